@@ -1,0 +1,56 @@
+#pragma once
+// The search engine: one file scanned at a time, front to back in blocks,
+// through module-level state. Plain C++ over the operating system's file
+// access; no Qt here.
+//
+// Calling order for one file: set Pattern and PatLen, OpenScanFile, one
+// ReadBlock, then FindFirstChar / MatchRest (MatchPosition and BuildQuote
+// after each MatchRest that returned true) until FindFirstChar returns false,
+// then CloseScanFile.
+
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+// Bytes per read. Tests of block boundaries use this constant, never a literal.
+inline constexpr std::int64_t BlockSize = 16384;
+// One quote read covers the largest radius.
+inline constexpr std::int64_t QuoteReadSize = 50;
+
+// The search text as raw bytes; must not change while a file is scanned.
+extern std::string Pattern;
+extern std::int64_t PatLen;
+
+// Scan state, exposed for tests. BufPos and PatPos are 1-based.
+extern std::int64_t BufLen;
+extern std::int64_t BufPos;
+extern std::int64_t BlocksRead;
+extern std::int64_t PatPos;
+
+// Opens an existing regular file for reading (closing any file an earlier
+// scan left open) and resets the scan state whatever the outcome.
+bool OpenScanFile(const std::string& path);
+bool CloseScanFile();
+bool ReadBlock();
+// Moves to the next byte equal to Pattern[1]; false at end of file, on a read
+// error, or when BetweenBlocks asked to stop.
+bool FindFirstChar();
+// Compares the pattern from the current byte; true on a full match.
+bool MatchRest();
+// 1-based file offset of the match that MatchRest just reported.
+std::int64_t MatchPosition();
+// Size of the open file; throws std::system_error when it cannot be queried.
+std::int64_t ScanFileSize();
+// Up to Radius bytes before the match, "[" Pattern "]", up to Radius bytes
+// after it. Empty when the context cannot be read; never moves the scan.
+// Throws std::system_error when the file size cannot be queried.
+std::string BuildQuote(std::int64_t Pos, int Radius);
+
+// Called by FindFirstChar after each block it reads while skipping; returning
+// false ends the scan of this file as if it had reached its end. Lets the
+// caller keep a user interface alive during long runs without a hit.
+using BlockHook = bool (*)();
+extern BlockHook BetweenBlocks;
+
+}  // namespace engine
