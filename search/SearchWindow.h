@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace search {
+
+// What the file search needs of the window. Texts are raw bytes: the search
+// text as typed (UTF-8), paths as the file system spells them, quotes as read
+// from the file. The window decides how to show them.
+class SearchWindow {
+  public:
+    virtual ~SearchWindow() = default;
+
+    virtual std::string SearchText() const = 0;
+    virtual int QuoteRadius() const = 0;
+    virtual void SetStatusText(const std::string& text) = 0;
+    // Opens the block of rows of a file that has just yielded its first match.
+    virtual void OpenFileBlock(const std::string& path, std::int64_t size) = 0;
+    virtual void AddMatch(std::int64_t position, std::string_view quote) = 0;
+    virtual void CountFileFound() = 0;
+    // Shows what was written so far and dispatches pending window events.
+    virtual void ProcessMessages() = 0;
+};
+
+}  // namespace search
