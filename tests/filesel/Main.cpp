@@ -1,0 +1,11 @@
+#include <QApplication>
+
+#include "tests/filesel/TestSuites.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    int failures = 0;
+    failures += RunFileMaskTests(argc, argv);
+    failures += RunFileListTests(argc, argv);
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// Each suite runs its QTest class and returns the number of failed tests.
+int RunFileMaskTests(int argc, char** argv);
+int RunFileListTests(int argc, char** argv);
