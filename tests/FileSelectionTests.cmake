@@ -4,10 +4,13 @@ find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
 add_executable(ui_filesel_tests
   ${CMAKE_CURRENT_LIST_DIR}/filesel/Main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filesel/TestSuites.h
+  ${CMAKE_CURRENT_LIST_DIR}/filesel/Mouse.h
   ${CMAKE_CURRENT_LIST_DIR}/filesel/SampleDirectory.h
   ${CMAKE_CURRENT_LIST_DIR}/filesel/SampleDirectory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filesel/FileMaskTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filesel/FileListTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/filesel/DirectoryListTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/filesel/VolumeBoxTest.cpp
 )
 set_target_properties(ui_filesel_tests PROPERTIES AUTOMOC ON)
 target_link_libraries(ui_filesel_tests PRIVATE tivoza_ui Qt6::Test Qt6::Widgets)

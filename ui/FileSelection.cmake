@@ -16,4 +16,10 @@ set(TIVOZA_UI_FILESEL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FileListBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FilterComboBox.h
   ${CMAKE_CURRENT_LIST_DIR}/FilterComboBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DirectoryListBox.h
+  ${CMAKE_CURRENT_LIST_DIR}/DirectoryListBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Volumes.h
+  ${CMAKE_CURRENT_LIST_DIR}/Volumes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DriveComboBox.h
+  ${CMAKE_CURRENT_LIST_DIR}/DriveComboBox.cpp
 )

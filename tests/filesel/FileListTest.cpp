@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "tests/filesel/Mouse.h"
 #include "tests/filesel/SampleDirectory.h"
 #include "tests/filesel/TestSuites.h"
 #include "ui/FileListBox.h"
@@ -195,7 +196,7 @@ void FileListTest::DoubleClickReportsTheClickedFile() {
     QSignalSpy activated(&list, &FileListBox::FileActivated);
     const int index = IndexOf(list, "notes.doc");
     const QRect rect = list.visualItemRect(list.item(index));
-    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, rect.center());
+    DoubleClick(list.viewport(), rect.center());
     QCOMPARE(activated.count(), 1);
     QCOMPARE(list.FileName(), sample_->PathOf("notes.doc"));
 }

@@ -7,5 +7,7 @@ int main(int argc, char** argv) {
     int failures = 0;
     failures += RunFileMaskTests(argc, argv);
     failures += RunFileListTests(argc, argv);
+    failures += RunDirectoryListTests(argc, argv);
+    failures += RunVolumeBoxTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }
