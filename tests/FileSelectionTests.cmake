@@ -11,6 +11,7 @@ add_executable(ui_filesel_tests
   ${CMAKE_CURRENT_LIST_DIR}/filesel/FileListTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filesel/DirectoryListTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filesel/VolumeBoxTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/filesel/AboutBoxTest.cpp
 )
 set_target_properties(ui_filesel_tests PROPERTIES AUTOMOC ON)
 target_link_libraries(ui_filesel_tests PRIVATE tivoza_ui Qt6::Test Qt6::Widgets)

@@ -9,5 +9,6 @@ int main(int argc, char** argv) {
     failures += RunFileListTests(argc, argv);
     failures += RunDirectoryListTests(argc, argv);
     failures += RunVolumeBoxTests(argc, argv);
+    failures += RunAboutBoxTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }

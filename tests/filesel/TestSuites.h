@@ -5,3 +5,4 @@ int RunFileMaskTests(int argc, char** argv);
 int RunFileListTests(int argc, char** argv);
 int RunDirectoryListTests(int argc, char** argv);
 int RunVolumeBoxTests(int argc, char** argv);
+int RunAboutBoxTests(int argc, char** argv);
