@@ -5,24 +5,35 @@
 
 #include "ui/FileListBox.h"
 
+namespace {
+
+QString AllFiles() {
+    return QStringLiteral("*.*");
+}
+
+}  // namespace
+
 FilterComboBox::FilterComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
     SetFilter(QStringLiteral("Todos|*.*"));
     connect(this, &QComboBox::currentIndexChanged, this, &FilterComboBox::ApplyEntry);
 }
 
+// The linked list takes the first entry's masks before the box changes, so that a list
+// that cannot reread its directory leaves both as they were.
 void FilterComboBox::SetFilter(const QString& filter) {
-    filter_ = filter;
     const QStringList parts = filter.split(u'|');
-    {
-        const QSignalBlocker blocker(this);
-        clear();
-        for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-            addItem(parts[i], parts[i + 1]);
-        }
-        setCurrentIndex(count() > 0 ? 0 : -1);
+    if (fileList_ != nullptr) {
+        fileList_->SetMask(parts.size() >= 2 ? parts[1] : AllFiles());
     }
-    ApplyEntry(currentIndex());
+    filter_ = filter;
+    const QSignalBlocker blocker(this);
+    clear();
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        addItem(parts[i], parts[i + 1]);
+    }
+    setCurrentIndex(count() > 0 ? 0 : -1);
+    appliedIndex_ = currentIndex();
 }
 
 QString FilterComboBox::Filter() const {
@@ -35,7 +46,7 @@ void FilterComboBox::SetFileList(FileListBox* list) {
 }
 
 QString FilterComboBox::Mask() const {
-    return currentIndex() >= 0 ? currentData().toString() : QStringLiteral("*.*");
+    return currentIndex() >= 0 ? currentData().toString() : AllFiles();
 }
 
 // A list that cannot reread its directory throws; the box then goes back to the entry

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "ui/NativeName.h"
 #include "ui/NativePath.h"
 
 namespace {
@@ -19,13 +20,8 @@ QString Shown(const QByteArray& root, const QStorageInfo& storage) {
     if (name.isEmpty()) {
         name = QString::fromLocal8Bit(storage.device());
     }
-    const QString shownRoot = QString::fromLocal8Bit(root);
+    const QString shownRoot = DisplayName(root);
     return name.isEmpty() ? shownRoot : shownRoot + QStringLiteral(" [") + name + u']';
-}
-
-bool IsDirectory(const QByteArray& path) {
-    std::error_code error;
-    return std::filesystem::is_directory(path.toStdString(), error);
 }
 
 #ifdef _WIN32
@@ -41,6 +37,12 @@ std::vector<Volume> ListVolumes() {
 }
 
 #else
+
+// Files bind-mounted into a container (/etc/hosts and the like) are mounts too.
+bool IsDirectory(const QByteArray& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path.toStdString(), error);
+}
 
 std::vector<Volume> ListVolumes() {
     std::vector<Volume> volumes;
