@@ -1,0 +1,184 @@
+#include <QtTest>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "tests/filesel/Mouse.h"
+#include "tests/filesel/SampleDirectory.h"
+#include "tests/filesel/TestSuites.h"
+#include "ui/DirectoryListBox.h"
+#include "ui/FileListBox.h"
+
+namespace {
+
+QList<QByteArray> ItemData(const DirectoryListBox& list, int role) {
+    QList<QByteArray> values;
+    for (int i = 0; i < list.count(); ++i) {
+        values.append(list.item(i)->data(role).toByteArray());
+    }
+    return values;
+}
+
+QList<QByteArray> FileNames(const FileListBox& list) {
+    QList<QByteArray> names;
+    for (int i = 0; i < list.ItemCount(); ++i) {
+        names.append(list.ItemName(i));
+    }
+    return names;
+}
+
+// "/", then every directory down to the given one, as the path's own parts.
+QList<QByteArray> PathParts(const QByteArray& directory) {
+    QList<QByteArray> parts{"/"};
+    for (const QByteArray& part : directory.split('/')) {
+        if (!part.isEmpty()) {
+            parts.append(part);
+        }
+    }
+    return parts;
+}
+
+int RowOf(const DirectoryListBox& list, const QByteArray& path) {
+    return int(ItemData(list, DirectoryListBox::PathRole).lastIndexOf(path));
+}
+
+void DoubleClickRow(DirectoryListBox& list, int row) {
+    const QRect rect = list.visualItemRect(list.item(row));
+    DoubleClick(list.viewport(), rect.center());
+}
+
+void ClickRowAndPressEnter(DirectoryListBox& list, int row) {
+    const QRect rect = list.visualItemRect(list.item(row));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::keyClick(&list, Qt::Key_Return);
+}
+
+struct Lists {
+    Lists() {
+        directories.SetFileList(&files);
+        directories.resize(300, 600);  // every row on screen, so that it can be clicked
+    }
+    DirectoryListBox directories;
+    FileListBox files;
+};
+
+}  // namespace
+
+class DirectoryListTest final : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void ListsPathThenSubdirectories();
+    void SingleClickOpensNothing();
+    void OpensItem_data();
+    void OpensItem();
+    void UnreadableDirectoryChangesNothing();
+
+  private:
+    std::unique_ptr<SampleDirectory> sample_;
+};
+
+void DirectoryListTest::initTestCase() {
+    sample_ = std::make_unique<SampleDirectory>();
+}
+
+void DirectoryListTest::ListsPathThenSubdirectories() {
+    Lists lists;
+    lists.directories.SetDirectory(sample_->Path());
+
+    const QList<QByteArray> path = PathParts(sample_->Path());
+    const QList<QByteArray> subdirectories{"alpha", "folder.txt", "Sub"};
+    QCOMPARE(ItemData(lists.directories, DirectoryListBox::NameRole), path + subdirectories);
+    QCOMPARE(lists.directories.item(0)->text(), QStringLiteral("/"));
+    QCOMPARE(lists.directories.currentRow(), path.size() - 1);
+    QCOMPARE(lists.directories.item(int(path.size()))->data(DirectoryListBox::PathRole),
+             QVariant(sample_->PathOf("alpha")));
+    QCOMPARE(lists.files.Directory(), sample_->Path());
+    QVERIFY(FileNames(lists.files).contains("b.txt"));
+}
+
+void DirectoryListTest::SingleClickOpensNothing() {
+    Lists lists;
+    lists.directories.SetDirectory(sample_->Path());
+    const int sub = RowOf(lists.directories, sample_->PathOf("Sub"));
+    const QRect rect = lists.directories.visualItemRect(lists.directories.item(sub));
+    QTest::mouseClick(lists.directories.viewport(), Qt::LeftButton, {}, rect.center());
+    QCOMPARE(lists.directories.Directory(), sample_->Path());
+    QCOMPARE(lists.files.Directory(), sample_->Path());
+}
+
+void DirectoryListTest::OpensItem_data() {
+    QTest::addColumn<bool>("byEnter");
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QList<QByteArray>>("expectedFiles");
+    const QByteArray sample = sample_->Path();
+    const QByteArray sub = sample_->PathOf("Sub");
+    for (const bool byEnter : {false, true}) {
+        const char* how = byEnter ? "Enter" : "double click";
+        QTest::addRow("subdirectory by %s", how)
+            << byEnter << sample << sub << QList<QByteArray>{"inner.txt"};
+        QTest::addRow("ancestor by %s", how)
+            << byEnter << sub << sample << QList<QByteArray>{"b.txt", "link.txt"};
+    }
+}
+
+void DirectoryListTest::OpensItem() {
+    QFETCH(bool, byEnter);
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, target);
+    QFETCH(QList<QByteArray>, expectedFiles);
+
+    Lists lists;
+    lists.directories.SetDirectory(start);
+    QSignalSpy changed(&lists.directories, &DirectoryListBox::DirectoryChanged);
+    const int row = RowOf(lists.directories, target);
+    QVERIFY(row >= 0);
+    if (byEnter) {
+        ClickRowAndPressEnter(lists.directories, row);
+    } else {
+        DoubleClickRow(lists.directories, row);
+    }
+    QCOMPARE(lists.directories.Directory(), target);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().first().toByteArray(), target);
+    QCOMPARE(lists.files.Directory(), target);
+    const QList<QByteArray> files = FileNames(lists.files);
+    for (const QByteArray& name : expectedFiles) {
+        QVERIFY2(files.contains(name), name.constData());
+    }
+    QCOMPARE(ItemData(lists.directories, DirectoryListBox::NameRole).mid(0, 1),
+             QList<QByteArray>{"/"});
+}
+
+// Root reads every directory whatever its mode, so the directory vanishes instead.
+void DirectoryListTest::UnreadableDirectoryChangesNothing() {
+    QTemporaryDir temporary;
+    const QByteArray path = QFile::encodeName(temporary.path());
+    QVERIFY(QDir(temporary.path()).mkdir(QStringLiteral("gone")));
+    QFile(temporary.filePath(QStringLiteral("kept.txt"))).open(QIODevice::WriteOnly);
+    Lists lists;
+    lists.directories.SetDirectory(path);
+    QVERIFY(QDir(temporary.path()).rmdir(QStringLiteral("gone")));
+    const QList<QByteArray> before = ItemData(lists.directories, DirectoryListBox::PathRole);
+    const int row = RowOf(lists.directories, path + "/gone");
+    QSignalSpy changed(&lists.directories, &DirectoryListBox::DirectoryChanged);
+
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, DoubleClickRow(lists.directories, row));
+    QTest::mouseRelease(lists.directories.viewport(), Qt::LeftButton);  // skipped by the throw
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             lists.directories.SetDirectory(path + "/kept.txt"));
+
+    QCOMPARE(lists.directories.Directory(), path);
+    QCOMPARE(ItemData(lists.directories, DirectoryListBox::PathRole), before);
+    QCOMPARE(lists.files.Directory(), path);
+    QCOMPARE(FileNames(lists.files), QList<QByteArray>{"kept.txt"});
+    QCOMPARE(changed.count(), 0);
+}
+
+int RunDirectoryListTests(int argc, char** argv) {
+    DirectoryListTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "DirectoryListTest.moc"

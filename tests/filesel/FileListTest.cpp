@@ -1,0 +1,244 @@
+#include <QtTest>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "tests/filesel/Mouse.h"
+#include "tests/filesel/SampleDirectory.h"
+#include "tests/filesel/TestSuites.h"
+#include "ui/FileListBox.h"
+#include "ui/FilterComboBox.h"
+
+namespace {
+
+const QString ProgramFilter = QStringLiteral(
+    "Todos|*.*|Textos|*.txt;*.doc;*.html;*.htm|Programas|*.pas;*.asm;*.c;*.bas|"
+    "Ejecutables|*.exe;*.com;*.bat;*.pif");
+
+QList<QByteArray> Names(const FileListBox& list) {
+    QList<QByteArray> names;
+    for (int i = 0; i < list.ItemCount(); ++i) {
+        names.append(list.ItemName(i));
+    }
+    return names;
+}
+
+QList<QString> Texts(const FileListBox& list) {
+    QList<QString> texts;
+    for (int i = 0; i < list.count(); ++i) {
+        texts.append(list.item(i)->text());
+    }
+    return texts;
+}
+
+int IndexOf(const FileListBox& list, const QByteArray& name) {
+    return int(Names(list).indexOf(name));
+}
+
+void ClickItem(FileListBox& list, int index) {
+    const QRect rect = list.visualItemRect(list.item(index));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+// The filter box and the file list as the window links them, on the sample directory.
+struct Chain {
+    explicit Chain(const QByteArray& directory) {
+        filter.SetFilter(ProgramFilter);
+        filter.SetFileList(&list);
+        list.SetDirectory(directory);
+    }
+    void Choose(int entry) {
+        QTest::keyClick(&filter, Qt::Key_Home);
+        for (int i = 0; i < entry; ++i) {
+            QTest::keyClick(&filter, Qt::Key_Down);
+        }
+    }
+    FilterComboBox filter;
+    FileListBox list;
+};
+
+}  // namespace
+
+class FileListTest final : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void FilterEntryListsMatchingFilesInOrder_data();
+    void FilterEntryListsMatchingFilesInOrder();
+    void StartsOnFirstEntry();
+    void PicturesTellProgramsFromDocuments();
+    void NamesKeepTheirBytes();
+    void FileNameJoinsDirectoryAndSelection_data();
+    void FileNameJoinsDirectoryAndSelection();
+    void DoubleClickReportsTheClickedFile();
+    void UnreadableDirectoryChangesNothing_data();
+    void UnreadableDirectoryChangesNothing();
+    void FilterFallsBackWhenTheDirectoryVanished();
+
+  private:
+    std::unique_ptr<SampleDirectory> sample_;
+};
+
+void FileListTest::initTestCase() {
+    sample_ = std::make_unique<SampleDirectory>();
+}
+
+void FileListTest::FilterEntryListsMatchingFilesInOrder_data() {
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("entryName");
+    QTest::addColumn<QList<QByteArray>>("expected");
+
+    // Letter case does not order the names; names equal but for case follow their bytes.
+    // Never listed: the FIFO "pipe.txt", the directories and the broken link "dead.txt".
+    QTest::newRow("Todos") << 0 << "Todos"
+                           << QList<QByteArray>{".hidden.txt",   SampleDirectory::NotUtf8Name,
+                                                "b.txt",         "link.txt",
+                                                "main.c",        "Makefile",
+                                                "notes.doc",     "page.html",
+                                                "prog.PAS",      "Readme.TXT",
+                                                "run.sh",        "SETUP.EXE",
+                                                "tab\tname.txt", "tool.Bat",
+                                                "Zeta.txt",      "zeta.txt"};
+    QTest::newRow("Textos") << 1 << "Textos"
+                            << QList<QByteArray>{".hidden.txt", SampleDirectory::NotUtf8Name,
+                                                 "b.txt",       "link.txt",
+                                                 "notes.doc",   "page.html",
+                                                 "Readme.TXT",  "tab\tname.txt",
+                                                 "Zeta.txt",    "zeta.txt"};
+    QTest::newRow("Programas") << 2 << "Programas" << QList<QByteArray>{"main.c", "prog.PAS"};
+    QTest::newRow("Ejecutables") << 3 << "Ejecutables"
+                                 << QList<QByteArray>{"SETUP.EXE", "tool.Bat"};
+}
+
+void FileListTest::FilterEntryListsMatchingFilesInOrder() {
+    QFETCH(int, entry);
+    QFETCH(QString, entryName);
+    QFETCH(QList<QByteArray>, expected);
+
+    Chain chain(sample_->Path());
+    chain.Choose(entry);
+    QCOMPARE(chain.filter.currentText(), entryName);
+    QCOMPARE(chain.list.Mask(), chain.filter.Mask());
+    QCOMPARE(Names(chain.list), expected);
+}
+
+void FileListTest::StartsOnFirstEntry() {
+    Chain chain(sample_->Path());
+    QCOMPARE(chain.filter.count(), 4);
+    QCOMPARE(chain.filter.currentText(), QStringLiteral("Todos"));
+    QCOMPARE(chain.list.Mask(), QStringLiteral("*.*"));
+}
+
+void FileListTest::PicturesTellProgramsFromDocuments() {
+    FileListBox list;
+    list.SetDirectory(sample_->Path());
+    const QList<QByteArray> programs{"run.sh", "SETUP.EXE", "tool.Bat"};
+    for (int i = 0; i < list.count(); ++i) {
+        const QListWidgetItem* item = list.item(i);
+        const auto expected = programs.contains(list.ItemName(i)) ? FileListBox::Picture::Program
+                                                                  : FileListBox::Picture::Document;
+        QCOMPARE(item->data(FileListBox::PictureRole).toInt(), int(expected));
+        QVERIFY(!item->icon().isNull());
+    }
+    const QIcon program = list.item(IndexOf(list, "run.sh"))->icon();
+    const QIcon document = list.item(IndexOf(list, "b.txt"))->icon();
+    QVERIFY(program.pixmap(13).toImage() != document.pixmap(13).toImage());
+}
+
+void FileListTest::NamesKeepTheirBytes() {
+    FileListBox list;
+    list.SetDirectory(sample_->Path());
+    const int notUtf8 = IndexOf(list, SampleDirectory::NotUtf8Name);
+    QVERIFY(notUtf8 >= 0);
+    QCOMPARE(list.item(notUtf8)->text(), QString::fromUtf8("a\xef\xbf\xbdo.txt"));
+    QVERIFY(Texts(list).contains(QString::fromUtf8("tab\xe2\x90\x89name.txt")));
+
+    ClickItem(list, notUtf8);
+    QCOMPARE(list.FileName(), sample_->PathOf(SampleDirectory::NotUtf8Name));
+    QVERIFY(std::filesystem::is_regular_file(list.FileName().toStdString()));
+}
+
+void FileListTest::FileNameJoinsDirectoryAndSelection_data() {
+    QTest::addColumn<QByteArray>("directory");
+    QTest::addColumn<QByteArray>("expectedDirectory");
+    const QByteArray path = sample_->Path();
+    QTest::newRow("plain") << path << path;
+    QTest::newRow("trailing separator") << path + '/' << path;
+    QTest::newRow("dot parts") << path + "/Sub/./.." << path;
+    QTest::newRow("root") << QByteArray("/") << QByteArray("/");
+}
+
+void FileListTest::FileNameJoinsDirectoryAndSelection() {
+    QFETCH(QByteArray, directory);
+    QFETCH(QByteArray, expectedDirectory);
+
+    FileListBox list;
+    if (directory == "/") {
+        // The root's own files vary from machine to machine: show a known one.
+        list.ShowFiles("/", {{"x.txt", QStringLiteral("x.txt"), false}});
+    } else {
+        list.SetDirectory(directory);
+    }
+    QCOMPARE(list.Directory(), expectedDirectory);
+    QCOMPARE(list.FileName(), QByteArray());
+
+    const int index = list.ItemCount() - 1;
+    ClickItem(list, index);
+    const QByteArray name = list.ItemName(index);
+    const QByteArray expected =
+        expectedDirectory == "/" ? "/" + name : expectedDirectory + '/' + name;
+    QCOMPARE(list.FileName(), expected);
+}
+
+void FileListTest::DoubleClickReportsTheClickedFile() {
+    FileListBox list;
+    list.SetDirectory(sample_->Path());
+    QSignalSpy activated(&list, &FileListBox::FileActivated);
+    const int index = IndexOf(list, "notes.doc");
+    const QRect rect = list.visualItemRect(list.item(index));
+    DoubleClick(list.viewport(), rect.center());
+    QCOMPARE(activated.count(), 1);
+    QCOMPARE(list.FileName(), sample_->PathOf("notes.doc"));
+}
+
+void FileListTest::UnreadableDirectoryChangesNothing_data() {
+    QTest::addColumn<QByteArray>("directory");
+    QTest::newRow("a file") << sample_->PathOf("b.txt");
+    QTest::newRow("a FIFO") << sample_->PathOf("pipe.txt");
+    QTest::newRow("missing") << sample_->PathOf("no such directory");
+}
+
+void FileListTest::UnreadableDirectoryChangesNothing() {
+    QFETCH(QByteArray, directory);
+    FileListBox list;
+    list.SetDirectory(sample_->Path());
+    ClickItem(list, 0);
+    const QList<QByteArray> before = Names(list);
+    const QByteArray selected = list.FileName();
+
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, list.SetDirectory(directory));
+    QCOMPARE(list.Directory(), sample_->Path());
+    QCOMPARE(Names(list), before);
+    QCOMPARE(list.FileName(), selected);
+}
+
+void FileListTest::FilterFallsBackWhenTheDirectoryVanished() {
+    QTemporaryDir doomed;
+    const QByteArray path = QFile::encodeName(doomed.path());
+    QFile(doomed.filePath(QStringLiteral("kept.c"))).open(QIODevice::WriteOnly);
+    Chain chain(path);
+    QVERIFY(doomed.remove());
+
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, chain.Choose(2));
+    QCOMPARE(chain.filter.currentText(), QStringLiteral("Todos"));
+    QCOMPARE(chain.filter.Mask(), QStringLiteral("*.*"));
+    QCOMPARE(chain.list.Mask(), QStringLiteral("*.*"));
+    QCOMPARE(Names(chain.list), QList<QByteArray>{"kept.c"});
+}
+
+int RunFileListTests(int argc, char** argv) {
+    FileListTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "FileListTest.moc"

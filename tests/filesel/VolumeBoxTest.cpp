@@ -1,0 +1,117 @@
+#include <QtTest>
+
+#include "tests/filesel/TestSuites.h"
+#include "ui/DirectoryListBox.h"
+#include "ui/DriveComboBox.h"
+#include "ui/FileListBox.h"
+#include "ui/Volumes.h"
+
+namespace {
+
+int RowOfRoot(const DriveComboBox& box, const QByteArray& root) {
+    for (int i = 0; i < box.count(); ++i) {
+        if (box.itemData(i, DriveComboBox::RootRole).toByteArray() == root) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+class VolumeBoxTest final : public QObject {
+    Q_OBJECT
+  private slots:
+    void MountFilter_data();
+    void MountFilter();
+    void ListsRootAndStartsOnCurrentVolume();
+    void ChoosingRootMovesTheLists();
+    void FollowsTheDirectoryList();
+};
+
+void VolumeBoxTest::MountFilter_data() {
+    QTest::addColumn<QByteArray>("root");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<bool>("searchable");
+    QTest::newRow("disk") << QByteArray("/home") << QByteArray("ext4") << true;
+    QTest::newRow("container root") << QByteArray("/") << QByteArray("overlay") << true;
+    QTest::newRow("root of any type") << QByteArray("/") << QByteArray("rootfs") << true;
+    QTest::newRow("removable") << QByteArray("/media/usb") << QByteArray("vfat") << true;
+    QTest::newRow("tmpfs for the user") << QByteArray("/tmp") << QByteArray("tmpfs") << true;
+    QTest::newRow("tmpfs under /run") << QByteArray("/run/user/0") << QByteArray("tmpfs") << false;
+    QTest::newRow("tmpfs under /dev") << QByteArray("/dev/shm") << QByteArray("tmpfs") << false;
+    QTest::newRow("tmpfs under /sys")
+        << QByteArray("/sys/fs/cgroup") << QByteArray("tmpfs") << false;
+    QTest::newRow("tmpfs beside /run") << QByteArray("/runner") << QByteArray("tmpfs") << true;
+    for (const char* type : {"proc", "sysfs", "cgroup", "cgroup2", "devpts", "devtmpfs", "mqueue",
+                             "securityfs", "debugfs", "tracefs", "configfs", "fusectl", "pstore",
+                             "bpf", "autofs", "binfmt_misc", "hugetlbfs"}) {
+        QTest::addRow("%s", type) << QByteArray("/somewhere") << QByteArray(type) << false;
+    }
+}
+
+void VolumeBoxTest::MountFilter() {
+    QFETCH(QByteArray, root);
+    QFETCH(QByteArray, type);
+    QFETCH(bool, searchable);
+    QCOMPARE(IsSearchableMount(root, type), searchable);
+}
+
+void VolumeBoxTest::ListsRootAndStartsOnCurrentVolume() {
+    DriveComboBox box;
+    QVERIFY(RowOfRoot(box, "/") >= 0);
+    QVERIFY(box.itemText(RowOfRoot(box, "/")).startsWith(u'/'));
+    const QByteArray current = QFile::encodeName(QDir::currentPath());
+    QVERIFY(current.startsWith(box.Drive()));
+    for (int i = 0; i < box.count(); ++i) {
+        const QByteArray root = box.itemData(i, DriveComboBox::RootRole).toByteArray();
+        QVERIFY2(!root.startsWith("/proc") && !root.startsWith("/sys"), root.constData());
+        QVERIFY2(root.size() <= box.Drive().size() || !current.startsWith(root + '/'),
+                 "the box shows the innermost volume of the current directory");
+    }
+}
+
+void VolumeBoxTest::ChoosingRootMovesTheLists() {
+    QTemporaryDir temporary;
+    DirectoryListBox directories;
+    FileListBox files;
+    DriveComboBox box;
+    box.SetDirList(&directories);
+    directories.SetFileList(&files);
+    directories.SetDirectory(QFile::encodeName(temporary.path()));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+
+    // Picked from the open list, as a user does, also when "/" is the volume shown.
+    box.showPopup();
+    QAbstractItemView* popup = box.view();
+    QVERIFY(QTest::qWaitForWindowExposed(popup->window()));
+    const QRect rect = popup->visualRect(popup->model()->index(RowOfRoot(box, "/"), 0));
+    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, rect.center());
+
+    QCOMPARE(box.Drive(), QByteArray("/"));
+    QCOMPARE(directories.Directory(), QByteArray("/"));
+    QCOMPARE(directories.count() >= 1, true);
+    QCOMPARE(files.Directory(), QByteArray("/"));
+}
+
+void VolumeBoxTest::FollowsTheDirectoryList() {
+    QTemporaryDir temporary;
+    const QByteArray path = QFile::encodeName(temporary.path());
+    DirectoryListBox directories;
+    DriveComboBox box;
+    box.SetDirList(&directories);
+    directories.SetDirectory("/");
+    directories.SetDirectory(path);
+    DriveComboBox fresh;
+    fresh.ShowVolumeOf(path);
+    QCOMPARE(box.Drive(), fresh.Drive());
+    QVERIFY(path.startsWith(box.Drive()));
+}
+
+int RunVolumeBoxTests(int argc, char** argv) {
+    VolumeBoxTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "VolumeBoxTest.moc"
