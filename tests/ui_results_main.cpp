@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "DisplayTextTest.h"
+#include "ResultsGridTest.h"
 #include "ResultsModelTest.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,10 @@ int main(int argc, char** argv) {
     }
     {
         ResultsModelTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
+        ResultsGridTest test;
         failures += QTest::qExec(&test, argc, argv);
     }
     return failures == 0 ? 0 : 1;
