@@ -79,8 +79,10 @@ void ResultsModelTest::twoFileLayout() {
 
 void ResultsModelTest::separatorOnlyWhenTableHoldsResults() {
     ResultsModel model;
+    model.OpenFileBlock("/d/Z", 9);  // rewritten in place by the next block
     model.OpenFileBlock("/d/A", 1);  // fresh table: row 1, no separator
-    QCOMPARE(model.CellBytes(0, 1), QByteArray("/d/A"));
+    QCOMPARE(model.GridRowCount(), 2);
+    QCOMPARE(RowBytes(model, 1), (Cells{"/d/A", "", "", "1"}));
     model.AddMatch(1, "q1");
     QCOMPARE(model.GridRowCount(), 3);
 

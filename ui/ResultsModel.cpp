@@ -26,23 +26,24 @@ void ResultsModel::OpenFileBlock(const QByteArray& path, qint64 size) {
     if (GridRowCount() > 2) {
         AppendEmptyRow();  // the old last row stays empty as the separator
     }
-    const Piece piece = Store(path);
-    blocks_.push_back({piece.offset, piece.length, size});
-    const auto blockIndex = static_cast<std::uint32_t>(blocks_.size() - 1);
-    Q_ASSERT(blockIndex <= kBlockIndexMask);
-    Row& row = rows_.back();
-    row.flags = (row.flags & kHasPosition) | kHasBlock | blockIndex;
-    Overwrite(rows_.size() - 1, 0);
-    Overwrite(rows_.size() - 1, 3);
+    const qint64 last = rows_.size() - 1;
+    const Piece piece = Store(path, std::numeric_limits<std::uint32_t>::max());
+    const Block block{piece.offset, piece.length, size, last};
+    if (!blocks_.empty() && blocks_.back().modelRow == last) {
+        blocks_.back() = block;  // a second block opened in the same row replaces the first
+    } else {
+        blocks_.push_back(block);
+    }
+    Overwrite(last, 0);
+    Overwrite(last, 3);
 }
 
 void ResultsModel::AddMatch(qint64 position, const QByteArray& quote) {
-    const Piece piece = Store(quote);
+    const Piece piece = Store(quote, (1u << kQuoteLengthBits) - 1);
+    Q_ASSERT(piece.offset < (std::uint64_t{1} << (64 - kQuoteLengthBits)));
     Row& row = rows_.back();
     row.position = position;
-    row.flags |= kHasPosition;
-    row.quoteOffset = piece.offset;
-    row.quoteLength = piece.length;
+    row.quote = piece.offset << kQuoteLengthBits | piece.length;
     Overwrite(rows_.size() - 1, 1);
     Overwrite(rows_.size() - 1, 2);
     AppendEmptyRow();
@@ -166,7 +167,7 @@ bool ResultsModel::setData(const QModelIndex& index, const QVariant& value, int 
 }
 
 void ResultsModel::AppendEmptyRow() {
-    rows_.push_back(Row{0, 0, 0, 0});
+    rows_.push_back(Row{kNoPosition, 0});
 }
 
 // A write by the protocol replaces whatever the user typed into that cell.
@@ -177,9 +178,10 @@ void ResultsModel::Overwrite(qint64 modelRow, int col) {
     }
 }
 
-ResultsModel::Piece ResultsModel::Store(const QByteArray& bytes) {
-    const auto length = static_cast<std::uint32_t>(
-        std::min<qsizetype>(bytes.size(), std::numeric_limits<std::uint32_t>::max()));
+// Longer text than maxLength (16 MiB for a quote) is cut; quotes are a few
+// hundred bytes and paths a few thousand at most.
+ResultsModel::Piece ResultsModel::Store(const QByteArray& bytes, std::uint32_t maxLength) {
+    const auto length = static_cast<std::uint32_t>(std::min<qsizetype>(bytes.size(), maxLength));
     return {text_.Append(std::string_view(bytes.constData(), length)), length};
 }
 
@@ -191,18 +193,31 @@ QByteArray ResultsModel::Load(std::uint64_t offset, std::uint32_t length) const 
 
 QByteArray ResultsModel::StoredBytes(int col, qint64 modelRow) const {
     const Row& row = rows_[modelRow];
-    const bool hasBlock = (row.flags & kHasBlock) != 0;
-    const Block* block = hasBlock ? &blocks_[row.flags & kBlockIndexMask] : nullptr;
     switch (col) {
-        case 0:
-            return block ? Load(block->pathOffset, block->pathLength) : QByteArray();
         case 1:
-            return (row.flags & kHasPosition) ? QByteArray::number(row.position) : QByteArray();
+            return row.position == kNoPosition ? QByteArray() : QByteArray::number(row.position);
         case 2:
-            return Load(row.quoteOffset, row.quoteLength);
-        default:
-            return block ? QByteArray::number(block->size) : QByteArray();
+            return Load(row.quote >> kQuoteLengthBits,
+                        static_cast<std::uint32_t>(row.quote & ((1u << kQuoteLengthBits) - 1)));
+        default: {
+            const Block* block = BlockAt(modelRow);
+            if (!block) {
+                return {};
+            }
+            return col == 0 ? Load(block->pathOffset, block->pathLength)
+                            : QByteArray::number(block->size);
+        }
     }
+}
+
+const ResultsModel::Block* ResultsModel::BlockAt(qint64 modelRow) const {
+    const auto after =
+        std::upper_bound(blocks_.begin(), blocks_.end(), modelRow,
+                         [](qint64 row, const Block& block) { return row < block.modelRow; });
+    if (after == blocks_.begin() || (after - 1)->modelRow != modelRow) {
+        return nullptr;
+    }
+    return &*(after - 1);
 }
 
 const QString* ResultsModel::EditAt(int col, qint64 modelRow) const {

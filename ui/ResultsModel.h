@@ -1,6 +1,6 @@
 #pragma once
 // The results table's storage. Grid row 0 is the header; model row r is grid
-// row r + 1. Rows live in compact chunked storage (24 bytes each plus their
+// row r + 1. Rows live in compact chunked storage (16 bytes each plus their
 // text) so that millions of matches fit; the few cells the user edits are kept
 // apart in a small overlay.
 //
@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QString>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "ui/ByteArena.h"
@@ -54,29 +55,31 @@ class ResultsModel final : public QAbstractTableModel {
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
   private:
+    // 16 bytes a row: the table's cost is its text plus this, and a view's
+    // own bookkeeping on top.
     struct Row {
-        qint64 position;
-        std::uint64_t quoteOffset;
-        std::uint32_t quoteLength;
-        std::uint32_t flags;  // kHasBlock, kHasPosition, and the block index
+        qint64 position;      // kNoPosition when the cell is empty
+        std::uint64_t quote;  // arena offset << kQuoteLengthBits | length
     };
-    static_assert(sizeof(Row) == 24);
+    static_assert(sizeof(Row) == 16);
+    // Sorted by modelRow: the table only grows at the bottom.
     struct Block {
         std::uint64_t pathOffset;
         std::uint32_t pathLength;
         qint64 size;
+        qint64 modelRow;
     };
     struct Piece {
         std::uint64_t offset;
         std::uint32_t length;
     };
-    static constexpr std::uint32_t kHasBlock = 1u << 31;
-    static constexpr std::uint32_t kHasPosition = 1u << 30;
-    static constexpr std::uint32_t kBlockIndexMask = kHasPosition - 1;
+    static constexpr qint64 kNoPosition = std::numeric_limits<qint64>::min();
+    static constexpr int kQuoteLengthBits = 24;
 
     void AppendEmptyRow();
     void Overwrite(qint64 modelRow, int col);
-    Piece Store(const QByteArray& bytes);
+    Piece Store(const QByteArray& bytes, std::uint32_t maxLength);
+    const Block* BlockAt(qint64 modelRow) const;
     QByteArray Load(std::uint64_t offset, std::uint32_t length) const;
     QByteArray StoredBytes(int col, qint64 modelRow) const;
     const QString* EditAt(int col, qint64 modelRow) const;
