@@ -122,6 +122,20 @@ void ResultsGridTest::clickFollowsSelectRule() {
     QCOMPARE(f.Selected(), QList<Cell>{after});
 }
 
+void ResultsGridTest::dragFollowsSelectRule() {
+    Fixture f;
+    f.SearchTwoFiles();
+    QTest::mousePress(f.grid.viewport(), Qt::LeftButton, {}, f.Centre(Cell(1, 1)));
+    QTest::mouseMove(f.grid.viewport(), f.Centre(Cell(0, 2)));
+    QCOMPARE(f.Current(), Cell(1, 1));
+    QTest::mouseMove(f.grid.viewport(), f.Centre(Cell(2, 2)));
+    QCOMPARE(f.Current(), Cell(2, 2));
+    QTest::mouseMove(f.grid.viewport(), f.Centre(Cell(2, 3)));
+    QTest::mouseRelease(f.grid.viewport(), Qt::LeftButton, {}, f.Centre(Cell(2, 3)));
+    QCOMPARE(f.Current(), Cell(2, 2));
+    QCOMPARE(f.Selected(), QList<Cell>{Cell(2, 2)});
+}
+
 void ResultsGridTest::keysFollowSelectRule_data() {
     QTest::addColumn<Cell>("start");
     QTest::addColumn<int>("key");

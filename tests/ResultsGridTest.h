@@ -9,6 +9,7 @@ class ResultsGridTest final : public QObject {
     void noCurrentCellUntilChosen();
     void clickFollowsSelectRule_data();
     void clickFollowsSelectRule();
+    void dragFollowsSelectRule();
     void keysFollowSelectRule_data();
     void keysFollowSelectRule();
     void doubleClickEditsOnlyChosenCells();
