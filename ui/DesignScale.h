@@ -1,7 +1,9 @@
 #pragma once
+// The window's layout is drawn at 120 pixels per inch; Qt's logical pixels
+// are 96 per inch, and Qt scales them to the screen itself.
 
-// The layout is drawn at 120 pixels per inch; Qt's logical pixels are 96 per inch.
-// Rounds a design length to the nearest logical pixel.
+#include <QtGlobal>
+
 constexpr int DesignPx(int px) {
-    return (px * 4 + 2) / 5;
+    return qRound(px * 96.0 / 120.0);
 }

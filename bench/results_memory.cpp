@@ -1,0 +1,93 @@
+// Memory of the results table: fills the model with ten million matches
+// (about 30-byte quotes, a new file every 1000 matches) and prints what the
+// process's resident memory grew by, per row. With --view the rows go to a
+// shown ResultsGrid (offscreen unless QT_QPA_PLATFORM says otherwise), published in batches
+// as a search does. Usage: results_memory [matches] [--view]
+
+#include <sys/resource.h>
+
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstring>
+#include <memory>
+
+#include "ui/ResultsGrid.h"
+#include "ui/ResultsModel.h"
+
+namespace {
+
+long long ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0;
+    long long resident = 0;
+    statm >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+long long PeakResidentBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<long long>(usage.ru_maxrss) * 1024;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long long matches = argc > 1 ? std::atoll(argv[1]) : 10'000'000;
+    const bool withView = argc > 2 && std::strcmp(argv[2], "--view") == 0;
+    constexpr long long kMatchesPerFile = 1000;
+    constexpr long long kBatch = 10'000;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    ResultsModel model;
+    std::unique_ptr<ResultsGrid> grid;
+    if (withView) {
+        grid = std::make_unique<ResultsGrid>();
+        grid->setModel(&model);
+        grid->resize(366, 238);
+        grid->show();
+        QApplication::processEvents();
+    }
+    const long long before = ResidentBytes();
+    QElapsedTimer timer;
+    timer.start();
+
+    long long quoteBytes = 0;
+    QByteArray quote("0123456789[hola]abcdefghijklm");  // 29 bytes
+    for (long long i = 0; i < matches; ++i) {
+        if (i % kMatchesPerFile == 0) {
+            model.OpenFileBlock(
+                "/home/usuario/documentos/archivo-" + QByteArray::number(i) + ".txt", 1234567);
+        }
+        quote[static_cast<int>(i % 10)] = static_cast<char>('a' + i % 26);
+        model.AddMatch(i * 7 + 1, quote);
+        quoteBytes += quote.size();
+        if (i % kBatch == 0) {
+            model.PublishRows();
+            if (withView) {
+                QApplication::processEvents();
+            }
+        }
+    }
+    model.PublishRows();
+    QApplication::processEvents();
+    const double seconds = timer.elapsed() / 1000.0;
+
+    const long long grown = ResidentBytes() - before;
+    const double rows = static_cast<double>(model.GridRowCount() - 1);
+    std::printf("matches %lld  grid rows %lld  quote bytes/row %.1f\n", matches,
+                model.GridRowCount(), quoteBytes / rows);
+    std::printf("RSS growth %.1f MiB = %.1f bytes/row (%.1f beyond the quote bytes)\n",
+                grown / 1048576.0, grown / rows, (grown - quoteBytes) / rows);
+    std::printf("allocated by the model %.1f bytes/row; peak RSS %.1f MiB; %s, %.2f s\n",
+                model.StorageBytes() / rows, PeakResidentBytes() / 1048576.0,
+                withView ? "shown in a grid" : "no view", seconds);
+    return 0;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QObject>
+
+class DisplayTextTest final : public QObject {
+    Q_OBJECT
+  private slots:
+    void quoteText_data();
+    void quoteText();
+    void pathText_data();
+    void pathText();
+};

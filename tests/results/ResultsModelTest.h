@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QObject>
+
+class ResultsModelTest final : public QObject {
+    Q_OBJECT
+  private slots:
+    void modelStaysConsistent();
+    void twoFileLayout_data();
+    void twoFileLayout();
+    void separatorOnlyWhenTableHoldsResults();
+    void rowsWaitForPublish();
+    void clearDropsEditsAndTableRefills();
+    void protocolOverwritesTypedText();
+    void exactBytesSurvive();
+};

@@ -1,0 +1,27 @@
+// Runs the results table's test classes in one process; they share the
+// QApplication the grid tests need.
+
+#include <QApplication>
+#include <QTest>
+
+#include "DisplayTextTest.h"
+#include "ResultsGridTest.h"
+#include "ResultsModelTest.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    int failures = 0;
+    {
+        DisplayTextTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
+        ResultsModelTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
+        ResultsGridTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    return failures == 0 ? 0 : 1;
+}

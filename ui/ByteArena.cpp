@@ -1,0 +1,43 @@
+#include "ui/ByteArena.h"
+
+#include <algorithm>
+#include <cstring>
+
+std::uint64_t ByteArena::Append(std::string_view bytes) {
+    const std::uint64_t start = used_;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        if (used_ == chunks_.size() * kChunkBytes) {
+            chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunkBytes));
+        }
+        const std::uint64_t inChunk = used_ % kChunkBytes;
+        const std::size_t n = std::min<std::uint64_t>(kChunkBytes - inChunk, bytes.size() - done);
+        std::memcpy(chunks_[used_ / kChunkBytes].get() + inChunk, bytes.data() + done, n);
+        done += n;
+        used_ += n;
+    }
+    return start;
+}
+
+void ByteArena::CopyOut(std::uint64_t offset, std::uint32_t length, char* out) const {
+    while (length > 0) {
+        const std::uint64_t inChunk = offset % kChunkBytes;
+        const std::uint32_t n =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunkBytes - inChunk, length));
+        std::memcpy(out, chunks_[offset / kChunkBytes].get() + inChunk, n);
+        out += n;
+        offset += n;
+        length -= n;
+    }
+}
+
+void ByteArena::Clear() {
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    used_ = 0;
+}
+
+std::int64_t ByteArena::AllocatedBytes() const {
+    return static_cast<std::int64_t>(chunks_.size() * kChunkBytes +
+                                     chunks_.capacity() * sizeof(chunks_[0]));
+}

@@ -1,0 +1,14 @@
+#pragma once
+// How bytes from files and file names are shown in one line of a cell. The
+// stored bytes never change; these are display copies.
+
+#include <QByteArray>
+#include <QString>
+
+// UTF-8 where valid, any other byte as its Windows-1252 character, control
+// characters as visible symbols: the result never contains a line break.
+QString QuoteDisplayText(const QByteArray& bytes);
+
+// UTF-8, a replacement character for each invalid byte, control characters
+// as visible symbols.
+QString PathDisplayText(const QByteArray& nativePath);
