@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -21,6 +22,8 @@ inline constexpr std::int64_t QuoteReadSize = 50;
 // The search text as raw bytes; must not change while a file is scanned.
 extern std::string Pattern;
 extern std::int64_t PatLen;
+// Sets Pattern and PatLen together.
+void SetPattern(std::string_view text);
 
 // Scan state, exposed for tests. BufPos and PatPos are 1-based.
 extern std::int64_t BufLen;
