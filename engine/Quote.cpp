@@ -57,8 +57,14 @@ std::string BuildQuote(std::int64_t Pos, int Radius) {
     quote.append(Pattern.data(), static_cast<std::size_t>(PatLen));
     quote += ']';
 
+    // Bytes after the match that the scan buffer holds were in the file when
+    // it was read; only beyond them does the file's size decide. That keeps
+    // the size query (a system call) off the path of most matches.
     const std::int64_t afterAt = matchAt + PatLen;
-    const std::int64_t afterEnd = std::min(afterAt + radius, ScanFileSize());
+    std::int64_t afterEnd = afterAt + radius;
+    if (afterEnd > BufStart + BufLen) {
+        afterEnd = std::min(afterEnd, ScanFileSize());
+    }
     const Context after = ContextBytes(afterAt, afterEnd - afterAt);
     if (!after.ok) {
         return {};

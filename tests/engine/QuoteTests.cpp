@@ -117,7 +117,21 @@ TEST(BuildQuote, TakesOnlyTheBytesAFileThatShrankStillHolds) {
     ASSERT_TRUE(engine::MatchRest());
     ASSERT_EQ(engine::MatchPosition(), B + 1);
     ASSERT_EQ(::truncate(file.c_str(), B - 4), 0);
-    EXPECT_EQ(engine::BuildQuote(B + 1, 10), "abcdef[XYZ]");
+    // The context before the match lay in the block read earlier, so it is
+    // read anew and only the 6 bytes still there are quoted. The context
+    // after it was read with the current block and is quoted as read.
+    EXPECT_EQ(engine::BuildQuote(B + 1, 10), "abcdef[XYZ]..........");
+    engine::CloseScanFile();
+
+    // A match that ends its block: the context after it is read for the
+    // quote, from a file now cut 4 bytes into the next block.
+    const auto second = dir.Write("g", Filled(2 * B, '.', {{B - 3, "XYZ"}, {B, "klmnopq"}}));
+    ASSERT_TRUE(engine::OpenScanFile(second));
+    ASSERT_TRUE(engine::ReadBlock());
+    ASSERT_TRUE(engine::FindFirstChar());
+    ASSERT_TRUE(engine::MatchRest());
+    ASSERT_EQ(::truncate(second.c_str(), B + 4), 0);
+    EXPECT_EQ(engine::BuildQuote(B - 2, 10), "..........[XYZ]klmn");
     engine::CloseScanFile();
 }
 
