@@ -15,7 +15,7 @@
 namespace engine {
 
 // Bytes per read. Tests of block boundaries use this constant, never a literal.
-inline constexpr std::int64_t BlockSize = 16384;
+inline constexpr std::int64_t BlockSize = 262144;
 // One quote read covers the largest radius.
 inline constexpr std::int64_t QuoteReadSize = 50;
 
