@@ -90,6 +90,8 @@ void SearchOne(const std::string& path, const EngineOptions& options, LineWriter
     }
     ++totals.files;
     totals.bytes += engine::ScanFileSize();
+    std::string escapedPath;
+    AppendEscaped(escapedPath, path);
     engine::ReadBlock();
     while (engine::FindFirstChar()) {
         if (!engine::MatchRest()) {
@@ -99,7 +101,7 @@ void SearchOne(const std::string& path, const EngineOptions& options, LineWriter
         const std::string quote = engine::BuildQuote(position, options.radius);
         ++totals.matches;
         if (!options.quiet) {
-            out.Escaped(path);
+            out.Raw(escapedPath);
             out.Char('\t');
             out.Number(position);
             out.Char('\t');

@@ -1,61 +1,89 @@
 #include "Output.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace probe {
 
 namespace {
 
 constexpr std::size_t Capacity = std::size_t{1} << 20;
+constexpr std::size_t WorstEscape = 4;  // \xHH
 constexpr char Hex[] = "0123456789abcdef";
+
+// Writes the escaped form of `bytes` at `out`; returns the end.
+char* EscapeInto(char* out, std::string_view bytes) {
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte <= 0x7E && byte != '\\') {
+            *out++ = c;
+        } else if (byte == '\\') {
+            *out++ = '\\';
+            *out++ = '\\';
+        } else {
+            *out++ = '\\';
+            *out++ = 'x';
+            *out++ = Hex[byte >> 4];
+            *out++ = Hex[byte & 0xF];
+        }
+    }
+    return out;
+}
 
 }  // namespace
 
-LineWriter::LineWriter(std::FILE* out) : out_(out) {
-    buffer_.reserve(Capacity);
+void AppendEscaped(std::string& text, std::string_view bytes) {
+    const std::size_t old = text.size();
+    text.resize(old + WorstEscape * bytes.size());
+    char* end = EscapeInto(text.data() + old, bytes);
+    text.resize(static_cast<std::size_t>(end - text.data()));
 }
 
-void LineWriter::Reserve(std::size_t count) {
-    if (buffer_.size() + count > Capacity) {
+LineWriter::LineWriter(std::FILE* out) : out_(out), buffer_(new char[Capacity]) {}
+
+char* LineWriter::Room(std::size_t count) {
+    if (used_ + count > Capacity) {
         Flush();
     }
+    return buffer_.get() + used_;
 }
 
 void LineWriter::Escaped(std::string_view bytes) {
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        Reserve(4);
-        if (byte == '\\') {
-            buffer_ += "\\\\";
-        } else if (byte >= 0x20 && byte <= 0x7E) {
-            buffer_ += c;
-        } else {
-            const char escape[4] = {'\\', 'x', Hex[byte >> 4], Hex[byte & 0xF]};
-            buffer_.append(escape, 4);
-        }
+    // In pieces small enough to fit the buffer escaped.
+    constexpr std::size_t Piece = Capacity / WorstEscape;
+    while (!bytes.empty()) {
+        const std::string_view piece = bytes.substr(0, Piece);
+        char* start = Room(WorstEscape * piece.size());
+        used_ += static_cast<std::size_t>(EscapeInto(start, piece) - start);
+        bytes.remove_prefix(piece.size());
     }
 }
 
 void LineWriter::Raw(std::string_view text) {
-    Reserve(text.size());
-    buffer_ += text;
+    while (!text.empty()) {
+        const std::size_t count = std::min(text.size(), Capacity);
+        std::memcpy(Room(count), text.data(), count);
+        used_ += count;
+        text.remove_prefix(count);
+    }
 }
 
 void LineWriter::Number(std::int64_t value) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof(digits), value);
-    Raw(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+    constexpr std::size_t Digits = 24;
+    char* start = Room(Digits);
+    used_ += static_cast<std::size_t>(std::to_chars(start, start + Digits, value).ptr - start);
 }
 
 void LineWriter::Char(char c) {
-    Reserve(1);
-    buffer_ += c;
+    *Room(1) = c;
+    ++used_;
 }
 
 void LineWriter::Flush() {
-    if (!buffer_.empty()) {
-        std::fwrite(buffer_.data(), 1, buffer_.size(), out_);
-        buffer_.clear();
+    if (used_ > 0) {
+        std::fwrite(buffer_.get(), 1, used_, out_);
+        used_ = 0;
     }
     std::fflush(out_);
 }

@@ -5,10 +5,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace probe {
+
+// Appends the escaped form of `bytes` to `text`.
+void AppendEscaped(std::string& text, std::string_view bytes);
 
 class LineWriter {
   public:
@@ -24,10 +28,11 @@ class LineWriter {
     void Flush();
 
   private:
-    void Reserve(std::size_t count);
+    char* Room(std::size_t count);
 
     std::FILE* out_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
 };
 
 }  // namespace probe
