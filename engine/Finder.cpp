@@ -24,8 +24,12 @@ constexpr std::array<unsigned char, 256> MakeCommonness() {
 
 constexpr std::array<unsigned char, 256> Commonness = MakeCommonness();
 
-// Failed full compares may cost this many times the bytes covered (plus a
-// fixed allowance) before the linear search takes over.
+// Failed candidates may cost this many times the bytes covered (plus a fixed
+// allowance) before the linear search takes over. A candidate costs the
+// restart of memchr, about as much as skipping CandidateCost bytes, plus the
+// needle's length when the full compare ran. Ordinary text stays well below:
+// 'the ' in English prose costs about one unit per byte.
+constexpr std::int64_t CandidateCost = 16;
 constexpr std::int64_t BudgetFactor = 4;
 constexpr std::int64_t BudgetAllowance = 1 << 16;
 
@@ -89,13 +93,11 @@ std::int64_t Finder::FindFast(const unsigned char* data, std::int64_t from, std:
             return candidate;
         }
         start = candidate + 1;
-        if (data[candidate + second_] == secondByte) {
-            spent_ += length_;
-            if (spent_ > BudgetFactor * covered_ + BudgetAllowance) {
-                fallback_ = true;
-                BuildFailureTable();
-                return FindLinear(data, start, size);
-            }
+        spent_ += CandidateCost + (data[candidate + second_] == secondByte ? length_ : 0);
+        if (spent_ > BudgetFactor * covered_ + BudgetAllowance) {
+            fallback_ = true;
+            BuildFailureTable();
+            return FindLinear(data, start, size);
         }
     }
     return -1;

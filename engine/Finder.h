@@ -2,10 +2,10 @@
 // Finds the leftmost occurrence of a needle in a byte range. The fast path
 // skips with memchr to the needle's rarest byte (by its frequency in ordinary
 // text) and checks the candidate there. Candidates that keep failing would
-// make that quadratic ('aaa...ab' against a run of the rare byte), so the
-// finder counts the cost of failed checks and, past a budget proportional to
-// the bytes it has covered, switches to Knuth-Morris-Pratt for the rest of the
-// file, which is linear whatever the input.
+// make that slow or even quadratic ('qqq...qa' against a run of 'q'), so the
+// finder counts the cost of failed candidates and, past a budget proportional
+// to the bytes it has covered, switches to Knuth-Morris-Pratt for the rest of
+// the file, which is linear whatever the input.
 
 #include <cstdint>
 #include <string>
