@@ -29,7 +29,7 @@ class ScanHandle {
     std::int64_t Read(void* buffer, std::int64_t count);
     // Reads up to `count` bytes at `offset`; the sequential position stays.
     // Returns the number of bytes read, or -1 on error.
-    std::int64_t ReadAt(void* buffer, std::int64_t count, std::int64_t offset);
+    std::int64_t ReadAt(void* buffer, std::int64_t count, std::int64_t offset) const;
     // Current size of the file, or -1 with the error code in `error`.
     std::int64_t Size(int& error) const;
 

@@ -57,6 +57,7 @@ bool ScanHandle::IsOpen() const {
     return fd_ >= 0;
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): moves the file position
 std::int64_t ScanHandle::Read(void* buffer, std::int64_t count) {
     if (fd_ < 0) {
         return -1;
@@ -68,7 +69,7 @@ std::int64_t ScanHandle::Read(void* buffer, std::int64_t count) {
     return got;
 }
 
-std::int64_t ScanHandle::ReadAt(void* buffer, std::int64_t count, std::int64_t offset) {
+std::int64_t ScanHandle::ReadAt(void* buffer, std::int64_t count, std::int64_t offset) const {
     if (fd_ < 0 || offset < 0) {
         return -1;
     }

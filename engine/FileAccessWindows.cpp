@@ -90,7 +90,7 @@ std::int64_t ScanHandle::Read(void* buffer, std::int64_t count) {
     return got;
 }
 
-std::int64_t ScanHandle::ReadAt(void* buffer, std::int64_t count, std::int64_t offset) {
+std::int64_t ScanHandle::ReadAt(void* buffer, std::int64_t count, std::int64_t offset) const {
     if (handle_ == nullptr || offset < 0) {
         return -1;
     }
