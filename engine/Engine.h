@@ -25,7 +25,10 @@ extern std::int64_t PatLen;
 // Sets Pattern and PatLen together.
 void SetPattern(std::string_view text);
 
-// Scan state, exposed for tests. BufPos and PatPos are 1-based.
+// Scan state, exposed for tests. BufPos and PatPos are 1-based; BufLen counts
+// the valid bytes of the buffer, which after a refill begin with the few
+// bytes of the previous block that could still start a match. After a match
+// that ends the buffer, BufPos stands one past it until FindFirstChar refills.
 extern std::int64_t BufLen;
 extern std::int64_t BufPos;
 extern std::int64_t BlocksRead;
