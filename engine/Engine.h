@@ -10,19 +10,25 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
 // Bytes per read. Tests of block boundaries use this constant, never a literal.
-inline constexpr std::int64_t BlockSize = 16384;
+inline constexpr std::int64_t BlockSize = 262144;
 // One quote read covers the largest radius.
 inline constexpr std::int64_t QuoteReadSize = 50;
 
 // The search text as raw bytes; must not change while a file is scanned.
 extern std::string Pattern;
 extern std::int64_t PatLen;
+// Sets Pattern and PatLen together.
+void SetPattern(std::string_view text);
 
-// Scan state, exposed for tests. BufPos and PatPos are 1-based.
+// Scan state, exposed for tests. BufPos and PatPos are 1-based; BufLen counts
+// the valid bytes of the buffer, which after a refill begin with the few
+// bytes of the previous block that could still start a match. After a match
+// that ends the buffer, BufPos stands one past it until FindFirstChar refills.
 extern std::int64_t BufLen;
 extern std::int64_t BufPos;
 extern std::int64_t BlocksRead;

@@ -1,0 +1,140 @@
+// --engine: searches every regular file directly inside DIR, in name order,
+// driving the engine exactly as the file search does.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Modes.h"
+#include "Output.h"
+#include "engine/Engine.h"
+
+namespace probe {
+
+namespace {
+
+struct EngineOptions {
+    int radius = 10;
+    bool quiet = false;
+    std::string text;
+    std::string dir;
+};
+
+std::optional<EngineOptions> Parse(const Arguments& arguments) {
+    EngineOptions options;
+    std::size_t i = 0;
+    for (; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
+        if (arg == "--quiet") {
+            options.quiet = true;
+        } else if (arg == "--radius" && i + 1 < arguments.size()) {
+            const std::string& value = arguments[++i];
+            std::size_t used = 0;
+            try {
+                options.radius = std::stoi(value, &used);
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+            if (used != value.size() || options.radius < 0 ||
+                options.radius > engine::QuoteReadSize) {
+                return std::nullopt;
+            }
+        } else if (arg == "--") {
+            ++i;
+            break;
+        } else {
+            break;
+        }
+    }
+    if (arguments.size() - i != 2) {
+        return std::nullopt;
+    }
+    options.text = arguments[i];
+    options.dir = arguments[i + 1];
+    return options;
+}
+
+// Regular files (links to them included) directly inside `dir`, as full
+// paths with exactly one separator, sorted by name byte for byte.
+std::vector<std::string> FilesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::error_code error;
+        if (entry.is_regular_file(error)) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + '/';
+    for (std::string& name : names) {
+        name.insert(0, prefix);
+    }
+    return names;
+}
+
+struct Totals {
+    std::int64_t matches = 0;
+    std::int64_t files = 0;
+    std::int64_t bytes = 0;
+};
+
+void SearchOne(const std::string& path, const EngineOptions& options, LineWriter& out,
+               Totals& totals) {
+    if (!engine::OpenScanFile(path)) {
+        return;
+    }
+    ++totals.files;
+    totals.bytes += engine::ScanFileSize();
+    std::string escapedPath;
+    AppendEscaped(escapedPath, path);
+    engine::ReadBlock();
+    while (engine::FindFirstChar()) {
+        if (!engine::MatchRest()) {
+            continue;
+        }
+        const std::int64_t position = engine::MatchPosition();
+        const std::string quote = engine::BuildQuote(position, options.radius);
+        ++totals.matches;
+        if (!options.quiet) {
+            out.Raw(escapedPath);
+            out.Char('\t');
+            out.Number(position);
+            out.Char('\t');
+            out.Escaped(quote);
+            out.Char('\n');
+        }
+    }
+    engine::CloseScanFile();
+}
+
+}  // namespace
+
+int RunEngineMode(const Arguments& arguments) {
+    const auto options = Parse(arguments);
+    if (!options) {
+        std::fputs("usage: tivoza-probe --engine [--radius N] [--quiet] TEXT DIR\n", stderr);
+        return ExitUsage;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const std::vector<std::string> files = FilesIn(options->dir);
+    LineWriter out(stdout);
+    Totals totals;
+    engine::SetPattern(options->text);
+    for (const std::string& path : files) {
+        SearchOne(path, *options, out, totals);
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+    if (options->quiet) {
+        std::printf("matches %lld files %lld bytes %lld seconds %.3f\n",
+                    static_cast<long long>(totals.matches), static_cast<long long>(totals.files),
+                    static_cast<long long>(totals.bytes), elapsed.count());
+    }
+    return ExitOk;
+}
+
+}  // namespace probe

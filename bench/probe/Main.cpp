@@ -1,0 +1,45 @@
+// tivoza-probe: drives the search engine from the command line, for the
+// benchmarks and the checks.
+
+#include <cstdio>
+#include <exception>
+#include <string_view>
+
+#include "Modes.h"
+
+namespace {
+
+struct Mode {
+    std::string_view flag;
+    int (*run)(const probe::Arguments&);
+};
+
+// A new mode adds its line here and its own file.
+constexpr Mode Modes[] = {
+    {"--engine", probe::RunEngineMode},
+};
+
+int Usage() {
+    std::fputs("usage: tivoza-probe --engine [--radius N] [--quiet] TEXT DIR\n", stderr);
+    return probe::ExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        return Usage();
+    }
+    const probe::Arguments rest(argv + 2, argv + argc);
+    for (const Mode& mode : Modes) {
+        if (mode.flag == argv[1]) {
+            try {
+                return mode.run(rest);
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "tivoza-probe: %s\n", error.what());
+                return probe::ExitFailure;
+            }
+        }
+    }
+    return Usage();
+}

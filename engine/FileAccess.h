@@ -1,0 +1,57 @@
+#pragma once
+// A read-only handle on one regular file. The engine needs only: open an
+// existing file for reading, read the next bytes, read bytes at an absolute
+// offset without moving the sequential position, ask the size, and close.
+// Every operation reports failure through its result; nothing here throws.
+
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+class ScanHandle {
+  public:
+    ScanHandle() = default;
+    ScanHandle(const ScanHandle&) = delete;
+    ScanHandle& operator=(const ScanHandle&) = delete;
+    ~ScanHandle() { Close(); }
+
+    // Opens `path` for reading only. Succeeds only for a regular file (or a
+    // link to one); FIFOs, sockets, devices and directories count as files
+    // that cannot be opened, and trying them never blocks.
+    bool Open(const std::string& path);
+    // True when a file was open and closing it succeeded.
+    bool Close();
+    bool IsOpen() const;
+
+    // Reads up to `count` bytes at the sequential position and advances it.
+    // Returns the number of bytes read (0 at end of file), or -1 on error.
+    std::int64_t Read(void* buffer, std::int64_t count);
+    // Reads up to `count` bytes at `offset`; the sequential position stays.
+    // Returns the number of bytes read, or -1 on error.
+    std::int64_t ReadAt(void* buffer, std::int64_t count, std::int64_t offset) const;
+    // Current size of the file, or -1 with the error code in `error`.
+    std::int64_t Size(int& error) const;
+
+#ifdef _WIN32
+    void* NativeHandle() const {
+        return handle_;
+    }
+#else
+    int NativeHandle() const {
+        return fd_;
+    }
+#endif
+
+  private:
+#ifdef _WIN32
+    void* handle_ = nullptr;
+    // Windows moves the file pointer on every read of a synchronous handle,
+    // even an addressed one, so the sequential position is kept here.
+    std::int64_t position_ = 0;
+#else
+    int fd_ = -1;
+#endif
+};
+
+}  // namespace engine

@@ -1,0 +1,98 @@
+#ifndef _WIN32
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/FileAccess.h"
+
+namespace engine {
+
+namespace {
+
+bool IsRegular(const struct stat& info) {
+    return S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+bool ScanHandle::Open(const std::string& path) {
+    Close();
+    // Looking first keeps devices and FIFOs from being opened at all (opening
+    // some devices has side effects); the check after the open closes the
+    // race with a file replaced in between.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !IsRegular(info)) {
+        return false;
+    }
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return false;
+    }
+    if (::fstat(fd, &info) != 0 || !IsRegular(info)) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+bool ScanHandle::Close() {
+    if (fd_ < 0) {
+        return false;
+    }
+    // Linux releases the descriptor even when close reports an error, so it
+    // is never retried.
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0;
+}
+
+bool ScanHandle::IsOpen() const {
+    return fd_ >= 0;
+}
+
+// NOLINTNEXTLINE(readability-make-member-function-const): moves the file position
+std::int64_t ScanHandle::Read(void* buffer, std::int64_t count) {
+    if (fd_ < 0) {
+        return -1;
+    }
+    ssize_t got = 0;
+    do {
+        got = ::read(fd_, buffer, static_cast<size_t>(count));
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
+std::int64_t ScanHandle::ReadAt(void* buffer, std::int64_t count, std::int64_t offset) const {
+    if (fd_ < 0 || offset < 0) {
+        return -1;
+    }
+    ssize_t got = 0;
+    do {
+        got = ::pread(fd_, buffer, static_cast<size_t>(count), static_cast<off_t>(offset));
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
+std::int64_t ScanHandle::Size(int& error) const {
+    struct stat info {};
+    if (fd_ < 0) {
+        error = EBADF;
+        return -1;
+    }
+    if (::fstat(fd_, &info) != 0) {
+        error = errno;
+        return -1;
+    }
+    return info.st_size;
+}
+
+}  // namespace engine
+
+#endif

@@ -1,0 +1,76 @@
+#include <algorithm>
+#include <cstring>
+
+#include "engine/Engine.h"
+#include "engine/ScanState.h"
+
+namespace engine {
+
+namespace {
+
+struct Context {
+    const unsigned char* bytes = nullptr;
+    std::int64_t count = 0;  // bytes available, possibly fewer than asked
+    bool ok = true;
+};
+
+// The `count` file bytes from `offset` on: from the scan buffer when they all
+// lie there, otherwise read at that offset, which leaves the scan's own
+// position alone. Only bytes actually read are handed back.
+Context ContextBytes(std::int64_t offset, std::int64_t count) {
+    if (count <= 0) {
+        return {};
+    }
+    if (offset >= BufStart && offset + count <= BufStart + BufLen) {
+        return {ScanBuffer.data() + (offset - BufStart), count, true};
+    }
+    const std::int64_t got = ScanFile.ReadAt(QuoteBuffer, count, offset);
+    if (got < 0) {
+        return {nullptr, 0, false};
+    }
+    return {QuoteBuffer, got, true};
+}
+
+void Append(std::string& text, const Context& context) {
+    text.append(reinterpret_cast<const char*>(context.bytes),
+                static_cast<std::size_t>(context.count));
+}
+
+}  // namespace
+
+std::string BuildQuote(std::int64_t Pos, int Radius) {
+    // One quote read covers one side, so the radius is capped there.
+    const std::int64_t radius = std::clamp<std::int64_t>(Radius, 0, QuoteReadSize);
+    if (Pos < 1) {
+        return {};
+    }
+    const std::int64_t matchAt = Pos - 1;
+    const std::int64_t start = std::max<std::int64_t>(matchAt - radius, 0);
+    const Context before = ContextBytes(start, matchAt - start);
+    if (!before.ok) {
+        return {};
+    }
+    std::string quote;
+    quote.reserve(static_cast<std::size_t>(2 * radius + PatLen + 2));
+    Append(quote, before);
+    quote += '[';
+    quote.append(Pattern.data(), static_cast<std::size_t>(PatLen));
+    quote += ']';
+
+    // Bytes after the match that the scan buffer holds were in the file when
+    // it was read; only beyond them does the file's size decide. That keeps
+    // the size query (a system call) off the path of most matches.
+    const std::int64_t afterAt = matchAt + PatLen;
+    std::int64_t afterEnd = afterAt + radius;
+    if (afterEnd > BufStart + BufLen) {
+        afterEnd = std::min(afterEnd, ScanFileSize());
+    }
+    const Context after = ContextBytes(afterAt, afterEnd - afterAt);
+    if (!after.ok) {
+        return {};
+    }
+    Append(quote, after);
+    return quote;
+}
+
+}  // namespace engine

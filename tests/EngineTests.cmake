@@ -1,0 +1,19 @@
+# The search engine, as plain C++.
+add_executable(engine_tests
+  ${CMAKE_CURRENT_LIST_DIR}/engine/TestSupport.h
+  ${CMAKE_CURRENT_LIST_DIR}/engine/TestSupport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/engine/ScanTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/engine/QuoteTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/engine/FileTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/engine/GrepAgreementTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/engine/FinderTests.cpp
+)
+target_link_libraries(engine_tests PRIVATE tivoza_engine GTest::gtest_main)
+gtest_discover_tests(engine_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+
+# The probe's output, escaping included.
+if(TIVOZA_BUILD_BENCH)
+  add_test(NAME probe_output
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/probe/check-probe.sh $<TARGET_FILE:tivoza-probe>)
+  set_tests_properties(probe_output PROPERTIES TIMEOUT 60)
+endif()

@@ -1,0 +1,141 @@
+// The quote of each match: context on both sides of the bracketed text,
+// clipped to the file, taken from the bytes actually read.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
+
+#include "TestSupport.h"
+#include "engine/Engine.h"
+#include "engine/ScanState.h"
+
+using namespace std::string_literals;
+using enginetest::Filled;
+using enginetest::TempDir;
+
+namespace {
+
+constexpr std::int64_t B = engine::BlockSize;
+
+struct QuoteCase {
+    const char* name;
+    std::string content;
+    std::string pattern;
+    int radius;
+    std::vector<std::string> quotes;
+};
+
+std::string Digits(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += static_cast<char>('0' + i % 10);
+    }
+    return text;
+}
+
+std::vector<QuoteCase> QuoteCases() {
+    const std::string hundred = Digits(100);
+    return {
+        {"WholeSmallFile", "hello world", "world", 10, {"hello [world]"}},
+        {"TenEachSide", "abcdefghijXYZklmnopqrstu", "XYZ", 10, {"abcdefghij[XYZ]klmnopqrst"}},
+        {"OnlyTheMatch", "XYZ", "XYZ", 10, {"[XYZ]"}},
+        {"AtFileStart", "abXYZ" + Digits(30), "XYZ", 10, {"ab[XYZ]" + Digits(10)}},
+        {"AtFileEnd", Digits(30) + "XYZ", "XYZ", 10, {Digits(30).substr(20) + "[XYZ]"}},
+        {"RadiusFifty",
+         hundred + "XYZ" + hundred,
+         "XYZ",
+         50,
+         {hundred.substr(50) + "[XYZ]" + hundred.substr(0, 50)}},
+        {"RadiusTen",
+         hundred + "XYZ" + hundred,
+         "XYZ",
+         10,
+         {hundred.substr(90) + "[XYZ]" + hundred.substr(0, 10)}},
+        {"RawLineBreaksTabsAndZeros",
+         "zero one\r\ntwo XYZ\tthree\0\n"s,
+         "XYZ",
+         10,
+         {" one\r\ntwo [XYZ]\tthree\0\n"s}},
+        {"NeighboursOverlapTheirContexts",
+         "..XYZ-XYZ..",
+         "XYZ",
+         10,
+         {"..[XYZ]-XYZ..", "..XYZ-[XYZ].."}},
+        // The context before this match lies in the block read before it,
+        // the context after the first one in the block not yet read.
+        {"ContextInOtherBlocks",
+         Filled(2 * B, '.', {{B - 13, "0123456789XYZ"}, {B, "XYZabc"}}),
+         "XYZ",
+         10,
+         {"0123456789[XYZ]XYZabc....", "3456789XYZ[XYZ]abc......."}},
+    };
+}
+
+}  // namespace
+
+TEST(BuildQuote, PutsTheRadiusOfContextAroundTheBracketedText) {
+    TempDir dir;
+    for (const QuoteCase& c : QuoteCases()) {
+        const auto file = dir.Write(c.name, c.content);
+        EXPECT_EQ(enginetest::ScanFile(file, c.pattern, c.radius).quotes, c.quotes) << c.name;
+    }
+}
+
+namespace {
+
+std::int64_t SeenOffset = -1;
+
+void CheckQuoteKeepsTheScanOffset() {
+    const int fd = engine::ScanFile.NativeHandle();
+    const off_t before = ::lseek(fd, 0, SEEK_CUR);
+    engine::BuildQuote(engine::MatchPosition(), 50);
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), before);
+    SeenOffset = before;
+}
+
+}  // namespace
+
+TEST(BuildQuote, LeavesTheScanWhereItWas) {
+    TempDir dir;
+    const auto file = dir.Write("f", Filled(4 * B, '.', {{B - 2, "XYZ"}, {3 * B + 1, "XYZ"}}));
+    const auto found = enginetest::ScanFile(file, "XYZ", 10, CheckQuoteKeepsTheScanOffset);
+    EXPECT_EQ(found.positions, (std::vector<std::int64_t>{B - 1, 3 * B + 2}));
+    EXPECT_GT(SeenOffset, 0);
+}
+
+TEST(BuildQuote, TakesOnlyTheBytesAFileThatShrankStillHolds) {
+    TempDir dir;
+    const auto file = dir.Write("f", Filled(2 * B, '.', {{B - 10, "abcdefghij"}, {B, "XYZ"}}));
+    engine::SetPattern("XYZ");
+    ASSERT_TRUE(engine::OpenScanFile(file));
+    ASSERT_TRUE(engine::ReadBlock());
+    ASSERT_TRUE(engine::FindFirstChar());
+    ASSERT_TRUE(engine::MatchRest());
+    ASSERT_EQ(engine::MatchPosition(), B + 1);
+    ASSERT_EQ(::truncate(file.c_str(), B - 4), 0);
+    // The context before the match lay in the block read earlier, so it is
+    // read anew and only the 6 bytes still there are quoted. The context
+    // after it was read with the current block and is quoted as read.
+    EXPECT_EQ(engine::BuildQuote(B + 1, 10), "abcdef[XYZ]..........");
+    engine::CloseScanFile();
+
+    // A match that ends its block: the context after it is read for the
+    // quote, from a file now cut 4 bytes into the next block.
+    const auto second = dir.Write("g", Filled(2 * B, '.', {{B - 3, "XYZ"}, {B, "klmnopq"}}));
+    ASSERT_TRUE(engine::OpenScanFile(second));
+    ASSERT_TRUE(engine::ReadBlock());
+    ASSERT_TRUE(engine::FindFirstChar());
+    ASSERT_TRUE(engine::MatchRest());
+    ASSERT_EQ(::truncate(second.c_str(), B + 4), 0);
+    EXPECT_EQ(engine::BuildQuote(B - 2, 10), "..........[XYZ]klmn");
+    engine::CloseScanFile();
+}
+
+TEST(BuildQuote, SizeQueryFailureThrows) {
+    engine::CloseScanFile();
+    EXPECT_THROW(engine::ScanFileSize(), std::system_error);
+}

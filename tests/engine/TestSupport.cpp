@@ -1,0 +1,78 @@
+#include "TestSupport.h"
+
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+#include "engine/Engine.h"
+
+namespace enginetest {
+
+TempDir::TempDir() {
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    const auto base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto candidate = base / ("tivoza-engine-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a scratch directory");
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::Write(const std::string& name, std::string_view bytes) const {
+    const std::string file = (path_ / name).string();
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + file);
+    }
+    return file;
+}
+
+Found ScanFile(const std::string& path, std::string_view pattern, int radius, void (*between)()) {
+    Found found;
+    engine::SetPattern(pattern);
+    if (!engine::OpenScanFile(path)) {
+        return found;
+    }
+    engine::ReadBlock();
+    while (engine::FindFirstChar()) {
+        if (engine::MatchRest()) {
+            found.positions.push_back(engine::MatchPosition());
+            found.quotes.push_back(engine::BuildQuote(engine::MatchPosition(), radius));
+            if (between != nullptr) {
+                between();
+            }
+        }
+    }
+    engine::CloseScanFile();
+    return found;
+}
+
+std::string Filled(std::int64_t count, char filler,
+                   const std::vector<std::pair<std::int64_t, std::string>>& inserts) {
+    std::string bytes(static_cast<std::size_t>(count), filler);
+    for (const auto& [offset, text] : inserts) {
+        bytes.replace(static_cast<std::size_t>(offset), text.size(), text);
+    }
+    return bytes;
+}
+
+int OpenDescriptorCount() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace enginetest

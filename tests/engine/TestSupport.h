@@ -1,0 +1,46 @@
+#pragma once
+// Fixtures for the engine tests: a scratch directory removed afterwards, and
+// a scan driven exactly as the file search drives the engine.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace enginetest {
+
+class TempDir {
+  public:
+    TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir();
+
+    const std::filesystem::path& Path() const { return path_; }
+    // Writes `bytes` to a new file `name` in the directory; returns its path.
+    std::string Write(const std::string& name, std::string_view bytes) const;
+
+  private:
+    std::filesystem::path path_;
+};
+
+struct Found {
+    std::vector<std::int64_t> positions;
+    std::vector<std::string> quotes;
+};
+
+// Open, one ReadBlock, FindFirstChar / MatchRest until the end, with the
+// position and the quote of every match, then Close. `between` runs right
+// after each match's quote, while the file is still open.
+Found ScanFile(const std::string& path, std::string_view pattern, int radius = 10,
+               void (*between)() = nullptr);
+
+// `count` bytes of `filler`, with `insert` written at each given offset.
+std::string Filled(std::int64_t count, char filler,
+                   const std::vector<std::pair<std::int64_t, std::string>>& inserts = {});
+
+// Number of open file descriptors of this process.
+int OpenDescriptorCount();
+
+}  // namespace enginetest

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Runs tivoza-probe --engine on a small generated directory and compares its
+# lines with the expected ones, escaping included.
+#   check-probe.sh PATH-TO-TIVOZA-PROBE
+set -euo pipefail
+probe=$1
+dir=$(mktemp -d "${TMPDIR:-/tmp}/tivoza-probe-check.XXXXXX")
+trap 'rm -rf "$dir"' EXIT
+
+printf 'say XY twice: XY' >"$dir/a.txt"
+printf 'XY\\\000\001\377XY\n' >"$dir/b.bin"
+printf 'nothing here' >"$dir/e.txt"
+printf 'XY' >"$dir/sp ace\\x.txt"
+mkdir "$dir/c"
+printf 'XY' >"$dir/c/inside"
+mkfifo "$dir/d"
+ln -s a.txt "$dir/link"
+
+fail() {
+    echo "FAIL: $1" >&2
+    diff <(printf '%s\n' "$2") <(printf '%s\n' "$3") >&2 || true
+    exit 1
+}
+
+expected="$dir/a.txt	5	say [XY] twice: XY
+$dir/a.txt	15	XY twice: [XY]
+$dir/b.bin	1	[XY]\\\\\\x00\\x01\\xffXY\\x0a
+$dir/b.bin	7	XY\\\\\\x00\\x01\\xff[XY]\\x0a
+$dir/link	5	say [XY] twice: XY
+$dir/link	15	XY twice: [XY]
+$dir/sp ace\\\\x.txt	1	[XY]"
+actual=$("$probe" --engine XY "$dir")
+[[ "$actual" == "$expected" ]] || fail "match lines" "$expected" "$actual"
+
+# The directory may end in a separator; no second one is added.
+actual=$("$probe" --engine --radius 2 XY "$dir/" | head -n 2)
+expected="$dir/a.txt	5	y [XY] t
+$dir/a.txt	15	: [XY]"
+[[ "$actual" == "$expected" ]] || fail "radius and trailing separator" "$expected" "$actual"
+
+actual=$("$probe" --engine --quiet XY "$dir")
+size=$(( 16 + 9 + 12 + 16 + 2 ))  # a.txt b.bin e.txt link sp ace
+[[ "$actual" =~ ^matches\ 7\ files\ 5\ bytes\ $size\ seconds\ [0-9]+\.[0-9]+$ ]] ||
+    fail "quiet summary" "matches 7 files 5 bytes $size seconds S" "$actual"
+
+if "$probe" --engine --radius 99 XY "$dir" >/dev/null 2>&1; then
+    fail "radius out of range accepted" "exit 2" "exit 0"
+fi
+echo "probe output as expected"
