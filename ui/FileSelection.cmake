@@ -2,6 +2,8 @@
 # own so that the rest of the window can be added to tivoza_ui beside them.
 set(TIVOZA_UI_FILESEL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DesignScale.h
+  ${CMAKE_CURRENT_LIST_DIR}/DesignFont.h
+  ${CMAKE_CURRENT_LIST_DIR}/DesignFont.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NativeName.h
   ${CMAKE_CURRENT_LIST_DIR}/NativeName.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NativePath.h

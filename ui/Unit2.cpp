@@ -8,31 +8,15 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "ui/DesignFont.h"
 #include "ui/DesignScale.h"
 
 TForm2* Form2 = nullptr;
 
 namespace {
 
-// "MS Sans Serif" and "Arial" are missing on most Linux systems; these are the nearest
-// installed faces with much the same widths, so the texts fit where they were laid out.
-QFont FontAt(const QStringList& families, int designHeight, bool bold, bool italic) {
-    QFont font;
-    font.setFamilies(families);
-    font.setPixelSize(DesignPx(designHeight));
-    font.setBold(bold);
-    font.setItalic(italic);
-    return font;
-}
-
-QFont FormFont(bool italic = false) {
-    return FontAt({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")},
-                  13, false, italic);
-}
-
 QFont ArialFont(int designHeight, bool italic) {
-    return FontAt(
+    return DesignFont(
         {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")},
         designHeight, true, italic);
 }

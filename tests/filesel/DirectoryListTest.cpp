@@ -3,7 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "tests/filesel/Mouse.h"
+#include "tests/support/Mouse.h"
 #include "tests/filesel/SampleDirectory.h"
 #include "tests/filesel/TestSuites.h"
 #include "ui/DirectoryListBox.h"

@@ -1,0 +1,20 @@
+#include "ui/DesignFont.h"
+
+#include "ui/DesignScale.h"
+
+// "MS Sans Serif" and "Arial" are missing on most Linux systems; the next
+// faces have much the same widths, so the texts fit where they were laid out.
+QFont DesignFont(const QStringList& families, int designHeight, bool bold, bool italic) {
+    QFont font;
+    font.setFamilies(families);
+    font.setPixelSize(DesignPx(designHeight));
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+QFont FormFont(bool italic) {
+    return DesignFont({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                       QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")},
+                      13, false, italic);
+}
