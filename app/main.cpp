@@ -1,6 +1,20 @@
-#include <cstdio>
+#include <memory>
 
-int main() {
-    std::puts("Tivoza: the window is not built yet.");
-    return 0;
+#include "app/AppIcon.h"
+#include "ui/TApplication.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    application.setWindowIcon(AppIcon());
+    const auto mainWindow = std::make_unique<TForm1>();
+    Form1 = mainWindow.get();
+    const auto aboutBox = std::make_unique<TForm2>();
+    Form2 = aboutBox.get();
+    mainWindow->show();
+    const int result = TApplication::exec();
+    Form2 = nullptr;
+    Form1 = nullptr;
+    return result;
 }

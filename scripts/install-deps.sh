@@ -7,10 +7,10 @@ packages=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libbenchmark-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation fonts-symbola
 )
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(ripgrep hyperfine)
+  packages+=(ripgrep hyperfine time)
 fi
 
 missing=()

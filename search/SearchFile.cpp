@@ -27,7 +27,7 @@ struct FileProgress {
 // The file being searched, for the engine's between-blocks hook, which takes
 // no argument. Only one search runs at a time.
 FileProgress* Current = nullptr;
-Clock::time_point NextDispatch{};
+Clock::time_point LastDispatch{};
 int HitsUntilClockCheck = HitsPerClockCheck;
 
 void ShowProgress(FileProgress& file) {
@@ -44,14 +44,14 @@ void ShowProgress(FileProgress& file) {
 // last dispatch. The status count is brought up to date first, so whatever
 // gets painted shows the right number.
 void DispatchIfDue(FileProgress& file) {
-    if (Clock::now() < NextDispatch) {
+    if (Clock::now() - LastDispatch < DispatchInterval) {
         return;
     }
     if (file.count != file.shownCount) {
         ShowProgress(file);
     }
     file.window.ProcessMessages();
-    NextDispatch = Clock::now() + DispatchInterval;
+    LastDispatch = Clock::now();
 }
 
 bool BetweenBlocks() {

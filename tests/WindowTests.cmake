@@ -1,0 +1,13 @@
+# The main window, driven through its real widgets on the offscreen platform.
+find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
+
+add_library(window_test_support STATIC ui/WindowTestSupport.h ui/WindowTestSupport.cpp)
+target_link_libraries(window_test_support PUBLIC tivoza_ui Qt6::Test)
+
+foreach(name MainWindowTests SearchCommandTests)
+  add_executable(${name} ui/${name}.cpp)
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${name} PRIVATE window_test_support)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endforeach()

@@ -1,0 +1,290 @@
+// Searching from the window: the buttons, the rows they write, the status
+// line, stopping, and the window's small commands, through the real widgets.
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <stdexcept>
+
+#include "WindowTestSupport.h"
+#include "engine/Engine.h"
+#include "search/SearchFile.h"
+#include "tests/support/Mouse.h"
+#include "ui/DirectoryListBox.h"
+#include "ui/FileListBox.h"
+#include "ui/ResultsModel.h"
+#include "ui/TApplication.h"
+
+namespace {
+
+// The window with a search that fails after writing its first file's rows.
+class FailingSearchWindow final : public TForm1 {
+  protected:
+    void SearchOneFile(const std::string& path) override {
+        TForm1::SearchOneFile(path);
+        throw std::runtime_error("size query failed");
+    }
+};
+
+QStringList Row(const WindowFixture& f, qint64 row) {
+    QStringList cells;
+    for (int col = 0; col < 4; ++col) {
+        cells << f.Cell(col, row);
+    }
+    return cells;
+}
+
+QString P(const QByteArray& path) {
+    return QString::fromUtf8(path);
+}
+
+void ClickSearchAll(const WindowFixture& f) {
+    QTest::mouseClick(f.form->Button1, Qt::LeftButton);
+}
+
+}  // namespace
+
+class SearchCommandTests : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void cleanup() { search::DispatchInterval = std::chrono::milliseconds(15); }
+    void searchOfTwoFilesFillsTheTableBlockByBlock();
+    void limpiaDecidesWhetherSearchesAccumulate();
+    void searchFindingNothingLeavesEmptyStatus();
+    void stopDuringTheThirdOfFiveFiles();
+    void revisaEsteSearchesTheSelectedFileOnly();
+    void counterAndRadiusLabelsFollowTheUser();
+    void doubleClickOpensTheFileWithItsProgram();
+    void failingSearchReturnsTheWindowToIdle();
+};
+
+void SearchCommandTests::searchOfTwoFilesFillsTheTableBlockByBlock() {
+    WindowFixture f;
+    const QByteArray a = f.Write("a.txt", "hola y hola");
+    const QByteArray b = f.Write("b.txt", "adios hola");
+    f.Write("c.txt", "nada");
+    f.ShowDirectory();
+    f.TypeSearchText("hola");
+    ClickSearchAll(f);
+
+    const QStringList expected[] = {
+        {"Ruta", "Posiciones", "Citas", "Tamaño"},
+        {P(a), "1", "[hola] y hola", "11"},
+        {"", "8", "hola y [hola]", ""},
+        {"", "", "", ""},
+        {P(b), "7", "adios [hola]", "10"},
+        {"", "", "", ""},
+    };
+    QCOMPARE(f.form->Results()->GridRowCount(), qint64(std::size(expected)));
+    for (qint64 row = 0; row < qint64(std::size(expected)); ++row) {
+        QCOMPARE(Row(f, row), expected[row]);
+    }
+    QCOMPARE(f.form->StatusText(), QString("Archivos encontrados: 2"));
+    QVERIFY(f.form->Button1->isEnabled());
+    QVERIFY(!f.form->Button3->isEnabled());
+}
+
+void SearchCommandTests::limpiaDecidesWhetherSearchesAccumulate() {
+    WindowFixture f;
+    const QByteArray a = f.Write("a.txt", "xx hola");
+    f.ShowDirectory();
+    f.TypeSearchText("hola");
+    ClickSearchAll(f);
+    QCOMPARE(f.form->Results()->GridRowCount(), 3);
+
+    QTest::mouseClick(f.form->CheckBox1, Qt::LeftButton);
+    QVERIFY(!f.form->CheckBox1->isChecked());
+    ClickSearchAll(f);
+    QCOMPARE(f.form->Results()->GridRowCount(), 5);
+    QCOMPARE(Row(f, 2), QStringList({"", "", "", ""}));
+    QCOMPARE(Row(f, 3), QStringList({P(a), "4", "xx [hola]", "7"}));
+    QCOMPARE(f.form->StatusText(), QString("Archivos encontrados: 2"));
+
+    // Nothing found now, yet the running count since the last reset stays.
+    f.TypeSearchText("zzz");
+    ClickSearchAll(f);
+    QCOMPARE(f.form->Results()->GridRowCount(), 5);
+    QCOMPARE(f.form->StatusText(), QString("Archivos encontrados: 2"));
+
+    QTest::mouseClick(f.form->CheckBox1, Qt::LeftButton);
+    ClickSearchAll(f);
+    QCOMPARE(f.form->Results()->GridRowCount(), 2);
+    QCOMPARE(f.form->StatusText(), QString());
+}
+
+void SearchCommandTests::searchFindingNothingLeavesEmptyStatus() {
+    WindowFixture f;
+    f.Write("a.txt", "hola");
+    f.ShowDirectory();
+    for (const QString& text : {QString("adios"), QString()}) {
+        f.TypeSearchText(text);
+        ClickSearchAll(f);
+        QCOMPARE(f.form->Results()->GridRowCount(), 2);
+        QCOMPARE(f.form->StatusText(), QString());
+        QCOMPARE(f.form->FilesFound, 0);
+    }
+}
+
+void SearchCommandTests::stopDuringTheThirdOfFiveFiles() {
+    WindowFixture f;
+    const QByteArray gap(engine::BlockSize, '.');
+    f.Write("1.txt", "hola");
+    f.Write("2.txt", "hola");
+    f.Write("3.txt", "hola" + gap + "hola" + gap + "hola" + gap + "hola");
+    f.Write("4.txt", "hola");
+    f.Write("5.txt", "hola");
+    f.ShowDirectory();
+    f.TypeSearchText("hola");
+    search::DispatchInterval = std::chrono::steady_clock::duration::zero();
+
+    // Watches the status line at every dispatch and presses "Detiene" once
+    // the third file has shown its first match. A posted call runs once in
+    // each dispatch, so it re-posts itself for the next one.
+    QStringList seen;
+    bool watching = true;
+    std::function<void()> watch = [&] {
+        const QString status = f.form->StatusText();
+        if (seen.isEmpty() || seen.back() != status) {
+            seen << status;
+        }
+        if (status.contains("3.txt  Apariciones: 1") && f.form->Button3->isEnabled()) {
+            QTest::mouseClick(f.form->Button3, Qt::LeftButton);
+        }
+        if (watching) {
+            QMetaObject::invokeMethod(f.form.get(), watch, Qt::QueuedConnection);
+        }
+    };
+    QMetaObject::invokeMethod(f.form.get(), watch, Qt::QueuedConnection);
+    ClickSearchAll(f);
+    watching = false;
+    QCoreApplication::processEvents();
+
+    const ResultsModel& model = *f.form->Results();
+    QVERIFY(model.CellText(0, 1).endsWith("1.txt"));
+    QVERIFY(model.CellText(0, 3).endsWith("2.txt"));
+    QVERIFY(model.CellText(0, 5).endsWith("3.txt"));
+    QCOMPARE(model.CellText(1, 5), QString("1"));
+    QVERIFY(model.GridRowCount() < 10);  // the third file's later matches were not reached
+    for (const QString& status : seen) {
+        QVERIFY2(!status.contains("4.txt") && !status.contains("5.txt"), qPrintable(status));
+    }
+    QCOMPARE(f.form->StatusText(), QString("Archivos encontrados: 3"));
+    QVERIFY(f.form->Button1->isEnabled());
+}
+
+void SearchCommandTests::revisaEsteSearchesTheSelectedFileOnly() {
+    WindowFixture f;
+    f.Write("a.txt", "hola");
+    const QByteArray b = f.Write("b.txt", "hola hola");
+    f.ShowDirectory();
+    f.TypeSearchText("hola");
+
+    QTest::mouseClick(f.form->Button2, Qt::LeftButton);  // nothing selected
+    QCOMPARE(f.form->Results()->GridRowCount(), 2);
+    QCOMPARE(f.form->StatusText(), QString());
+
+    f.form->FileListBox1->setCurrentRow(1);
+    QCOMPARE(f.form->FileListBox1->FileName(), b);
+    QTest::mouseClick(f.form->Button2, Qt::LeftButton);
+    QCOMPARE(f.form->Results()->GridRowCount(), 4);
+    QCOMPARE(Row(f, 1), QStringList({P(b), "1", "[hola] hola", "9"}));
+    QCOMPARE(Row(f, 2), QStringList({"", "6", "hola [hola]", ""}));
+    QCOMPARE(f.form->StatusText(), QString("Archivos encontrados: 1"));
+}
+
+void SearchCommandTests::counterAndRadiusLabelsFollowTheUser() {
+    WindowFixture f;
+    TForm1& w = *f.form;
+    QTest::keyClicks(w.Edit1, "abc");
+    QCOMPARE(w.Label2->text(), QString("Caracteres: 3"));
+    QTest::sendKeyEvent(QTest::Click, w.Edit1, Qt::Key_Ntilde, QString("ñ"), Qt::NoModifier);
+    QCOMPARE(w.Edit1->text(), QString("abcñ"));  // ñ is two bytes in UTF-8
+    QCOMPARE(w.Label2->text(), QString("Caracteres: 5"));
+    w.Edit1->selectAll();
+    QTest::keyClick(w.Edit1, Qt::Key_Delete);
+    QCOMPARE(w.Label2->text(), QString());
+
+    w.TrackBar1->setValue(30);  // set by the program: the label keeps its text
+    QCOMPARE(w.Label3->text(), QString("Radio de citas: 10"));
+    QTest::keyClick(w.TrackBar1, Qt::Key_End);
+    QCOMPARE(w.Label3->text(), QString("Radio de citas: 50"));
+    QTest::keyClick(w.TrackBar1, Qt::Key_Left);
+    QCOMPARE(w.Label3->text(), QString("Radio de citas: 49"));
+    QTest::keyClick(w.TrackBar1, Qt::Key_PageUp);
+    QCOMPARE(w.Label3->text(), QString("Radio de citas: 50"));
+
+    f.Write("q.txt", QByteArray(60, 'x') + "hola" + QByteArray(60, 'y'));
+    f.ShowDirectory();
+    f.TypeSearchText("hola");
+    ClickSearchAll(f);
+    QCOMPARE(f.Cell(2, 1), QString(50, 'x') + "[hola]" + QString(50, 'y'));
+}
+
+void SearchCommandTests::doubleClickOpensTheFileWithItsProgram() {
+    WindowFixture f;
+    TForm1& w = *f.form;
+    const QByteArray path = f.Write("a\xf1o.txt", "x");
+    f.ShowDirectory();
+    w.SetStatusText("Archivos encontrados: 1");
+    QByteArrayList opened;
+    QString statusWhileOpening;
+    w.OpenWithAssociatedProgram = [&](const QByteArray& file) {
+        opened << file;
+        statusWhileOpening = w.StatusText();
+    };
+
+    w.FileListBox1DblClick();  // no selection: the desktop is not asked
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(w.StatusText(), QString());
+
+    QListWidgetItem* item = w.FileListBox1->item(0);
+    DoubleClick(w.FileListBox1->viewport(), w.FileListBox1->visualItemRect(item).center());
+    QCOMPARE(opened, QByteArrayList{path});
+    QCOMPARE(statusWhileOpening, "Abriendo el archivo " + QString::fromUtf8(path) + "...");
+    QCOMPARE(w.StatusText(), QString());
+}
+
+void SearchCommandTests::failingSearchReturnsTheWindowToIdle() {
+    WindowFixture f;  // owns the About box and the temporary directory
+    f.form->hide();
+    FailingSearchWindow window;
+    Form1 = &window;
+    window.show();
+    const QByteArray a = f.Write("a.txt", "hola");
+    f.Write("b.txt", "hola");
+    window.DirectoryListBox1->SetDirectory(QFile::encodeName(f.dir.path()));
+    QTest::keyClicks(window.Edit1, "hola");
+
+    bool asked = false;
+    AnswerNextModal([&](QWidget* box) {
+        asked = true;
+        // By the time the question shows, the window is idle again.
+        QVERIFY(window.Button1->isEnabled());
+        QVERIFY(!window.Button3->isEnabled());
+        qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(window.Button1, Qt::LeftButton);
+    QTRY_VERIFY(asked);
+    QVERIFY(window.isVisible());
+    QVERIFY(window.Edit1->isEnabled());
+    QVERIFY(!window.Searching());
+    QCOMPARE(window.Results()->GridRowCount(), 3);  // the first file's row stays
+    QCOMPARE(window.Results()->CellText(0, 1), QString::fromUtf8(a));
+    Form1 = f.form.get();
+}
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    SearchCommandTests tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "SearchCommandTests.moc"

@@ -1,0 +1,65 @@
+#include "WindowTestSupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+
+#include "ui/DirectoryListBox.h"
+#include "ui/ResultsModel.h"
+
+WindowFixture::WindowFixture()
+    : form(std::make_unique<TForm1>()), about(std::make_unique<TForm2>()) {
+    Form1 = form.get();
+    Form2 = about.get();
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get())) {
+        qFatal("the main window was not shown");
+    }
+}
+
+WindowFixture::~WindowFixture() {
+    Form2 = nullptr;
+    Form1 = nullptr;
+}
+
+QByteArray WindowFixture::Write(const QByteArray& name, const QByteArray& content) const {
+    // Written through the native bytes, so that names which are not UTF-8 work.
+    const QByteArray path = QFile::encodeName(dir.path()) + "/" + name;
+    std::ofstream file(path.toStdString(), std::ios::binary);
+    file.write(content.constData(), content.size());
+    if (!file) {
+        qFatal("cannot write a test file");
+    }
+    return path;
+}
+
+void WindowFixture::ShowDirectory() const {
+    form->DirectoryListBox1->SetDirectory(QFile::encodeName(dir.path()));
+}
+
+void WindowFixture::TypeSearchText(const QString& text) const {
+    form->Edit1->clear();
+    QTest::keyClicks(form->Edit1, text);
+}
+
+QString WindowFixture::Cell(int col, qint64 row) const {
+    return form->Results()->CellText(col, row);
+}
+
+void AnswerNextModal(std::function<void(QWidget* box)> answer) {
+    QTimer::singleShot(0, [answer = std::move(answer)]() mutable {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr) {
+            AnswerNextModal(std::move(answer));
+            return;
+        }
+        answer(box);
+    });
+}
+
+void AnswerNextModalWithKey(Qt::Key key) {
+    AnswerNextModal([key](QWidget* box) { QTest::keyClick(box, key); });
+}

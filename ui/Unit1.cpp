@@ -1,0 +1,455 @@
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QUrl>
+#include <filesystem>
+
+#include "search/JoinPath.h"
+#include "search/SearchFile.h"
+#include "ui/DesignFont.h"
+#include "ui/DesignScale.h"
+#include "ui/DirectoryListBox.h"
+#include "ui/DisplayText.h"
+#include "ui/DriveComboBox.h"
+#include "ui/FileListBox.h"
+#include "ui/FilterComboBox.h"
+#include "ui/ResultsGrid.h"
+#include "ui/ResultsModel.h"
+#include "ui/TApplication.h"
+#include "ui/Unit2.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+const char* const FileFilter =
+    "Todos|*.*|Textos|*.txt;*.doc;*.html;*.htm|Programas|*.pas;*.asm;*.c;*.bas|"
+    "Ejecutables|*.exe;*.com;*.bat;*.pif";
+
+// Client area at the design resolution, and the status bar's share of it.
+constexpr int ClientWidth = 626;
+constexpr int ClientHeight = 393;
+constexpr int StatusBarHeight = 19;
+
+// A file URL that keeps every byte of the path, even bytes that are not UTF-8.
+QUrl LocalFileUrl(const QByteArray& path) {
+    return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"), QUrl::StrictMode);
+}
+
+void OpenWithDesktop(const QByteArray& path) {
+    QDesktopServices::openUrl(LocalFileUrl(path));
+}
+
+QByteArray CurrentDirectory() {
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    return error ? QByteArray("/") : QByteArray::fromStdString(current.string());
+}
+
+QPushButton* BoldButton(const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    QFont font = button->font();
+    font.setBold(true);
+    button->setFont(font);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+void Place(QWidget* widget, int left, int top, int width, int height) {
+    widget->setGeometry(DesignPx(left), DesignPx(top), DesignPx(width), DesignPx(height));
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
+      OpenWithAssociatedProgram(&OpenWithDesktop) {
+    setObjectName("Form1");
+    setWindowTitle("Tivoza");
+    setFont(FormFont());
+    CreateComponents();
+    CreateMenu();
+    PlaceComponents();
+    SetHintsAndTabOrder();
+    ConnectHandlers();
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    if (auto* application = qobject_cast<TApplication*>(QCoreApplication::instance())) {
+        application->OnException = nullptr;
+    }
+    if (Form1 == this) {
+        Form1 = nullptr;
+    }
+}
+
+void TForm1::CreateComponents() {
+    auto* client = new QWidget(this);
+    client->setObjectName("ClientArea");
+    setCentralWidget(client);
+
+    Bevel1 = new QFrame(client);
+    Bevel1->setFrameShape(QFrame::HLine);
+    Bevel1->setFrameShadow(QFrame::Sunken);
+    Edit1 = new QLineEdit(client);
+    DriveComboBox1 = new DriveComboBox(client);
+    DirectoryListBox1 = new DirectoryListBox(client);
+    Button1 = BoldButton("Busca aquí", client);
+    FilterComboBox1 = new FilterComboBox(client);
+    FileListBox1 = new FileListBox(client);
+    Button2 = BoldButton("Revisa este", client);
+    Model = new ResultsModel(this);
+    StringGrid1 = new ResultsGrid(client);
+    StringGrid1->setModel(Model);
+    Label1 = new QLabel(client);
+    CheckBox1 = new QCheckBox("Limpia", client);
+    CheckBox1->setChecked(true);
+    Label2 = new QLabel(client);
+    TrackBar1 = new QSlider(Qt::Horizontal, client);
+    TrackBar1->setRange(10, 50);
+    TrackBar1->setValue(10);
+    TrackBar1->setSingleStep(1);
+    TrackBar1->setPageStep(2);
+    TrackBar1->setTickPosition(QSlider::NoTicks);
+    Label3 = new QLabel(client);
+    Button3 = BoldButton("Detiene", client);
+    Button3->setEnabled(false);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setSizeGripEnabled(false);
+    StatusPanel = new QLabel(StatusBar1);
+    StatusPanel->setObjectName("StatusPanel");
+    StatusPanel->setTextFormat(Qt::PlainText);
+    StatusBar1->addWidget(StatusPanel, 1);
+    setStatusBar(StatusBar1);
+
+    for (QLabel* label : {Label1, Label2, Label3}) {
+        label->setTextFormat(Qt::PlainText);
+    }
+    SetCaption(Label1, "Texto:");
+    SetCaption(Label2, QString());
+    SetCaption(Label3, "Radio de citas: 10");
+
+    const std::pair<QWidget*, const char*> names[] = {
+        {Bevel1, "Bevel1"},
+        {Edit1, "Edit1"},
+        {DriveComboBox1, "DriveComboBox1"},
+        {DirectoryListBox1, "DirectoryListBox1"},
+        {Button1, "Button1"},
+        {FilterComboBox1, "FilterComboBox1"},
+        {FileListBox1, "FileListBox1"},
+        {Button2, "Button2"},
+        {StringGrid1, "StringGrid1"},
+        {Label1, "Label1"},
+        {CheckBox1, "CheckBox1"},
+        {StatusBar1, "StatusBar1"},
+        {Label2, "Label2"},
+        {TrackBar1, "TrackBar1"},
+        {Label3, "Label3"},
+        {Button3, "Button3"},
+    };
+    for (const auto& [widget, name] : names) {
+        widget->setObjectName(name);
+    }
+}
+
+void TForm1::CreateMenu() {
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName("MainMenu1");
+    Programa1 = MainMenu1->addMenu("Programa");
+    Programa1->setObjectName("Programa1");
+    Cierra1 = Programa1->addAction("Cierra");
+    Cierra1->setObjectName("Cierra1");
+    Acercade1 = MainMenu1->addAction("Acerca de...");
+    Acercade1->setObjectName("Acercade1");
+    setMenuBar(MainMenu1);
+}
+
+void TForm1::PlaceComponents() {
+    Place(Bevel1, 0, 0, 625, 2);
+    Label1->move(DesignPx(8), DesignPx(8));
+    Place(Edit1, 56, 8, 449, 24);
+    Label2->move(DesignPx(523), DesignPx(8));
+    Place(DriveComboBox1, 8, 40, 145, 22);
+    Place(DirectoryListBox1, 8, 72, 145, 97);
+    Place(Button1, 24, 176, 113, 25);
+    Place(FilterComboBox1, 8, 208, 145, 24);
+    Place(FileListBox1, 8, 240, 145, 97);
+    Place(StringGrid1, 160, 40, 457, 297);
+    Place(Button2, 24, 344, 113, 25);
+    Place(CheckBox1, 176, 344, 65, 17);
+    Label3->move(DesignPx(256), DesignPx(344));
+    Place(TrackBar1, 368, 344, 65, 25);
+    Place(Button3, 448, 344, 153, 25);
+
+    centralWidget()->setFixedSize(DesignPx(ClientWidth), DesignPx(ClientHeight - StatusBarHeight));
+    StatusBar1->setFixedHeight(DesignPx(StatusBarHeight));
+    move(DesignPx(89), DesignPx(94));
+    // Fixed size: the menu bar sits above the client area, the status bar below.
+    adjustSize();
+    setFixedSize(sizeHint());
+}
+
+void TForm1::SetHintsAndTabOrder() {
+    Edit1->setToolTip("Establece el texto a buscar");
+    DirectoryListBox1->setToolTip("Presione doble para seleccionar el directorio");
+    Button1->setToolTip("Busca en los archivos mostrados");
+    FileListBox1->setToolTip("Presione doble para abrir el archivo");
+    Button2->setToolTip("Busca en el archivo seleccionado");
+    CheckBox1->setToolTip("Borra la tabla antes de cada búsqueda");
+    TrackBar1->setToolTip("Controla los caracteres que serán citados");
+    Button3->setToolTip("Termina la búsqueda ahora");
+
+    const QWidget* order[] = {
+        Edit1,   DriveComboBox1, DirectoryListBox1, Button1,   FilterComboBox1, FileListBox1,
+        Button2, StringGrid1,    CheckBox1,         TrackBar1, Button3};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
+    }
+    // Labels, the bevel and the status bar take no focus.
+    Edit1->setFocus();
+}
+
+void TForm1::ConnectHandlers() {
+    connect(Cierra1, &QAction::triggered, this, &TForm1::Cierra1Click);
+    connect(Acercade1, &QAction::triggered, this, &TForm1::Acercade1Click);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
+    // Every user action on the slider, even one that leaves the position where
+    // it was; setValue() from code emits neither signal.
+    connect(TrackBar1, &QSlider::actionTriggered, this, &TForm1::TrackBar1Change);
+    connect(TrackBar1, &QSlider::sliderReleased, this, &TForm1::TrackBar1Change);
+    connect(FileListBox1, &FileListBox::FileActivated, this, &TForm1::FileListBox1DblClick);
+    StringGrid1->SetSelectCellHandler(
+        [this](int col, qint64 row) { return StringGrid1SelectCell(col, row); });
+
+    DriveComboBox1->SetDirList(DirectoryListBox1);
+    DirectoryListBox1->SetFileList(FileListBox1);
+    FilterComboBox1->SetFileList(FileListBox1);
+    FilterComboBox1->SetFilter(FileFilter);
+    const QByteArray current = CurrentDirectory();
+    DirectoryListBox1->SetDirectory(current);
+    DriveComboBox1->ShowVolumeOf(current);
+}
+
+void TForm1::FormCreate() {
+    if (auto* application = qobject_cast<TApplication*>(QCoreApplication::instance())) {
+        application->OnException = [this] { ConfirmContinue(); };
+    }
+    FilesFound = 0;
+    // The header texts belong to the results model; it writes them itself.
+}
+
+QString TForm1::StatusText() const {
+    return StatusPanel->text();
+}
+
+void TForm1::SetStatus(const QString& text) {
+    StatusPanel->setText(text);
+}
+
+void TForm1::SetCaption(QLabel* label, const QString& caption) {
+    label->setText(caption);
+    label->adjustSize();
+}
+
+void TForm1::Cierra1Click() {
+    close();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // A search command pumps events while it runs; the window may only go
+    // once that command has returned.
+    if (SearchRunning) {
+        CloseAfterSearch = true;
+        event->ignore();
+        return;
+    }
+    if (Form2 != nullptr) {
+        Form2->hide();
+    }
+    event->accept();
+}
+
+void TForm1::Acercade1Click() {
+    Form2->show();
+    Form2->raise();
+    Form2->activateWindow();
+}
+
+// ----- Search commands -----
+
+void TForm1::Button1Click() {
+    RunSearchCommand([this] {
+        const std::string directory = FileListBox1->Directory().toStdString();
+        const int count = FileListBox1->ItemCount();
+        for (int i = 0; i < count; ++i) {
+            SearchOneFile(search::JoinPath(directory, FileListBox1->ItemName(i).toStdString()));
+            if (search::StopRequested) {
+                break;
+            }
+        }
+    });
+}
+
+void TForm1::Button2Click() {
+    RunSearchCommand([this] {
+        const QByteArray path = FileListBox1->FileName();
+        if (!path.isEmpty()) {
+            SearchOneFile(path.toStdString());
+        }
+    });
+}
+
+void TForm1::SearchOneFile(const std::string& path) {
+    search::SearchFile(*this, path);
+}
+
+void TForm1::Button3Click() {
+    search::StopRequested = true;
+}
+
+void TForm1::RunSearchCommand(const std::function<void()>& searchFiles) {
+    DisableControls();
+    SearchRunning = true;
+    try {
+        if (CheckBox1->isChecked()) {
+            FilesFound = 0;
+            ClearTable();
+        }
+        search::StopRequested = false;
+        searchFiles();
+    } catch (...) {
+        // Back to idle with the rows found so far, then let the error
+        // confirmation ask whether to go on.
+        Model->PublishRows();
+        SearchRunning = false;
+        EnableControls();
+        throw;
+    }
+    Model->PublishRows();
+    ShowFinalStatus();
+    SearchRunning = false;
+    EnableControls();
+    if (CloseAfterSearch) {
+        close();
+    }
+}
+
+void TForm1::ShowFinalStatus() {
+    SetStatus(FilesFound == 0 ? QString() : "Archivos encontrados: " + QString::number(FilesFound));
+}
+
+void TForm1::EnableControls() {
+    for (QWidget* w : std::initializer_list<QWidget*>{Edit1, DriveComboBox1, DirectoryListBox1,
+                                                      Button1, FilterComboBox1, FileListBox1,
+                                                      Button2, CheckBox1, TrackBar1}) {
+        w->setEnabled(true);
+    }
+    Button3->setEnabled(false);
+}
+
+void TForm1::DisableControls() {
+    for (QWidget* w : std::initializer_list<QWidget*>{Edit1, DriveComboBox1, DirectoryListBox1,
+                                                      Button1, FilterComboBox1, FileListBox1,
+                                                      Button2, CheckBox1, TrackBar1}) {
+        w->setEnabled(false);
+    }
+    Button3->setEnabled(true);
+}
+
+void TForm1::ClearTable() {
+    SetStatus("Borrando la tabla...");
+    Model->Clear();
+    SetStatus(QString());
+}
+
+bool TForm1::StringGrid1SelectCell(int col, qint64 row) const {
+    return !Model->CellText(col, row).isEmpty();
+}
+
+// ----- Window commands -----
+
+void TForm1::Edit1Change() {
+    const qsizetype length = Edit1->text().toUtf8().size();
+    SetCaption(Label2, length == 0 ? QString() : "Caracteres: " + QString::number(length));
+}
+
+void TForm1::TrackBar1Change() {
+    // During an action the slider already holds the new position, its value
+    // not yet.
+    SetCaption(Label3, "Radio de citas: " + QString::number(TrackBar1->sliderPosition()));
+}
+
+void TForm1::FileListBox1DblClick() {
+    const QByteArray path = FileListBox1->FileName();
+    SetStatus("Abriendo el archivo " + PathDisplayText(path) + "...");
+    if (!path.isEmpty() && OpenWithAssociatedProgram) {
+        OpenWithAssociatedProgram(path);
+    }
+    SetStatus(QString());
+}
+
+void TForm1::ConfirmContinue() {
+    QMessageBox box(QMessageBox::Critical, "Error", "¿Desea continuar usando esta aplicación?",
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    box.setObjectName("ConfirmContinue");
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.button(QMessageBox::Ok)->setFocus();
+    // Closing the box any other way than OK counts as Cancel.
+    if (box.exec() != QMessageBox::Ok) {
+        close();
+    }
+}
+
+// ----- What the file search writes into -----
+
+std::string TForm1::SearchText() const {
+    return Edit1->text().toUtf8().toStdString();
+}
+
+int TForm1::QuoteRadius() const {
+    return TrackBar1->value();
+}
+
+void TForm1::SetStatusText(const std::string& text) {
+    SetStatus(PathDisplayText(QByteArray::fromRawData(text.data(), qsizetype(text.size()))));
+}
+
+void TForm1::OpenFileBlock(const std::string& path, std::int64_t size) {
+    Model->OpenFileBlock(QByteArray::fromStdString(path), size);
+}
+
+void TForm1::AddMatch(std::int64_t position, std::string_view quote) {
+    Model->AddMatch(position, QByteArray::fromRawData(quote.data(), qsizetype(quote.size())));
+}
+
+void TForm1::CountFileFound() {
+    ++FilesFound;
+}
+
+void TForm1::ProcessMessages() {
+    Model->PublishRows();
+    QCoreApplication::processEvents();
+}
