@@ -5,8 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,47 +15,6 @@
 namespace probe {
 
 namespace {
-
-struct EngineOptions {
-    int radius = 10;
-    bool quiet = false;
-    std::string text;
-    std::string dir;
-};
-
-std::optional<EngineOptions> Parse(const Arguments& arguments) {
-    EngineOptions options;
-    std::size_t i = 0;
-    for (; i < arguments.size(); ++i) {
-        const std::string& arg = arguments[i];
-        if (arg == "--quiet") {
-            options.quiet = true;
-        } else if (arg == "--radius" && i + 1 < arguments.size()) {
-            const std::string& value = arguments[++i];
-            std::size_t used = 0;
-            try {
-                options.radius = std::stoi(value, &used);
-            } catch (const std::exception&) {
-                return std::nullopt;
-            }
-            if (used != value.size() || options.radius < 0 ||
-                options.radius > engine::QuoteReadSize) {
-                return std::nullopt;
-            }
-        } else if (arg == "--") {
-            ++i;
-            break;
-        } else {
-            break;
-        }
-    }
-    if (arguments.size() - i != 2) {
-        return std::nullopt;
-    }
-    options.text = arguments[i];
-    options.dir = arguments[i + 1];
-    return options;
-}
 
 // Regular files (links to them included) directly inside `dir`, as full
 // paths with exactly one separator, sorted by name byte for byte.
@@ -83,8 +40,7 @@ struct Totals {
     std::int64_t bytes = 0;
 };
 
-void SearchOne(const std::string& path, const EngineOptions& options, LineWriter& out,
-               Totals& totals) {
+void SearchOne(const std::string& path, const Options& options, LineWriter& out, Totals& totals) {
     if (!engine::OpenScanFile(path)) {
         return;
     }
@@ -115,7 +71,7 @@ void SearchOne(const std::string& path, const EngineOptions& options, LineWriter
 }  // namespace
 
 int RunEngineMode(const Arguments& arguments) {
-    const auto options = Parse(arguments);
+    const auto options = ParseOptions(arguments, false);
     if (!options) {
         std::fputs("usage: tivoza-probe --engine [--radius N] [--quiet] TEXT DIR\n", stderr);
         return ExitUsage;

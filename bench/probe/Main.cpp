@@ -1,5 +1,5 @@
-// tivoza-probe: drives the search engine from the command line, for the
-// benchmarks and the checks.
+// tivoza-probe: drives the search engine, or the whole window offscreen, from
+// the command line, for the benchmarks and the checks.
 
 #include <cstdio>
 #include <exception>
@@ -20,7 +20,10 @@ constexpr Mode Modes[] = {
 };
 
 int Usage() {
-    std::fputs("usage: tivoza-probe --engine [--radius N] [--quiet] TEXT DIR\n", stderr);
+    std::fputs(
+        "usage: tivoza-probe --engine [--radius N] [--quiet] TEXT DIR\n"
+        "       tivoza-probe [--radius N] [--quiet] [--file NAME] TEXT DIR\n",
+        stderr);
     return probe::ExitUsage;
 }
 
@@ -30,16 +33,19 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         return Usage();
     }
-    const probe::Arguments rest(argv + 2, argv + argc);
+    // A mode flag picks its mode; without one the window is driven.
+    int (*run)(const probe::Arguments&) = probe::RunWindowMode;
+    int first = 1;
     for (const Mode& mode : Modes) {
         if (mode.flag == argv[1]) {
-            try {
-                return mode.run(rest);
-            } catch (const std::exception& error) {
-                std::fprintf(stderr, "tivoza-probe: %s\n", error.what());
-                return probe::ExitFailure;
-            }
+            run = mode.run;
+            first = 2;
         }
     }
-    return Usage();
+    try {
+        return run(probe::Arguments(argv + first, argv + argc));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tivoza-probe: %s\n", error.what());
+        return probe::ExitFailure;
+    }
 }

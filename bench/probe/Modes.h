@@ -2,6 +2,7 @@
 // The probe's modes. Each mode lives in its own file and takes the arguments
 // that follow its flag; it returns the process exit status.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,22 @@ namespace probe {
 
 using Arguments = std::vector<std::string>;
 
+// What the modes are asked: [--radius N] [--quiet] [--file NAME] TEXT DIR.
+struct Options {
+    int radius = 10;
+    bool quiet = false;
+    std::optional<std::string> file;  // only where the mode takes it
+    std::string text;
+    std::string dir;
+};
+// Nothing when the arguments are not of that form.
+std::optional<Options> ParseOptions(const Arguments& arguments, bool takesFile);
+
 // --engine [--radius N] [--quiet] TEXT DIR
 int RunEngineMode(const Arguments& arguments);
+
+// [--radius N] [--quiet] [--file NAME] TEXT DIR: the real window, offscreen.
+int RunWindowMode(const Arguments& arguments);
 
 // Exit statuses shared by the modes.
 inline constexpr int ExitOk = 0;

@@ -46,4 +46,24 @@ size=$(( 16 + 9 + 12 + 16 + 2 ))  # a.txt b.bin e.txt link sp ace
 if "$probe" --engine --radius 99 XY "$dir" >/dev/null 2>&1; then
     fail "radius out of range accepted" "exit 2" "exit 0"
 fi
+# Without --engine the real window searches, and the table shows the same
+# matches in blocks: path and size on a file's first row, an empty row after.
+actual=$(QT_QPA_PLATFORM=offscreen "$probe" XY "$dir" 2>/dev/null)
+expected="$dir/a.txt	5	say [XY] twice: XY	16
+	15	XY twice: [XY]	
+			
+$dir/b.bin	1	[XY]\\\\\\x00\\x01\\xffXY\\x0a	9
+	7	XY\\\\\\x00\\x01\\xff[XY]\\x0a	
+			
+$dir/link	5	say [XY] twice: XY	16
+	15	XY twice: [XY]	
+			
+$dir/sp ace\\\\x.txt	1	[XY]	2
+			
+status	Archivos encontrados: 4"
+[[ "$actual" == "$expected" ]] || fail "window rows" "$expected" "$actual"
+
+actual=$(QT_QPA_PLATFORM=offscreen "$probe" --quiet --file b.bin XY "$dir" 2>/dev/null)
+[[ "$actual" =~ ^rows\ 3\ files\ 1\ seconds\ [0-9.]+\ maxgap-ms\ [0-9.]+$ ]] ||
+    fail "window summary of one selected file" "rows 3 files 1 seconds S maxgap-ms G" "$actual"
 echo "probe output as expected"

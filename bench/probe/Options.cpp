@@ -1,0 +1,52 @@
+#include <exception>
+#include <string>
+
+#include "Modes.h"
+#include "engine/Engine.h"
+
+namespace probe {
+
+namespace {
+
+bool ParseRadius(const std::string& value, int& radius) {
+    std::size_t used = 0;
+    try {
+        radius = std::stoi(value, &used);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return used == value.size() && radius >= 0 && radius <= engine::QuoteReadSize;
+}
+
+}  // namespace
+
+std::optional<Options> ParseOptions(const Arguments& arguments, bool takesFile) {
+    Options options;
+    std::size_t i = 0;
+    for (; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (arg == "--quiet") {
+            options.quiet = true;
+        } else if (arg == "--radius" && hasValue) {
+            if (!ParseRadius(arguments[++i], options.radius)) {
+                return std::nullopt;
+            }
+        } else if (arg == "--file" && hasValue && takesFile) {
+            options.file = arguments[++i];
+        } else if (arg == "--") {
+            ++i;
+            break;
+        } else {
+            break;
+        }
+    }
+    if (arguments.size() - i != 2) {
+        return std::nullopt;
+    }
+    options.text = arguments[i];
+    options.dir = arguments[i + 1];
+    return options;
+}
+
+}  // namespace probe

@@ -1,0 +1,145 @@
+// The default mode: the real main window, offscreen, through one search, and
+// what its table and status line then show.
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+#include "Modes.h"
+#include "Output.h"
+#include "ui/DirectoryListBox.h"
+#include "ui/FileListBox.h"
+#include "ui/FilterComboBox.h"
+#include "ui/ResultsModel.h"
+#include "ui/TApplication.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+
+namespace probe {
+
+namespace {
+
+constexpr int TimerIntervalMs = 5;
+
+// The longest wait between two turns of a short timer while the search runs:
+// how long the window could not have reacted to the user.
+class GapMeter {
+  public:
+    GapMeter() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Turn(); });
+    }
+    void Start() {
+        clock_.start();
+        timer_.start(TimerIntervalMs);
+    }
+    void Stop() {
+        Turn();
+        timer_.stop();
+    }
+    double MaxGapMs() const { return double(maxGapNs_) / 1e6; }
+
+  private:
+    void Turn() {
+        const qint64 now = clock_.nsecsElapsed();
+        maxGapNs_ = std::max(maxGapNs_, now - last_);
+        last_ = now;
+    }
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 maxGapNs_ = 0;
+};
+
+bool SelectFile(FileListBox& list, const std::string& name) {
+    for (int i = 0; i < list.ItemCount(); ++i) {
+        if (list.ItemName(i).toStdString() == name) {
+            list.setCurrentRow(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void PrintTable(const TForm1& form) {
+    const ResultsModel& model = *form.Results();
+    LineWriter out(stdout);
+    for (qint64 row = 1; row < model.GridRowCount(); ++row) {
+        for (int col = 0; col < ResultsModel::kColumnCount; ++col) {
+            if (col > 0) {
+                out.Char('\t');
+            }
+            const QByteArray cell = model.CellBytes(col, row);
+            out.Escaped(std::string_view(cell.constData(), std::size_t(cell.size())));
+        }
+        out.Char('\n');
+    }
+    out.Raw("status\t");
+    out.Escaped(form.StatusText().toUtf8().toStdString());
+    out.Char('\n');
+}
+
+int Search(const Options& options) {
+    int argc = 1;
+    char name[] = "tivoza-probe";
+    char* argv[] = {name, nullptr};
+    TApplication application(argc, argv);
+    TForm1 form;
+    Form1 = &form;
+    TForm2 about;
+    Form2 = &about;
+    form.show();
+
+    form.DirectoryListBox1->SetDirectory(QByteArray::fromStdString(options.dir));
+    form.FilterComboBox1->setCurrentIndex(0);  // "Todos"
+    form.TrackBar1->setValue(options.radius);
+    form.Edit1->setText(QString::fromUtf8(options.text));
+    QPushButton* button = form.Button1;
+    if (options.file) {
+        if (!SelectFile(*form.FileListBox1, *options.file)) {
+            std::fprintf(stderr, "tivoza-probe: no such file in the list: %s\n",
+                         options.file->c_str());
+            return ExitFailure;
+        }
+        button = form.Button2;
+    }
+
+    GapMeter gaps;
+    QElapsedTimer clock;
+    gaps.Start();
+    clock.start();
+    button->click();  // the search runs in here, dispatching events as it goes
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    gaps.Stop();
+
+    if (options.quiet) {
+        std::printf("rows %lld files %d seconds %.3f maxgap-ms %.1f\n",
+                    static_cast<long long>(form.Results()->GridRowCount() - 1), form.FilesFound,
+                    seconds, gaps.MaxGapMs());
+    } else {
+        PrintTable(form);
+    }
+    Form2 = nullptr;
+    Form1 = nullptr;
+    return ExitOk;
+}
+
+}  // namespace
+
+int RunWindowMode(const Arguments& arguments) {
+    const auto options = ParseOptions(arguments, true);
+    if (!options || options->radius < 10) {
+        std::fputs("usage: tivoza-probe [--radius 10..50] [--quiet] [--file NAME] TEXT DIR\n",
+                   stderr);
+        return ExitUsage;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    return Search(*options);
+}
+
+}  // namespace probe
