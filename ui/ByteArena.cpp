@@ -8,7 +8,7 @@ std::uint64_t ByteArena::Append(std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         if (used_ == chunks_.size() * kChunkBytes) {
-            chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunkBytes));
+            chunks_.push_back(AllocateLargeChunk());
         }
         const std::uint64_t inChunk = used_ % kChunkBytes;
         const std::size_t n = std::min<std::uint64_t>(kChunkBytes - inChunk, bytes.size() - done);

@@ -1,11 +1,13 @@
 #pragma once
 // The bytes of every path and quote of the results table, back to back in
-// 1 MiB chunks. A piece may straddle two chunks; reading copies it out.
+// large chunks. A piece may straddle two chunks; reading copies it out.
 
 #include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
+
+#include "ui/LargeChunk.h"
 
 class ByteArena {
   public:
@@ -17,7 +19,7 @@ class ByteArena {
     std::int64_t AllocatedBytes() const;
 
   private:
-    static constexpr std::uint64_t kChunkBytes = std::uint64_t{1} << 20;
-    std::vector<std::unique_ptr<char[]>> chunks_;
+    static constexpr std::uint64_t kChunkBytes = LargeChunkBytes;
+    std::vector<std::unique_ptr<char[], LargeChunkFree>> chunks_;
     std::uint64_t used_ = 0;
 };

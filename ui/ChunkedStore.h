@@ -6,19 +6,27 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
-template <typename T, std::size_t ChunkLength>
+#include "ui/LargeChunk.h"
+
+template <typename T>
 class ChunkedStore {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                  "chunks hold raw bytes: no constructors or destructors run");
+
   public:
+    static constexpr std::size_t ChunkLength = LargeChunkBytes / sizeof(T);
+
     std::int64_t size() const { return size_; }
-    T& operator[](std::int64_t i) { return chunks_[i / ChunkLength][i % ChunkLength]; }
-    const T& operator[](std::int64_t i) const { return chunks_[i / ChunkLength][i % ChunkLength]; }
+    T& operator[](std::int64_t i) { return Chunk(i / ChunkLength)[i % ChunkLength]; }
+    const T& operator[](std::int64_t i) const { return Chunk(i / ChunkLength)[i % ChunkLength]; }
     T& back() { return (*this)[size_ - 1]; }
 
     void push_back(const T& value) {
         if (size_ == static_cast<std::int64_t>(chunks_.size() * ChunkLength)) {
-            chunks_.push_back(std::make_unique_for_overwrite<T[]>(ChunkLength));
+            chunks_.push_back(AllocateLargeChunk());
         }
         ++size_;
         back() = value;
@@ -34,6 +42,8 @@ class ChunkedStore {
     }
 
   private:
-    std::vector<std::unique_ptr<T[]>> chunks_;
+    T* Chunk(std::int64_t n) const { return reinterpret_cast<T*>(chunks_[n].get()); }
+
+    std::vector<std::unique_ptr<char[], LargeChunkFree>> chunks_;
     std::int64_t size_ = 0;
 };

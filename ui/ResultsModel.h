@@ -85,7 +85,7 @@ class ResultsModel final : public QAbstractTableModel {
     const QString* EditAt(int col, qint64 modelRow) const;
     static qint64 EditKey(int col, qint64 modelRow) { return modelRow * kColumnCount + col; }
 
-    ChunkedStore<Row, 65536> rows_;
+    ChunkedStore<Row> rows_;
     std::vector<Block> blocks_;
     ByteArena text_;
     QHash<qint64, QString> edits_;
