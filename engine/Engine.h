@@ -52,6 +52,8 @@ std::int64_t ScanFileSize();
 // after it. Empty when the context cannot be read; never moves the scan.
 // Throws std::system_error when the file size cannot be queried.
 std::string BuildQuote(std::int64_t Pos, int Radius);
+// The same into `quote`, whose storage is reused: no allocation per match.
+void BuildQuote(std::int64_t Pos, int Radius, std::string& quote);
 
 // Called by FindFirstChar after each block it reads while skipping; returning
 // false ends the scan of this file as if it had reached its end. Lets the

@@ -39,18 +39,24 @@ void Append(std::string& text, const Context& context) {
 }  // namespace
 
 std::string BuildQuote(std::int64_t Pos, int Radius) {
+    std::string quote;
+    BuildQuote(Pos, Radius, quote);
+    return quote;
+}
+
+void BuildQuote(std::int64_t Pos, int Radius, std::string& quote) {
+    quote.clear();
     // One quote read covers one side, so the radius is capped there.
     const std::int64_t radius = std::clamp<std::int64_t>(Radius, 0, QuoteReadSize);
     if (Pos < 1) {
-        return {};
+        return;
     }
     const std::int64_t matchAt = Pos - 1;
     const std::int64_t start = std::max<std::int64_t>(matchAt - radius, 0);
     const Context before = ContextBytes(start, matchAt - start);
     if (!before.ok) {
-        return {};
+        return;
     }
-    std::string quote;
     quote.reserve(static_cast<std::size_t>(2 * radius + PatLen + 2));
     Append(quote, before);
     quote += '[';
@@ -67,10 +73,10 @@ std::string BuildQuote(std::int64_t Pos, int Radius) {
     }
     const Context after = ContextBytes(afterAt, afterEnd - afterAt);
     if (!after.ok) {
-        return {};
+        quote.clear();
+        return;
     }
     Append(quote, after);
-    return quote;
 }
 
 }  // namespace engine

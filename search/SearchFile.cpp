@@ -78,6 +78,7 @@ class ScanSession {
 
 void ScanOpenFile(FileProgress& file) {
     const int radius = file.window.QuoteRadius();
+    std::string quote;
     while (engine::FindFirstChar()) {
         if (StopRequested) {
             return;
@@ -88,7 +89,8 @@ void ScanOpenFile(FileProgress& file) {
                 file.window.OpenFileBlock(file.path, engine::ScanFileSize());
             }
             const std::int64_t position = engine::MatchPosition();
-            file.window.AddMatch(position, engine::BuildQuote(position, radius));
+            engine::BuildQuote(position, radius, quote);
+            file.window.AddMatch(position, quote);
         }
         if (--HitsUntilClockCheck == 0) {
             HitsUntilClockCheck = HitsPerClockCheck;

@@ -49,12 +49,13 @@ void SearchOne(const std::string& path, const Options& options, LineWriter& out,
     std::string escapedPath;
     AppendEscaped(escapedPath, path);
     engine::ReadBlock();
+    std::string quote;
     while (engine::FindFirstChar()) {
         if (!engine::MatchRest()) {
             continue;
         }
         const std::int64_t position = engine::MatchPosition();
-        const std::string quote = engine::BuildQuote(position, options.radius);
+        engine::BuildQuote(position, options.radius, quote);
         ++totals.matches;
         if (!options.quiet) {
             out.Raw(escapedPath);
