@@ -331,6 +331,7 @@ void TForm1::Button3Click() {
 void TForm1::RunSearchCommand(const std::function<void()>& searchFiles) {
     DisableControls();
     SearchRunning = true;
+    Pacer.Reset();
     try {
         if (CheckBox1->isChecked()) {
             FilesFound = 0;
@@ -450,6 +451,13 @@ void TForm1::CountFileFound() {
 }
 
 void TForm1::ProcessMessages() {
+    const auto started = PublishPacer::Clock::now();
+    if (!Pacer.Due(started)) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    // The view takes the new rows while it handles the events that follow.
     Model->PublishRows();
     QCoreApplication::processEvents();
+    Pacer.Announced(started, PublishPacer::Clock::now());
 }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "search/SearchWindow.h"
+#include "ui/PublishPacer.h"
 
 class QAction;
 class QCheckBox;
@@ -110,6 +111,7 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
 
     ResultsModel* Model = nullptr;
     QLabel* StatusPanel = nullptr;
+    PublishPacer Pacer;
     bool SearchRunning = false;
     bool CloseAfterSearch = false;
 };
