@@ -22,7 +22,7 @@ constexpr Mode Modes[] = {
 int Usage() {
     std::fputs(
         "usage: tivoza-probe --engine [--radius N] [--quiet] TEXT DIR\n"
-        "       tivoza-probe [--radius N] [--quiet] [--file NAME] TEXT DIR\n",
+        "       tivoza-probe [--radius N] [--quiet] [--file NAME] [--stop-after MS] TEXT DIR\n",
         stderr);
     return probe::ExitUsage;
 }

@@ -10,21 +10,24 @@ namespace probe {
 
 using Arguments = std::vector<std::string>;
 
-// What the modes are asked: [--radius N] [--quiet] [--file NAME] TEXT DIR.
+// What the modes are asked: [--radius N] [--quiet] [--file NAME] [--stop-after MS]
+// TEXT DIR.
 struct Options {
     int radius = 10;
     bool quiet = false;
     std::optional<std::string> file;  // only where the mode takes it
+    int stopAfterMs = -1;             // presses "Detiene" this long after the start
     std::string text;
     std::string dir;
 };
 // Nothing when the arguments are not of that form.
-std::optional<Options> ParseOptions(const Arguments& arguments, bool takesFile);
+std::optional<Options> ParseOptions(const Arguments& arguments, bool takesWindowOptions);
 
 // --engine [--radius N] [--quiet] TEXT DIR
 int RunEngineMode(const Arguments& arguments);
 
-// [--radius N] [--quiet] [--file NAME] TEXT DIR: the real window, offscreen.
+// [--radius N] [--quiet] [--file NAME] [--stop-after MS] TEXT DIR: the real
+// window, offscreen.
 int RunWindowMode(const Arguments& arguments);
 
 // Exit statuses shared by the modes.

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -20,7 +21,7 @@ bool ParseRadius(const std::string& value, int& radius) {
 
 }  // namespace
 
-std::optional<Options> ParseOptions(const Arguments& arguments, bool takesFile) {
+std::optional<Options> ParseOptions(const Arguments& arguments, bool takesWindowOptions) {
     Options options;
     std::size_t i = 0;
     for (; i < arguments.size(); ++i) {
@@ -32,8 +33,10 @@ std::optional<Options> ParseOptions(const Arguments& arguments, bool takesFile) 
             if (!ParseRadius(arguments[++i], options.radius)) {
                 return std::nullopt;
             }
-        } else if (arg == "--file" && hasValue && takesFile) {
+        } else if (arg == "--file" && hasValue && takesWindowOptions) {
             options.file = arguments[++i];
+        } else if (arg == "--stop-after" && hasValue && takesWindowOptions) {
+            options.stopAfterMs = std::atoi(arguments[++i].c_str());
         } else if (arg == "--") {
             ++i;
             break;

@@ -109,6 +109,9 @@ int Search(const Options& options) {
 
     GapMeter gaps;
     QElapsedTimer clock;
+    if (options.stopAfterMs >= 0) {
+        QTimer::singleShot(options.stopAfterMs, form.Button3, &QPushButton::click);
+    }
     gaps.Start();
     clock.start();
     button->click();  // the search runs in here, dispatching events as it goes
@@ -116,9 +119,15 @@ int Search(const Options& options) {
     gaps.Stop();
 
     if (options.quiet) {
-        std::printf("rows %lld files %d seconds %.3f maxgap-ms %.1f\n",
+        std::printf("rows %lld files %d seconds %.3f maxgap-ms %.1f",
                     static_cast<long long>(form.Results()->GridRowCount() - 1), form.FilesFound,
                     seconds, gaps.MaxGapMs());
+        // From the moment the stop was due to the end of the search: what a
+        // user who clicks "Detiene" waits.
+        if (options.stopAfterMs >= 0) {
+            std::printf(" stop-latency-ms %.1f", seconds * 1e3 - options.stopAfterMs);
+        }
+        std::printf("\n");
     } else {
         PrintTable(form);
     }
@@ -132,8 +141,10 @@ int Search(const Options& options) {
 int RunWindowMode(const Arguments& arguments) {
     const auto options = ParseOptions(arguments, true);
     if (!options || options->radius < 10) {
-        std::fputs("usage: tivoza-probe [--radius 10..50] [--quiet] [--file NAME] TEXT DIR\n",
-                   stderr);
+        std::fputs(
+            "usage: tivoza-probe [--radius 10..50] [--quiet] [--file NAME] [--stop-after MS] TEXT "
+            "DIR\n",
+            stderr);
         return ExitUsage;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
