@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -246,9 +248,20 @@ void TForm1::ConnectHandlers() {
     DirectoryListBox1->SetFileList(FileListBox1);
     FilterComboBox1->SetFileList(FileListBox1);
     FilterComboBox1->SetFilter(FileFilter);
-    const QByteArray current = CurrentDirectory();
-    DirectoryListBox1->SetDirectory(current);
-    DriveComboBox1->ShowVolumeOf(current);
+    ShowStartDirectory();
+}
+
+void TForm1::ShowStartDirectory() {
+    // The program starts where it was started; a directory it may not read
+    // there leaves it at the root of the file system rather than not starting.
+    QByteArray directory = CurrentDirectory();
+    try {
+        DirectoryListBox1->SetDirectory(directory);
+    } catch (const std::exception&) {
+        directory = QFile::encodeName(QDir::rootPath());
+        DirectoryListBox1->SetDirectory(directory);
+    }
+    DriveComboBox1->ShowVolumeOf(directory);
 }
 
 void TForm1::FormCreate() {

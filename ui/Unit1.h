@@ -103,6 +103,7 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     void PlaceComponents();
     void SetHintsAndTabOrder();
     void ConnectHandlers();
+    void ShowStartDirectory();
     void SetStatus(const QString& text);
     void SetCaption(QLabel* label, const QString& caption);
     // Runs one search command between the searching and idle states.

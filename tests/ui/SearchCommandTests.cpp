@@ -1,5 +1,6 @@
 // Searching from the window: the buttons, the rows they write, the status
 // line, stopping, and the window's small commands, through the real widgets.
+#include <QAction>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -11,6 +12,8 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 #include "WindowTestSupport.h"
@@ -41,6 +44,38 @@ QStringList Row(const WindowFixture& f, qint64 row) {
     return cells;
 }
 
+// Runs an action at every dispatch of window events while it lives. A posted
+// call runs once in each dispatch, so it posts itself again for the next one.
+class EveryDispatch {
+  public:
+    EveryDispatch(QObject* context, std::function<void()> action)
+        : context_(context), action_(std::move(action)) {
+        Post();
+    }
+    ~EveryDispatch() {
+        *alive_ = false;
+        QCoreApplication::processEvents();
+    }
+    EveryDispatch(const EveryDispatch&) = delete;
+    EveryDispatch& operator=(const EveryDispatch&) = delete;
+
+  private:
+    void Post() {
+        QMetaObject::invokeMethod(
+            context_,
+            [this, alive = alive_] {
+                if (*alive) {
+                    action_();
+                    Post();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    QObject* context_;
+    std::function<void()> action_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
 QString P(const QByteArray& path) {
     return QString::fromUtf8(path);
 }
@@ -60,6 +95,7 @@ class SearchCommandTests : public QObject {
     void limpiaDecidesWhetherSearchesAccumulate();
     void searchFindingNothingLeavesEmptyStatus();
     void stopDuringTheThirdOfFiveFiles();
+    void closingDuringASearchWaitsForItsEnd();
     void revisaEsteSearchesTheSelectedFileOnly();
     void counterAndRadiusLabelsFollowTheUser();
     void doubleClickOpensTheFileWithItsProgram();
@@ -145,27 +181,20 @@ void SearchCommandTests::stopDuringTheThirdOfFiveFiles() {
     f.TypeSearchText("hola");
     search::DispatchInterval = std::chrono::steady_clock::duration::zero();
 
-    // Watches the status line at every dispatch and presses "Detiene" once
-    // the third file has shown its first match. A posted call runs once in
-    // each dispatch, so it re-posts itself for the next one.
+    // Presses "Detiene" once the third file has shown its first match.
     QStringList seen;
-    bool watching = true;
-    std::function<void()> watch = [&] {
-        const QString status = f.form->StatusText();
-        if (seen.isEmpty() || seen.back() != status) {
-            seen << status;
-        }
-        if (status.contains("3.txt  Apariciones: 1") && f.form->Button3->isEnabled()) {
-            QTest::mouseClick(f.form->Button3, Qt::LeftButton);
-        }
-        if (watching) {
-            QMetaObject::invokeMethod(f.form.get(), watch, Qt::QueuedConnection);
-        }
-    };
-    QMetaObject::invokeMethod(f.form.get(), watch, Qt::QueuedConnection);
-    ClickSearchAll(f);
-    watching = false;
-    QCoreApplication::processEvents();
+    {
+        const EveryDispatch watch(f.form.get(), [&] {
+            const QString status = f.form->StatusText();
+            if (seen.isEmpty() || seen.back() != status) {
+                seen << status;
+            }
+            if (status.contains("3.txt  Apariciones: 1") && f.form->Button3->isEnabled()) {
+                QTest::mouseClick(f.form->Button3, Qt::LeftButton);
+            }
+        });
+        ClickSearchAll(f);
+    }
 
     const ResultsModel& model = *f.form->Results();
     QVERIFY(model.CellText(0, 1).endsWith("1.txt"));
@@ -178,6 +207,33 @@ void SearchCommandTests::stopDuringTheThirdOfFiveFiles() {
     }
     QCOMPARE(f.form->StatusText(), QString("Archivos encontrados: 3"));
     QVERIFY(f.form->Button1->isEnabled());
+}
+
+void SearchCommandTests::closingDuringASearchWaitsForItsEnd() {
+    WindowFixture f;
+    const QByteArray gap(engine::BlockSize, '.');
+    f.Write("1.txt", "hola" + gap + "hola");
+    f.Write("2.txt", "hola");
+    f.ShowDirectory();
+    f.TypeSearchText("hola");
+    search::DispatchInterval = std::chrono::steady_clock::duration::zero();
+
+    bool closeChosen = false;
+    bool visibleAfterClose = false;
+    {
+        const EveryDispatch watch(f.form.get(), [&] {
+            if (!closeChosen && f.form->Searching()) {
+                closeChosen = true;
+                f.form->Cierra1->trigger();
+                visibleAfterClose = f.form->isVisible();
+            }
+        });
+        ClickSearchAll(f);
+    }
+    QVERIFY(closeChosen);
+    QVERIFY(visibleAfterClose);                                    // the search went on...
+    QVERIFY(f.form->Results()->CellText(0, 4).endsWith("2.txt"));  // ...to its last file
+    QVERIFY(!f.form->isVisible());                                 // and then the window closed
 }
 
 void SearchCommandTests::revisaEsteSearchesTheSelectedFileOnly() {
