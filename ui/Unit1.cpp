@@ -374,21 +374,20 @@ void TForm1::ShowFinalStatus() {
 }
 
 void TForm1::EnableControls() {
-    for (QWidget* w : std::initializer_list<QWidget*>{Edit1, DriveComboBox1, DirectoryListBox1,
-                                                      Button1, FilterComboBox1, FileListBox1,
-                                                      Button2, CheckBox1, TrackBar1}) {
-        w->setEnabled(true);
-    }
-    Button3->setEnabled(false);
+    SetInputsEnabled(true);
 }
 
 void TForm1::DisableControls() {
-    for (QWidget* w : std::initializer_list<QWidget*>{Edit1, DriveComboBox1, DirectoryListBox1,
-                                                      Button1, FilterComboBox1, FileListBox1,
-                                                      Button2, CheckBox1, TrackBar1}) {
-        w->setEnabled(false);
+    SetInputsEnabled(false);
+}
+
+void TForm1::SetInputsEnabled(bool enabled) {
+    for (QWidget* input : std::initializer_list<QWidget*>{Edit1, DriveComboBox1, DirectoryListBox1,
+                                                          Button1, FilterComboBox1, FileListBox1,
+                                                          Button2, CheckBox1, TrackBar1}) {
+        input->setEnabled(enabled);
     }
-    Button3->setEnabled(true);
+    Button3->setEnabled(!enabled);  // "Detiene" only while a search runs
 }
 
 void TForm1::ClearTable() {

@@ -109,6 +109,7 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     // Runs one search command between the searching and idle states.
     void RunSearchCommand(const std::function<void()>& searchFiles);
     void ShowFinalStatus();
+    void SetInputsEnabled(bool enabled);
 
     ResultsModel* Model = nullptr;
     QLabel* StatusPanel = nullptr;
