@@ -15,8 +15,10 @@
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
+#include <tuple>
 
 #include "WindowTestSupport.h"
+#include "ui/DesignScale.h"
 #include "ui/DirectoryListBox.h"
 #include "ui/DriveComboBox.h"
 #include "ui/FileListBox.h"
@@ -33,6 +35,8 @@ class MainWindowTests : public QObject {
     void hintsAreThoseOfTheWindow();
     void captionsAreNotCut();
     void sizeIsFixedAndNotMaximizable();
+    void componentsSitAtTheirDesignPlaces();
+    void tabVisitsTheControlsInOrder();
     void enterAndEscapeDoNothing();
     void outsideTextIsShownAsPlainText();
     void escapingExceptionAsksWhetherToGoOn_data();
@@ -142,6 +146,48 @@ void MainWindowTests::sizeIsFixedAndNotMaximizable() {
     QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(w.windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(!w.statusBar()->isSizeGripEnabled());
+}
+
+void MainWindowTests::componentsSitAtTheirDesignPlaces() {
+    WindowFixture f;
+    TForm1& w = *f.form;
+    // Left, top, width, height at the design resolution; labels size
+    // themselves, so only their places are fixed.
+    const std::tuple<QWidget*, int, int, int, int> places[] = {
+        {w.Bevel1, 0, 0, 625, 2},           {w.Edit1, 56, 8, 449, 24},
+        {w.DriveComboBox1, 8, 40, 145, 22}, {w.DirectoryListBox1, 8, 72, 145, 97},
+        {w.Button1, 24, 176, 113, 25},      {w.FilterComboBox1, 8, 208, 145, 24},
+        {w.FileListBox1, 8, 240, 145, 97},  {w.StringGrid1, 160, 40, 457, 297},
+        {w.Button2, 24, 344, 113, 25},      {w.CheckBox1, 176, 344, 65, 17},
+        {w.TrackBar1, 368, 344, 65, 25},    {w.Button3, 448, 344, 153, 25},
+    };
+    for (const auto& [widget, left, top, width, height] : places) {
+        QCOMPARE(widget->geometry(),
+                 QRect(DesignPx(left), DesignPx(top), DesignPx(width), DesignPx(height)));
+    }
+    const std::tuple<QLabel*, int, int> labels[] = {
+        {w.Label1, 8, 8}, {w.Label2, 523, 8}, {w.Label3, 256, 344}};
+    for (const auto& [label, left, top] : labels) {
+        QCOMPARE(label->pos(), QPoint(DesignPx(left), DesignPx(top)));
+    }
+    QCOMPARE(w.centralWidget()->size(), QSize(DesignPx(626), DesignPx(374)));
+    QCOMPARE(w.statusBar()->height(), DesignPx(19));
+}
+
+void MainWindowTests::tabVisitsTheControlsInOrder() {
+    WindowFixture f;
+    TForm1& w = *f.form;
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.Edit1->setFocus();
+    // "Detiene" is disabled while idle, so Tab passes it by.
+    const QWidget* order[] = {
+        w.DriveComboBox1, w.DirectoryListBox1, w.Button1,   w.FilterComboBox1, w.FileListBox1,
+        w.Button2,        w.StringGrid1,       w.CheckBox1, w.TrackBar1,       w.Edit1};
+    for (const QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
 }
 
 void MainWindowTests::enterAndEscapeDoNothing() {

@@ -22,6 +22,7 @@
 #include "tests/support/Mouse.h"
 #include "ui/DirectoryListBox.h"
 #include "ui/FileListBox.h"
+#include "ui/ResultsGrid.h"
 #include "ui/ResultsModel.h"
 #include "ui/TApplication.h"
 
@@ -92,6 +93,7 @@ class SearchCommandTests : public QObject {
   private slots:
     void cleanup() { search::DispatchInterval = std::chrono::milliseconds(15); }
     void searchOfTwoFilesFillsTheTableBlockByBlock();
+    void emptyCellsCannotBecomeCurrent();
     void limpiaDecidesWhetherSearchesAccumulate();
     void searchFindingNothingLeavesEmptyStatus();
     void stopDuringTheThirdOfFiveFiles();
@@ -126,6 +128,36 @@ void SearchCommandTests::searchOfTwoFilesFillsTheTableBlockByBlock() {
     QCOMPARE(f.form->StatusText(), QString("Archivos encontrados: 2"));
     QVERIFY(f.form->Button1->isEnabled());
     QVERIFY(!f.form->Button3->isEnabled());
+}
+
+void SearchCommandTests::emptyCellsCannotBecomeCurrent() {
+    WindowFixture f;
+    f.Write("a.txt", "hola y hola");
+    f.Write("b.txt", "adios hola");
+    f.ShowDirectory();
+    f.TypeSearchText("hola");
+    ClickSearchAll(f);
+    ResultsGrid& grid = *f.form->StringGrid1;
+    const auto click = [&](int modelRow, int col) {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                          grid.visualRect(f.form->Results()->index(modelRow, col)).center());
+    };
+    const auto current = [&] {
+        return std::pair(grid.currentIndex().row(), grid.currentIndex().column());
+    };
+
+    click(0, 1);  // the first position
+    QCOMPARE(current(), std::pair(0, 1));
+    click(2, 1);  // the separator row
+    QCOMPARE(current(), std::pair(0, 1));
+    QTest::keyClick(&grid, Qt::Key_Down);  // the second position
+    QCOMPARE(current(), std::pair(1, 1));
+    QTest::keyClick(&grid, Qt::Key_Down);  // the separator again
+    QCOMPARE(current(), std::pair(1, 1));
+    QTest::keyClick(&grid, Qt::Key_Left);  // no path on a file's later rows
+    QCOMPARE(current(), std::pair(1, 1));
+    QTest::keyClick(&grid, Qt::Key_Right);
+    QCOMPARE(current(), std::pair(1, 2));
 }
 
 void SearchCommandTests::limpiaDecidesWhetherSearchesAccumulate() {
