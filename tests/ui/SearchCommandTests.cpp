@@ -338,6 +338,11 @@ void SearchCommandTests::doubleClickOpensTheFileWithItsProgram() {
     QCOMPARE(opened, QByteArrayList{path});
     QCOMPARE(statusWhileOpening, "Abriendo el archivo " + QString::fromUtf8(path) + "...");
     QCOMPARE(w.StatusText(), QString());
+
+    // A search reaches the same file by its exact bytes too.
+    f.TypeSearchText("x");
+    ClickSearchAll(f);
+    QCOMPARE(w.Results()->CellBytes(0, 1), path);
 }
 
 void SearchCommandTests::failingSearchReturnsTheWindowToIdle() {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <fstream>
 
 #include "ui/DirectoryListBox.h"
@@ -23,6 +24,10 @@ WindowFixture::WindowFixture()
 WindowFixture::~WindowFixture() {
     Form2 = nullptr;
     Form1 = nullptr;
+    // QTemporaryDir cannot name files whose names are not UTF-8; remove them
+    // by their bytes first.
+    std::error_code ignored;
+    std::filesystem::remove_all(QFile::encodeName(dir.path()).toStdString(), ignored);
 }
 
 QByteArray WindowFixture::Write(const QByteArray& name, const QByteArray& content) const {
