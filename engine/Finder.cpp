@@ -1,6 +1,7 @@
 #include "engine/Finder.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace engine {
@@ -27,13 +28,18 @@ constexpr std::array<unsigned char, 256> Commonness = MakeCommonness();
 // Failed candidates may cost this many times the bytes covered (plus a fixed
 // allowance) before the linear search takes over. A candidate costs the
 // restart of memchr, about as much as skipping CandidateCost bytes, plus the
-// needle's length when the full compare ran. Ordinary text stays well below:
-// 'the ' in English prose costs about one unit per byte.
+// needle's length when the full compare ran; candidates of the vector filter
+// have both bytes, so each of them costs the compare. Ordinary text stays well
+// below: 'the ' in English prose costs about one unit per byte.
 constexpr std::int64_t CandidateCost = 16;
 constexpr std::int64_t BudgetFactor = 4;
 constexpr std::int64_t BudgetAllowance = 1 << 16;
 
 }  // namespace
+
+Finder::Finder() : Finder(PairScanners().empty() ? nullptr : &PairScanners().front()) {}
+
+Finder::Finder(const PairScanner* scanner) : scan_(scanner != nullptr ? scanner->scan : nullptr) {}
 
 void Finder::Prepare(std::string_view needle) {
     needle_.assign(needle);
@@ -70,10 +76,38 @@ std::int64_t Finder::Find(const unsigned char* data, std::int64_t from, std::int
     if (length_ == 0 || from < 0 || size - from < length_) {
         return -1;
     }
-    return fallback_ ? FindLinear(data, from, size) : FindFast(data, from, size);
+    if (fallback_) {
+        return FindLinear(data, from, size);
+    }
+    return length_ > 1 && scan_ != nullptr ? FindPairs(data, from, size)
+                                           : FindRareByte(data, from, size);
 }
 
-std::int64_t Finder::FindFast(const unsigned char* data, std::int64_t from, std::int64_t size) {
+std::int64_t Finder::FindPairs(const unsigned char* data, std::int64_t from, std::int64_t size) {
+    const auto* needle = reinterpret_cast<const unsigned char*>(needle_.data());
+    const BytePair pair{rare_, needle[rare_], second_, needle[second_]};
+    const std::int64_t lastStart = size - length_;
+    std::int64_t start = from;  // the first start not yet covered
+    while (start <= lastStart) {
+        const PairHits hits = scan_(data, start, lastStart, pair);
+        for (std::uint64_t mask = hits.mask; mask != 0; mask &= mask - 1) {
+            const std::int64_t candidate = hits.at + std::countr_zero(mask);
+            covered_ += candidate - start + 1;
+            start = candidate + 1;
+            if (std::memcmp(data + candidate, needle, static_cast<std::size_t>(length_)) == 0) {
+                return candidate;
+            }
+            if (OverBudget(CandidateCost + length_)) {
+                return FindLinear(data, start, size);
+            }
+        }
+        covered_ += hits.end - start;
+        start = hits.end;
+    }
+    return -1;
+}
+
+std::int64_t Finder::FindRareByte(const unsigned char* data, std::int64_t from, std::int64_t size) {
     const auto* needle = reinterpret_cast<const unsigned char*>(needle_.data());
     const unsigned char rareByte = needle[rare_];
     const unsigned char secondByte = needle[second_];
@@ -88,19 +122,29 @@ std::int64_t Finder::FindFast(const unsigned char* data, std::int64_t from, std:
         }
         const std::int64_t candidate = static_cast<const unsigned char*>(hit) - data - rare_;
         covered_ += candidate - start + 1;
-        if (data[candidate + second_] == secondByte &&
+        const bool secondMatches = data[candidate + second_] == secondByte;
+        if (secondMatches &&
             std::memcmp(data + candidate, needle, static_cast<std::size_t>(length_)) == 0) {
             return candidate;
         }
         start = candidate + 1;
-        spent_ += CandidateCost + (data[candidate + second_] == secondByte ? length_ : 0);
-        if (spent_ > BudgetFactor * covered_ + BudgetAllowance) {
-            fallback_ = true;
-            BuildFailureTable();
+        if (OverBudget(CandidateCost + (secondMatches ? length_ : 0))) {
             return FindLinear(data, start, size);
         }
     }
     return -1;
+}
+
+// Adds the cost of a failed candidate; past the budget, switches this file
+// to the linear search.
+bool Finder::OverBudget(std::int64_t cost) {
+    spent_ += cost;
+    if (spent_ <= BudgetFactor * covered_ + BudgetAllowance) {
+        return false;
+    }
+    fallback_ = true;
+    BuildFailureTable();
+    return true;
 }
 
 std::int64_t Finder::FindLinear(const unsigned char* data, std::int64_t from,
