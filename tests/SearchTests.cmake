@@ -1,3 +1,3 @@
 add_executable(search_tests search/SearchFileTests.cpp search/JoinPathTests.cpp)
 target_link_libraries(search_tests PRIVATE tivoza_search GTest::gtest_main)
-gtest_discover_tests(search_tests DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(search_tests TEST_PREFIX "search." DISCOVERY_TIMEOUT 60)
