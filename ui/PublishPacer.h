@@ -12,7 +12,7 @@
 class PublishPacer {
   public:
     using Clock = std::chrono::steady_clock;
-    static constexpr int Ratio = 4;
+    static constexpr int Ratio = 2;
 
     bool Due(Clock::time_point now) const { return now >= next_; }
     void Announced(Clock::time_point started, Clock::time_point finished) {
