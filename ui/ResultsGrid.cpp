@@ -15,7 +15,8 @@ ResultsGrid::ResultsGrid(QWidget* parent) : QTableView(parent) {
     columns->setHighlightSections(false);
     columns->setVisible(true);
 
-    // Uniform fixed row heights keep the vertical header O(1) per row.
+    // Fixed row heights: the view never asks a row for its size, which with
+    // millions of rows would be far too slow.
     QHeaderView* rows = verticalHeader();
     rows->setMinimumSectionSize(1);
     rows->setDefaultSectionSize(DesignPx(18));
