@@ -7,8 +7,8 @@
 
 #include "search/JoinPath.h"
 #include "ui/DesignScale.h"
+#include "ui/DisplayText.h"
 #include "ui/FileListBox.h"
-#include "ui/NativeName.h"
 #include "ui/NativePath.h"
 
 namespace {
@@ -108,7 +108,7 @@ void DirectoryListBox::AddItem(const QByteArray& name, const QByteArray& path, i
                                bool onPath) {
     const QIcon icon =
         style()->standardIcon(onPath ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon);
-    auto* item = new QListWidgetItem(icon, DisplayName(name), this);
+    auto* item = new QListWidgetItem(icon, PathDisplayText(name), this);
     item->setData(PathRole, path);
     item->setData(NameRole, name);
     item->setData(LevelRole, level);

@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "ui/DisplayText.h"
 #include "ui/NativeName.h"
 
 namespace fs = std::filesystem;
@@ -64,9 +65,9 @@ DirectoryContents ReadDirectory(const QByteArray& directory) {
         }
         const QByteArray name = QByteArray::fromStdString(it->path().filename().string());
         if (fs::is_regular_file(status)) {
-            contents.files.push_back({name, DisplayName(name), IsExecutable(name, status)});
+            contents.files.push_back({name, PathDisplayText(name), IsExecutable(name, status)});
         } else if (fs::is_directory(status)) {
-            contents.subdirectories.push_back({name, DisplayName(name), false});
+            contents.subdirectories.push_back({name, PathDisplayText(name), false});
         }
     }
     if (error) {

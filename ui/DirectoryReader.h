@@ -5,7 +5,7 @@
 
 struct DirectoryEntry {
     QByteArray name;  // the file system's exact bytes
-    QString shown;    // DisplayName(name)
+    QString shown;    // PathDisplayText(name)
     bool executable = false;
 };
 

@@ -101,5 +101,14 @@ QString QuoteDisplayText(const QByteArray& bytes) {
 }
 
 QString PathDisplayText(const QByteArray& nativePath) {
+#ifdef _WIN32
+    // Native names there are in the system's code page.
+    QString shown = QString::fromLocal8Bit(nativePath);
+    for (QChar& c : shown) {
+        c = QChar(static_cast<char16_t>(Visible(c.unicode())));
+    }
+    return shown;
+#else
     return Decode(nativePath, [](unsigned char) { return kReplacement; });
+#endif
 }

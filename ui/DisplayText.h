@@ -9,6 +9,8 @@
 // characters as visible symbols: the result never contains a line break.
 QString QuoteDisplayText(const QByteArray& bytes);
 
-// UTF-8, a replacement character for each invalid byte, control characters
-// as visible symbols.
+// Text to show for a native file name or path: UTF-8 (the system's code page
+// on Windows), a replacement character for each invalid byte, control
+// characters as visible symbols. Never turned back into bytes: that would not
+// name the same file when the bytes are not valid text.
 QString PathDisplayText(const QByteArray& nativePath);

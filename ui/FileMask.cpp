@@ -4,7 +4,7 @@
 #include <QList>
 #include <QStringView>
 
-#include "ui/NativeName.h"
+#include "ui/DisplayText.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ bool EndsInAnyExtension(const Text& mask) {
 }  // namespace
 
 bool MatchesMask(const QByteArray& name, const QString& masks) {
-    const Text foldedName = Folded(DisplayName(name));
+    const Text foldedName = Folded(PathDisplayText(name));
     for (QStringView mask : QStringView(masks).split(u';')) {
         const Text foldedMask = Folded(mask.trimmed());
         if (foldedMask.isEmpty()) {

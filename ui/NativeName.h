@@ -6,11 +6,6 @@
 // a QString copy is made only to show them. Turning the shown text back into bytes
 // would not give the same file for names that are not valid text.
 
-// Text to show for a native name or path. Bytes that are not valid text become
-// U+FFFD; control characters become their visible symbols, so that an entry stays
-// one line.
-QString DisplayName(const QByteArray& nativeName);
-
 // Order of names in the file lists: the shown texts compared without regard to letter
 // case (simple Unicode case folding, then UTF-16 code unit by code unit, as
 // QString::compare does); names that only differ in letter case, or in bytes shown alike,

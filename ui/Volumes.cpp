@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "ui/NativeName.h"
+#include "ui/DisplayText.h"
 #include "ui/NativePath.h"
 
 namespace {
@@ -20,7 +20,7 @@ QString Shown(const QByteArray& root, const QStorageInfo& storage) {
     if (name.isEmpty()) {
         name = QString::fromLocal8Bit(storage.device());
     }
-    const QString shownRoot = DisplayName(root);
+    const QString shownRoot = PathDisplayText(root);
     return name.isEmpty() ? shownRoot : shownRoot + QStringLiteral(" [") + name + u']';
 }
 
