@@ -104,8 +104,7 @@ void ScanOpenFile(FileProgress& file) {
 void SearchFile(SearchWindow& window, const std::string& path) {
     FileProgress file{window, path};
     ShowProgress(file);
-    engine::Pattern = window.SearchText();
-    engine::PatLen = static_cast<std::int64_t>(engine::Pattern.size());
+    engine::SetPattern(window.SearchText());
     if (StopRequested || !engine::OpenScanFile(path)) {
         return;
     }
