@@ -1,9 +1,9 @@
 #include <memory>
 
 #include "app/AppIcon.h"
-#include "ui/TApplication.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
+#include "ui/forms/TApplication.h"
+#include "ui/forms/Unit1.h"
+#include "ui/forms/Unit2.h"
 
 int main(int argc, char** argv) {
     TApplication application(argc, argv);

@@ -16,8 +16,8 @@
 #include <cstring>
 #include <memory>
 
-#include "ui/ResultsGrid.h"
-#include "ui/ResultsModel.h"
+#include "ui/results/ResultsGrid.h"
+#include "ui/results/ResultsModel.h"
 
 namespace {
 

@@ -11,6 +11,6 @@ add_executable(ui_results_tests
   ${CMAKE_CURRENT_LIST_DIR}/results/ResultsModelTest.h
 )
 set_target_properties(ui_results_tests PROPERTIES AUTOMOC ON)
-target_link_libraries(ui_results_tests PRIVATE tivoza_ui Qt6::Test)
+target_link_libraries(ui_results_tests PRIVATE tivoza_ui_results Qt6::Test)
 add_test(NAME ui_results_tests COMMAND ui_results_tests)
 set_tests_properties(ui_results_tests PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)

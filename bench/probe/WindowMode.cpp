@@ -11,13 +11,13 @@
 
 #include "Modes.h"
 #include "Output.h"
-#include "ui/DirectoryListBox.h"
-#include "ui/FileListBox.h"
-#include "ui/FilterComboBox.h"
-#include "ui/ResultsModel.h"
-#include "ui/TApplication.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
+#include "ui/filesel/DirectoryListBox.h"
+#include "ui/filesel/FileListBox.h"
+#include "ui/filesel/FilterComboBox.h"
+#include "ui/forms/TApplication.h"
+#include "ui/forms/Unit1.h"
+#include "ui/forms/Unit2.h"
+#include "ui/results/ResultsModel.h"
 
 namespace probe {
 

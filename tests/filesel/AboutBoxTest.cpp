@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "tests/filesel/TestSuites.h"
-#include "ui/Unit2.h"
+#include "ui/forms/Unit2.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <memory>
 #include <stdexcept>
 
-#include "tests/support/Mouse.h"
 #include "tests/filesel/SampleDirectory.h"
 #include "tests/filesel/TestSuites.h"
-#include "ui/DirectoryListBox.h"
-#include "ui/FileListBox.h"
+#include "tests/support/Mouse.h"
+#include "ui/filesel/DirectoryListBox.h"
+#include "ui/filesel/FileListBox.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <memory>
 #include <stdexcept>
 
-#include "tests/support/Mouse.h"
 #include "tests/filesel/SampleDirectory.h"
 #include "tests/filesel/TestSuites.h"
-#include "ui/FileListBox.h"
-#include "ui/FilterComboBox.h"
+#include "tests/support/Mouse.h"
+#include "ui/filesel/FileListBox.h"
+#include "ui/filesel/FilterComboBox.h"
 
 namespace {
 

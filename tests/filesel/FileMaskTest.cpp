@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "tests/filesel/TestSuites.h"
-#include "ui/FileMask.h"
+#include "ui/filesel/FileMask.h"
 
 class FileMaskTest final : public QObject {
     Q_OBJECT

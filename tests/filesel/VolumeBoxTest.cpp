@@ -1,10 +1,10 @@
 #include <QtTest>
 
 #include "tests/filesel/TestSuites.h"
-#include "ui/DirectoryListBox.h"
-#include "ui/DriveComboBox.h"
-#include "ui/FileListBox.h"
-#include "ui/Volumes.h"
+#include "ui/filesel/DirectoryListBox.h"
+#include "ui/filesel/DriveComboBox.h"
+#include "ui/filesel/FileListBox.h"
+#include "ui/filesel/Volumes.h"
 
 namespace {
 

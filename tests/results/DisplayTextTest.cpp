@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "ui/DisplayText.h"
+#include "ui/common/DisplayText.h"
 
 namespace {
 

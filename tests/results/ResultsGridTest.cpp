@@ -7,9 +7,9 @@
 #include <QTest>
 #include <memory>
 
-#include "ui/DesignScale.h"
-#include "ui/ResultsGrid.h"
-#include "ui/ResultsModel.h"
+#include "ui/common/DesignScale.h"
+#include "ui/results/ResultsGrid.h"
+#include "ui/results/ResultsModel.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ui/ResultsModel.h"
+#include "ui/results/ResultsModel.h"
 
 namespace {
 

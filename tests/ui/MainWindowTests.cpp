@@ -18,14 +18,14 @@
 #include <tuple>
 
 #include "WindowTestSupport.h"
-#include "ui/DesignScale.h"
-#include "ui/DirectoryListBox.h"
-#include "ui/DriveComboBox.h"
-#include "ui/FileListBox.h"
-#include "ui/FilterComboBox.h"
-#include "ui/ResultsGrid.h"
-#include "ui/ResultsModel.h"
-#include "ui/TApplication.h"
+#include "ui/common/DesignScale.h"
+#include "ui/filesel/DirectoryListBox.h"
+#include "ui/filesel/DriveComboBox.h"
+#include "ui/filesel/FileListBox.h"
+#include "ui/filesel/FilterComboBox.h"
+#include "ui/forms/TApplication.h"
+#include "ui/results/ResultsGrid.h"
+#include "ui/results/ResultsModel.h"
 
 class MainWindowTests : public QObject {
     Q_OBJECT

@@ -20,11 +20,11 @@
 #include "engine/Engine.h"
 #include "search/SearchFile.h"
 #include "tests/support/Mouse.h"
-#include "ui/DirectoryListBox.h"
-#include "ui/FileListBox.h"
-#include "ui/ResultsGrid.h"
-#include "ui/ResultsModel.h"
-#include "ui/TApplication.h"
+#include "ui/filesel/DirectoryListBox.h"
+#include "ui/filesel/FileListBox.h"
+#include "ui/forms/TApplication.h"
+#include "ui/results/ResultsGrid.h"
+#include "ui/results/ResultsModel.h"
 
 namespace {
 

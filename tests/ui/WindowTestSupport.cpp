@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ui/DirectoryListBox.h"
-#include "ui/ResultsModel.h"
+#include "ui/filesel/DirectoryListBox.h"
+#include "ui/results/ResultsModel.h"
 
 WindowFixture::WindowFixture()
     : form(std::make_unique<TForm1>()), about(std::make_unique<TForm2>()) {

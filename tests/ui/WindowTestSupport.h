@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
+#include "ui/forms/Unit1.h"
+#include "ui/forms/Unit2.h"
 
 struct WindowFixture {
     std::unique_ptr<TForm1> form;

@@ -1,4 +1,4 @@
-#include "ui/NativeName.h"
+#include "ui/filesel/NativeName.h"
 
 bool NameLess(const QString& leftShown, const QByteArray& leftNative, const QString& rightShown,
               const QByteArray& rightNative) {

@@ -1,4 +1,4 @@
-#include "ui/TApplication.h"
+#include "ui/forms/TApplication.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName("tivoza");

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "ui/LargeChunk.h"
+#include "ui/common/LargeChunk.h"
 
 template <typename T>
 class ChunkedStore {

@@ -1,10 +1,10 @@
-#include "ui/FileIcons.h"
+#include "ui/filesel/FileIcons.h"
 
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygon>
 
-#include "ui/DesignScale.h"
+#include "ui/common/DesignScale.h"
 
 namespace {
 

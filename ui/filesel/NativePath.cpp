@@ -1,4 +1,4 @@
-#include "ui/NativePath.h"
+#include "ui/filesel/NativePath.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,10 +1,10 @@
-#include "ui/ResultsModel.h"
+#include "ui/results/ResultsModel.h"
 
 #include <algorithm>
 #include <limits>
 #include <string_view>
 
-#include "ui/DisplayText.h"
+#include "ui/common/DisplayText.h"
 
 namespace {
 

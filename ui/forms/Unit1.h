@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "search/SearchWindow.h"
-#include "ui/PublishPacer.h"
+#include "ui/results/PublishPacer.h"
 
 class QAction;
 class QCheckBox;

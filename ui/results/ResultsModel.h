@@ -16,8 +16,8 @@
 #include <limits>
 #include <vector>
 
-#include "ui/ByteArena.h"
-#include "ui/ChunkedStore.h"
+#include "ui/common/ByteArena.h"
+#include "ui/common/ChunkedStore.h"
 
 class ResultsModel final : public QAbstractTableModel {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "ui/Unit2.h"
+#include "ui/forms/Unit2.h"
 
 #include <QFont>
 #include <QFrame>
@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QStringList>
 
-#include "ui/DesignFont.h"
-#include "ui/DesignScale.h"
+#include "ui/common/DesignFont.h"
+#include "ui/common/DesignScale.h"
 
 TForm2* Form2 = nullptr;
 

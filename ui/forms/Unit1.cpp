@@ -1,4 +1,4 @@
-#include "ui/Unit1.h"
+#include "ui/forms/Unit1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,17 +21,17 @@
 
 #include "search/JoinPath.h"
 #include "search/SearchFile.h"
-#include "ui/DesignFont.h"
-#include "ui/DesignScale.h"
-#include "ui/DirectoryListBox.h"
-#include "ui/DisplayText.h"
-#include "ui/DriveComboBox.h"
-#include "ui/FileListBox.h"
-#include "ui/FilterComboBox.h"
-#include "ui/ResultsGrid.h"
-#include "ui/ResultsModel.h"
-#include "ui/TApplication.h"
-#include "ui/Unit2.h"
+#include "ui/common/DesignFont.h"
+#include "ui/common/DesignScale.h"
+#include "ui/common/DisplayText.h"
+#include "ui/filesel/DirectoryListBox.h"
+#include "ui/filesel/DriveComboBox.h"
+#include "ui/filesel/FileListBox.h"
+#include "ui/filesel/FilterComboBox.h"
+#include "ui/forms/TApplication.h"
+#include "ui/forms/Unit2.h"
+#include "ui/results/ResultsGrid.h"
+#include "ui/results/ResultsModel.h"
 
 TForm1* Form1 = nullptr;
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <vector>
 
-#include "ui/DirectoryReader.h"
+#include "ui/filesel/DirectoryReader.h"
 
 class QMouseEvent;
 

@@ -1,4 +1,4 @@
-#include "ui/LargeChunk.h"
+#include "ui/common/LargeChunk.h"
 
 #include <cstdlib>
 #include <new>

@@ -1,12 +1,12 @@
-#include "ui/FileListBox.h"
+#include "ui/filesel/FileListBox.h"
 
 #include <QMouseEvent>
 
 #include "search/JoinPath.h"
-#include "ui/DesignScale.h"
-#include "ui/FileIcons.h"
-#include "ui/FileMask.h"
-#include "ui/NativePath.h"
+#include "ui/common/DesignScale.h"
+#include "ui/filesel/FileIcons.h"
+#include "ui/filesel/FileMask.h"
+#include "ui/filesel/NativePath.h"
 
 FileListBox::FileListBox(QWidget* parent)
     : QListWidget(parent), documentIcon_(DocumentIcon()), programIcon_(ProgramIcon()) {

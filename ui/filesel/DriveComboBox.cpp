@@ -1,11 +1,11 @@
-#include "ui/DriveComboBox.h"
+#include "ui/filesel/DriveComboBox.h"
 
 #include <QAbstractItemView>
 #include <QSignalBlocker>
 
-#include "ui/DirectoryListBox.h"
-#include "ui/NativePath.h"
-#include "ui/Volumes.h"
+#include "ui/filesel/DirectoryListBox.h"
+#include "ui/filesel/NativePath.h"
+#include "ui/filesel/Volumes.h"
 
 DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(false);

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <vector>
 
-#include "ui/DirectoryReader.h"
+#include "ui/filesel/DirectoryReader.h"
 
 class FileListBox;
 class QKeyEvent;

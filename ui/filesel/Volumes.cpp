@@ -1,4 +1,4 @@
-#include "ui/Volumes.h"
+#include "ui/filesel/Volumes.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,8 +10,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "ui/DisplayText.h"
-#include "ui/NativePath.h"
+#include "ui/common/DisplayText.h"
+#include "ui/filesel/NativePath.h"
 
 namespace {
 

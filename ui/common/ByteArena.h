@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/LargeChunk.h"
+#include "ui/common/LargeChunk.h"
 
 class ByteArena {
   public:

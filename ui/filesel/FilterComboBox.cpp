@@ -1,9 +1,9 @@
-#include "ui/FilterComboBox.h"
+#include "ui/filesel/FilterComboBox.h"
 
 #include <QSignalBlocker>
 #include <QStringList>
 
-#include "ui/FileListBox.h"
+#include "ui/filesel/FileListBox.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/ByteArena.h"
+#include "ui/common/ByteArena.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "ui/FileMask.h"
+#include "ui/filesel/FileMask.h"
 
 #include <QChar>
 #include <QList>
 #include <QStringView>
 
-#include "ui/DisplayText.h"
+#include "ui/common/DisplayText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/DirectoryListBox.h"
+#include "ui/filesel/DirectoryListBox.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -6,10 +6,10 @@
 #include <QStyledItemDelegate>
 
 #include "search/JoinPath.h"
-#include "ui/DesignScale.h"
-#include "ui/DisplayText.h"
-#include "ui/FileListBox.h"
-#include "ui/NativePath.h"
+#include "ui/common/DesignScale.h"
+#include "ui/common/DisplayText.h"
+#include "ui/filesel/FileListBox.h"
+#include "ui/filesel/NativePath.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "ui/ResultsGrid.h"
+#include "ui/results/ResultsGrid.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
 
-#include "ui/DesignScale.h"
+#include "ui/common/DesignScale.h"
 
 ResultsGrid::ResultsGrid(QWidget* parent) : QTableView(parent) {
     QHeaderView* columns = horizontalHeader();

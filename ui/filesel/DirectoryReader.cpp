@@ -1,4 +1,4 @@
-#include "ui/DirectoryReader.h"
+#include "ui/filesel/DirectoryReader.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,8 +6,8 @@
 #include <string>
 #include <system_error>
 
-#include "ui/DisplayText.h"
-#include "ui/NativeName.h"
+#include "ui/common/DisplayText.h"
+#include "ui/filesel/NativeName.h"
 
 namespace fs = std::filesystem;
 

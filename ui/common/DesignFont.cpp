@@ -1,6 +1,6 @@
-#include "ui/DesignFont.h"
+#include "ui/common/DesignFont.h"
 
-#include "ui/DesignScale.h"
+#include "ui/common/DesignScale.h"
 
 // "MS Sans Serif" and "Arial" are missing on most Linux systems; the next
 // faces have much the same widths, so the texts fit where they were laid out.
