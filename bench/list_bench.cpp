@@ -2,11 +2,15 @@
 // the directory list and the file list took to show it, the views' layout
 // included:
 //
-//   list_bench DIR   ->   files N seconds S
+//   list_bench DIR   ->   files N seconds S cpu-seconds C
+//
+// C is the processor time the program spent meanwhile: on a machine shared with other
+// work, the part of S that was the listing's own.
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 
 #include "ui/filesel/DirectoryListBox.h"
@@ -33,6 +37,7 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
 
     QElapsedTimer clock;
+    const std::clock_t cpuStart = std::clock();
     clock.start();
     try {
         form.DirectoryListBox1->SetDirectory(directory);
@@ -44,8 +49,10 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     form.FileListBox1->repaint();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
 
-    std::printf("files %d seconds %.3f\n", form.FileListBox1->ItemCount(), seconds);
+    std::printf("files %d seconds %.3f cpu-seconds %.3f\n", form.FileListBox1->ItemCount(), seconds,
+                cpuSeconds);
     Form2 = nullptr;
     Form1 = nullptr;
     return 0;

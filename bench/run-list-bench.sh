@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Times how long the real window (offscreen) takes to list a directory of
 # 100,000 and one of 200,000 empty files, and prints from one run the median
-# of each, its target and the ratio of the two (about 2 when the time grows
-# linearly). The directories are made once, under the git-ignored
-# bench/corpus-list-N/.
+# of each, its target, the median processor time of the listing (what it
+# costs on a machine shared with other work) and the ratio of the two sizes'
+# times (about 2 when the time grows linearly). The directories are made
+# once, under the git-ignored bench/corpus-list-N/.
 #
 #   bench/run-list-bench.sh [--runs N]
 set -euo pipefail
@@ -35,20 +36,27 @@ make_directory() {
 }
 
 export QT_QPA_PLATFORM=offscreen
-median() {
+# The medians of the wall time and of the processor time over the runs.
+medians() {
     local dir=$1
     for (( i = 0; i < runs; i++ )); do
         "$bench" "$dir" 2>/dev/null
-    done | sort -n -k4 | awk -v n="$runs" 'NR == int((n + 1) / 2) { print $4 }'
+    done >bench/out/list.txt
+    local wall cpu
+    wall=$(sort -n -k4 bench/out/list.txt | awk -v n="$runs" 'NR == int((n + 1) / 2) { print $4 }')
+    cpu=$(sort -n -k6 bench/out/list.txt | awk -v n="$runs" 'NR == int((n + 1) / 2) { print $6 }')
+    echo "$wall $cpu"
 }
 
-printf '%-22s %10s %10s\n' files median-s target
+mkdir -p bench/out
+printf '%-10s %10s %10s %10s\n' files median-s target cpu-s
 declare -A seconds
 for count in 100000 200000; do
     make_directory "$count"
-    seconds[$count]=$(median "bench/corpus-list-$count")
+    read -r wall cpu < <(medians "bench/corpus-list-$count")
+    seconds[$count]=$wall
+    target=$([[ $count == 100000 ]] && echo '<= 0.5' || echo '<= 1.0')
+    printf '%-10s %10.3f %10s %10.3f\n' "$count" "$wall" "$target" "$cpu"
 done
-printf '%-22s %10.3f %10s\n' 100000 "${seconds[100000]}" '<= 0.5'
-printf '%-22s %10.3f %10s\n' 200000 "${seconds[200000]}" '<= 1.0'
 awk -v a="${seconds[100000]}" -v b="${seconds[200000]}" \
     'BEGIN { printf "growth 200000 / 100000: %.2f (linear: 2)\n", b / a }'

@@ -216,7 +216,7 @@ void MainWindowTests::outsideTextIsShownAsPlainText() {
     TForm1& w = *f.form;
     const QByteArray path = f.Write("<b>x<b>.txt", "<i>hola</i>");
     f.ShowDirectory();
-    QCOMPARE(w.FileListBox1->item(0)->text(), QString("<b>x<b>.txt"));
+    QCOMPARE(w.FileListBox1->ItemText(0), QString("<b>x<b>.txt"));
     f.TypeSearchText("hola");
     QTest::mouseClick(w.Button1, Qt::LeftButton);
     QCOMPARE(f.Cell(0, 1), QString::fromUtf8(path));

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
@@ -279,7 +278,7 @@ void SearchCommandTests::revisaEsteSearchesTheSelectedFileOnly() {
     QCOMPARE(f.form->Results()->GridRowCount(), 2);
     QCOMPARE(f.form->StatusText(), QString());
 
-    f.form->FileListBox1->setCurrentRow(1);
+    f.form->FileListBox1->SelectItem(1);
     QCOMPARE(f.form->FileListBox1->FileName(), b);
     QTest::mouseClick(f.form->Button2, Qt::LeftButton);
     QCOMPARE(f.form->Results()->GridRowCount(), 4);
@@ -333,8 +332,7 @@ void SearchCommandTests::doubleClickOpensTheFileWithItsProgram() {
     QVERIFY(opened.isEmpty());
     QCOMPARE(w.StatusText(), QString());
 
-    QListWidgetItem* item = w.FileListBox1->item(0);
-    DoubleClick(w.FileListBox1->viewport(), w.FileListBox1->visualItemRect(item).center());
+    DoubleClick(w.FileListBox1->viewport(), w.FileListBox1->ItemRect(0).center());
     QCOMPARE(opened, QByteArrayList{path});
     QCOMPARE(statusWhileOpening, "Abriendo el archivo " + QString::fromUtf8(path) + "...");
     QCOMPARE(w.StatusText(), QString());
