@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "tests/filesel/ReportedFailures.h"
 #include "tests/filesel/SampleDirectory.h"
 #include "tests/filesel/TestSuites.h"
 #include "tests/support/Mouse.h"
@@ -165,8 +166,11 @@ void DirectoryListTest::UnreadableDirectoryChangesNothing() {
     const int row = RowOf(lists.directories, path + "/gone");
     QSignalSpy changed(&lists.directories, &DirectoryListBox::DirectoryChanged);
 
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, DoubleClickRow(lists.directories, row));
-    QTest::mouseRelease(lists.directories.viewport(), Qt::LeftButton);  // skipped by the throw
+    // Opened by the user, the failure goes to the application's error handler.
+    const ReportedFailures failures;
+    DoubleClickRow(lists.directories, row);
+    ClickRowAndPressEnter(lists.directories, row);
+    QCOMPARE(failures.Count(), 2);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                              lists.directories.SetDirectory(path + "/kept.txt"));
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "tests/filesel/ReportedFailures.h"
 #include "tests/filesel/SampleDirectory.h"
 #include "tests/filesel/TestSuites.h"
 #include "tests/support/Mouse.h"
@@ -272,7 +273,9 @@ void FileListTest::FilterFallsBackWhenTheDirectoryVanished() {
     Chain chain(path);
     QVERIFY(doomed.remove());
 
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, chain.Choose(2));
+    const ReportedFailures failures;
+    chain.Choose(1);
+    QCOMPARE(failures.Count(), 1);
     QCOMPARE(chain.filter.currentText(), QStringLiteral("Todos"));
     QCOMPARE(chain.filter.Mask(), QStringLiteral("*.*"));
     QCOMPARE(chain.list.Mask(), QStringLiteral("*.*"));

@@ -2,6 +2,8 @@
 // confirmation and the About box, driven through the real widgets.
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,7 +16,6 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
-#include <stdexcept>
 #include <tuple>
 
 #include "WindowTestSupport.h"
@@ -263,7 +264,15 @@ void MainWindowTests::escapingExceptionAsksWhetherToGoOn() {
             box->close();
         }
     });
-    QTimer::singleShot(0, f.form.get(), [] { throw std::runtime_error("handler failed"); });
+    // A directory that vanished after it was listed, opened with Enter.
+    QVERIFY(QDir(f.dir.path()).mkdir("gone"));
+    f.ShowDirectory();
+    QVERIFY(QDir(f.dir.path()).rmdir("gone"));
+    DirectoryListBox& directories = *f.form->DirectoryListBox1;
+    directories.setCurrentIndex(directories.model()->index(directories.ItemCount() - 1, 0));
+    QCOMPARE(directories.ItemPath(directories.currentIndex().row()),
+             QFile::encodeName(f.dir.path()) + "/gone");
+    QTest::keyClick(&directories, Qt::Key_Return);
     QTRY_VERIFY(!title.isEmpty());
     QCOMPARE(title, QString("Error"));
     QCOMPARE(text, QString("¿Desea continuar usando esta aplicación?"));

@@ -27,13 +27,26 @@
 
 namespace {
 
-// The window with a search that fails after writing its first file's rows.
+// The window with a search that fails after writing its first file's rows, once.
 class FailingSearchWindow final : public TForm1 {
+  public:
+    bool closeWhileSearching = false;  // "Cierra" is chosen before the search fails
+
   protected:
     void SearchOneFile(const std::string& path) override {
         TForm1::SearchOneFile(path);
+        if (failed_) {
+            return;
+        }
+        failed_ = true;
+        if (closeWhileSearching) {
+            Cierra1->trigger();
+        }
         throw std::runtime_error("size query failed");
     }
+
+  private:
+    bool failed_ = false;
 };
 
 QStringList Row(const WindowFixture& f, qint64 row) {
@@ -101,6 +114,8 @@ class SearchCommandTests : public QObject {
     void counterAndRadiusLabelsFollowTheUser();
     void doubleClickOpensTheFileWithItsProgram();
     void failingSearchReturnsTheWindowToIdle();
+    void failingSearchSettlesACloseAskedMeanwhile_data();
+    void failingSearchSettlesACloseAskedMeanwhile();
 };
 
 void SearchCommandTests::searchOfTwoFilesFillsTheTableBlockByBlock() {
@@ -369,6 +384,41 @@ void SearchCommandTests::failingSearchReturnsTheWindowToIdle() {
     QVERIFY(!window.Searching());
     QCOMPARE(window.Results()->GridRowCount(), 3);  // the first file's row stays
     QCOMPARE(window.Results()->CellText(0, 1), QString::fromUtf8(a));
+    Form1 = f.form.get();
+}
+
+void SearchCommandTests::failingSearchSettlesACloseAskedMeanwhile_data() {
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("keepsRunning");
+    QTest::newRow("OK keeps the window and forgets the close") << QMessageBox::Ok << true;
+    QTest::newRow("Cancel closes the window") << QMessageBox::Cancel << false;
+}
+
+// "Cierra" chosen during a search that then fails: the answer to the error decides, and
+// the next search runs to its end without closing the window.
+void SearchCommandTests::failingSearchSettlesACloseAskedMeanwhile() {
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, keepsRunning);
+    WindowFixture f;
+    f.form->hide();
+    FailingSearchWindow window;
+    window.closeWhileSearching = true;
+    Form1 = &window;
+    window.show();
+    f.Write("a.txt", "hola");
+    window.DirectoryListBox1->SetDirectory(QFile::encodeName(f.dir.path()));
+    QTest::keyClicks(window.Edit1, "hola");
+
+    AnswerNextModal(
+        [answer](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(answer)->click(); });
+    QTest::mouseClick(window.Button1, Qt::LeftButton);
+    QCOMPARE(window.isVisible(), keepsRunning);
+    if (keepsRunning) {
+        QTest::mouseClick(window.Button1, Qt::LeftButton);  // this search does not fail
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.StatusText(), QString("Archivos encontrados: 1"));
+        QCOMPARE(window.Results()->GridRowCount(), 3);
+    }
     Form1 = f.form.get();
 }
 

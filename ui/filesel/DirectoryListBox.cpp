@@ -8,6 +8,7 @@
 #include "search/JoinPath.h"
 #include "ui/common/DesignScale.h"
 #include "ui/common/DisplayText.h"
+#include "ui/common/UnexpectedError.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/NativePath.h"
 
@@ -54,7 +55,8 @@ DirectoryListBox::DirectoryListBox(QWidget* parent) : QListView(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new LevelIndentDelegate(this));
-    connect(this, &QAbstractItemView::doubleClicked, this, &DirectoryListBox::OpenItem);
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { ReportingFailures([&] { OpenItem(index); }); });
 }
 
 void DirectoryListBox::SetFileList(FileListBox* list) {
@@ -105,7 +107,7 @@ QByteArray DirectoryListBox::ItemPath(int index) const {
 
 void DirectoryListBox::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        OpenItem(currentIndex());
+        ReportingFailures([this] { OpenItem(currentIndex()); });
         event->accept();
         return;
     }

@@ -12,7 +12,9 @@ class QKeyEvent;
 
 // The path from the root down to the current directory, one item per directory and
 // indented by its depth, then the current directory's subdirectories. A double click or
-// Enter on any item opens that directory. Items keep their paths' exact bytes.
+// Enter on any item opens that directory; one that cannot be read is reported through
+// ReportUnexpectedError and leaves both lists as they were. Items keep their paths' exact
+// bytes.
 class DirectoryListBox final : public QListView {
     Q_OBJECT
   public:

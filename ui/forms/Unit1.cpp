@@ -24,6 +24,7 @@
 #include "ui/common/DesignFont.h"
 #include "ui/common/DesignScale.h"
 #include "ui/common/DisplayText.h"
+#include "ui/common/UnexpectedError.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/DriveComboBox.h"
 #include "ui/filesel/FileListBox.h"
@@ -229,18 +230,24 @@ void TForm1::SetHintsAndTabOrder() {
     Edit1->setFocus();
 }
 
+template <typename Sender, typename Signal>
+void TForm1::Handle(const Sender* sender, Signal signal, void (TForm1::*handler)()) {
+    connect(sender, signal, this,
+            [this, handler] { ReportingFailures([&] { (this->*handler)(); }); });
+}
+
 void TForm1::ConnectHandlers() {
-    connect(Cierra1, &QAction::triggered, this, &TForm1::Cierra1Click);
-    connect(Acercade1, &QAction::triggered, this, &TForm1::Acercade1Click);
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
+    Handle(Cierra1, &QAction::triggered, &TForm1::Cierra1Click);
+    Handle(Acercade1, &QAction::triggered, &TForm1::Acercade1Click);
+    Handle(Button1, &QPushButton::clicked, &TForm1::Button1Click);
+    Handle(Button2, &QPushButton::clicked, &TForm1::Button2Click);
+    Handle(Button3, &QPushButton::clicked, &TForm1::Button3Click);
+    Handle(Edit1, &QLineEdit::textChanged, &TForm1::Edit1Change);
     // Every user action on the slider, even one that leaves the position where
     // it was; setValue() from code emits neither signal.
-    connect(TrackBar1, &QSlider::actionTriggered, this, &TForm1::TrackBar1Change);
-    connect(TrackBar1, &QSlider::sliderReleased, this, &TForm1::TrackBar1Change);
-    connect(FileListBox1, &FileListBox::FileActivated, this, &TForm1::FileListBox1DblClick);
+    Handle(TrackBar1, &QSlider::actionTriggered, &TForm1::TrackBar1Change);
+    Handle(TrackBar1, &QSlider::sliderReleased, &TForm1::TrackBar1Change);
+    Handle(FileListBox1, &FileListBox::FileActivated, &TForm1::FileListBox1DblClick);
     StringGrid1->SetSelectCellHandler(
         [this](int col, qint64 row) { return StringGrid1SelectCell(col, row); });
 
@@ -345,6 +352,7 @@ void TForm1::RunSearchCommand(const std::function<void()>& searchFiles) {
     DisableControls();
     SearchRunning = true;
     Pacer.Reset();
+    bool failed = false;
     try {
         if (CheckBox1->isChecked()) {
             FilesFound = 0;
@@ -353,18 +361,21 @@ void TForm1::RunSearchCommand(const std::function<void()>& searchFiles) {
         search::StopRequested = false;
         searchFiles();
     } catch (...) {
-        // Back to idle with the rows found so far, then let the error
-        // confirmation ask whether to go on.
-        Model->PublishRows();
-        SearchRunning = false;
-        EnableControls();
-        throw;
+        failed = true;
     }
     Model->PublishRows();
-    ShowFinalStatus();
+    if (!failed) {
+        ShowFinalStatus();
+    }
     SearchRunning = false;
     EnableControls();
-    if (CloseAfterSearch) {
+    const bool closeAsked = CloseAfterSearch;
+    CloseAfterSearch = false;
+    if (failed) {
+        // Idle again with the rows found so far. A close asked for meanwhile
+        // is the answer's to decide: Cancel closes the window, OK keeps it.
+        ReportUnexpectedError();
+    } else if (closeAsked) {
         close();
     }
 }

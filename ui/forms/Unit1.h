@@ -106,6 +106,10 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     void ShowStartDirectory();
     void SetStatus(const QString& text);
     void SetCaption(QLabel* label, const QString& caption);
+    // Connects a signal to a handler that runs inside ReportingFailures, so that
+    // no exception of ours unwinds through Qt.
+    template <typename Sender, typename Signal>
+    void Handle(const Sender* sender, Signal signal, void (TForm1::*handler)());
     // Runs one search command between the searching and idle states.
     void RunSearchCommand(const std::function<void()>& searchFiles);
     void ShowFinalStatus();
