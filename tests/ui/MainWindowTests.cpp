@@ -35,8 +35,10 @@ class MainWindowTests : public QObject {
     void startsIdleWithEveryComponentNamed();
     void hintsAreThoseOfTheWindow();
     void captionsAreNotCut();
-    void sizeIsFixedAndNotMaximizable();
+    void opensAtItsDesignSizeWhichIsItsSmallest();
     void componentsSitAtTheirDesignPlaces();
+    void growingKeepsControlsInsideAndApart_data();
+    void growingKeepsControlsInsideAndApart();
     void tabVisitsTheControlsInOrder();
     void enterAndEscapeDoNothing();
     void outsideTextIsShownAsPlainText();
@@ -139,14 +141,20 @@ void MainWindowTests::captionsAreNotCut() {
     QVERIFY(w.Label1->geometry().right() < w.Edit1->geometry().left());
 }
 
-void MainWindowTests::sizeIsFixedAndNotMaximizable() {
+void MainWindowTests::opensAtItsDesignSizeWhichIsItsSmallest() {
     WindowFixture f;
     TForm1& w = *f.form;
-    QCOMPARE(w.minimumSize(), w.maximumSize());
-    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(w.size(), w.minimumSize());
+    QVERIFY(w.maximumSize().width() > w.width() && w.maximumSize().height() > w.height());
+    QVERIFY(w.windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(w.windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(!w.statusBar()->isSizeGripEnabled());
+    const QSize design = w.size();
+    w.resize(design / 2);
+    QCOMPARE(w.size(), design);
+    // The About box keeps its one size.
+    QCOMPARE(f.about->minimumSize(), f.about->maximumSize());
 }
 
 void MainWindowTests::componentsSitAtTheirDesignPlaces() {
@@ -173,6 +181,58 @@ void MainWindowTests::componentsSitAtTheirDesignPlaces() {
     }
     QCOMPARE(w.centralWidget()->size(), QSize(DesignPx(626), DesignPx(374)));
     QCOMPARE(w.statusBar()->height(), DesignPx(19));
+}
+
+void MainWindowTests::growingKeepsControlsInsideAndApart_data() {
+    QTest::addColumn<bool>("maximized");
+    QTest::addColumn<QSize>("growth");
+    QTest::newRow("larger") << false << QSize(300, 200);
+    QTest::newRow("wider only") << false << QSize(500, 0);
+    QTest::newRow("maximized") << true << QSize();
+}
+
+void MainWindowTests::growingKeepsControlsInsideAndApart() {
+    QFETCH(bool, maximized);
+    QFETCH(QSize, growth);
+    WindowFixture f;
+    TForm1& w = *f.form;
+    const QWidget& client = *w.centralWidget();
+    const QSize designClient = client.size();
+    const QRect designGrid = w.StringGrid1->geometry();
+    const int designListsHeight = w.DirectoryListBox1->height() + w.FileListBox1->height();
+    const int designButton3Gap = client.height() - w.Button3->geometry().top();
+    if (maximized) {
+        w.showMaximized();
+        QTRY_VERIFY(w.isMaximized());
+        QTRY_VERIFY(client.width() > designClient.width());
+    } else {
+        w.resize(w.size() + growth);
+        QTRY_COMPARE(client.size(), designClient + growth);
+    }
+    const QSize extra = client.size() - designClient;
+
+    QList<QWidget*> controls;
+    for (QObject* child : client.children()) {
+        if (auto* widget = qobject_cast<QWidget*>(child);
+            widget != nullptr && widget->isVisible()) {
+            controls << widget;
+        }
+    }
+    QVERIFY(controls.size() >= 15);
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        const QRect place = controls[i]->geometry();
+        QVERIFY2(client.rect().contains(place), qPrintable(controls[i]->objectName()));
+        for (qsizetype j = i + 1; j < controls.size(); ++j) {
+            QVERIFY2(!place.intersects(controls[j]->geometry()),
+                     qPrintable(controls[i]->objectName() + " over " + controls[j]->objectName()));
+        }
+    }
+    // The table takes the extra room, the lists the extra height, and the bottom row
+    // keeps its distance to the bottom edge.
+    QCOMPARE(w.StringGrid1->geometry(), designGrid.adjusted(0, 0, extra.width(), extra.height()));
+    QCOMPARE(w.DirectoryListBox1->height() + w.FileListBox1->height(),
+             designListsHeight + extra.height());
+    QCOMPARE(client.height() - w.Button3->geometry().top(), designButton3Gap);
 }
 
 void MainWindowTests::tabVisitsTheControlsInOrder() {

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSlider>
 #include <QStatusBar>
 #include <QUrl>
@@ -47,6 +48,10 @@ constexpr int ClientWidth = 626;
 constexpr int ClientHeight = 393;
 constexpr int StatusBarHeight = 19;
 
+QSize DesignClientSize() {
+    return {DesignPx(ClientWidth), DesignPx(ClientHeight - StatusBarHeight)};
+}
+
 // A file URL that keeps every byte of the path, even bytes that are not UTF-8.
 QUrl LocalFileUrl(const QByteArray& path) {
     return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"), QUrl::StrictMode);
@@ -72,16 +77,12 @@ QPushButton* BoldButton(const QString& caption, QWidget* parent) {
     return button;
 }
 
-void Place(QWidget* widget, int left, int top, int width, int height) {
-    widget->setGeometry(DesignPx(left), DesignPx(top), DesignPx(width), DesignPx(height));
-}
-
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                              Qt::WindowCloseButtonHint),
+                              Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       OpenWithAssociatedProgram(&OpenWithDesktop) {
     setObjectName("Form1");
     setWindowTitle("Tivoza");
@@ -185,29 +186,52 @@ void TForm1::CreateMenu() {
     setMenuBar(MainMenu1);
 }
 
-void TForm1::PlaceComponents() {
-    Place(Bevel1, 0, 0, 625, 2);
-    Label1->move(DesignPx(8), DesignPx(8));
-    Place(Edit1, 56, 8, 449, 24);
-    Label2->move(DesignPx(523), DesignPx(8));
-    Place(DriveComboBox1, 8, 40, 145, 22);
-    Place(DirectoryListBox1, 8, 72, 145, 97);
-    Place(Button1, 24, 176, 113, 25);
-    Place(FilterComboBox1, 8, 208, 145, 24);
-    Place(FileListBox1, 8, 240, 145, 97);
-    Place(StringGrid1, 160, 40, 457, 297);
-    Place(Button2, 24, 344, 113, 25);
-    Place(CheckBox1, 176, 344, 65, 17);
-    Label3->move(DesignPx(256), DesignPx(344));
-    Place(TrackBar1, 368, 344, 65, 25);
-    Place(Button3, 448, 344, 153, 25);
+std::vector<DesignPlace> TForm1::DesignPlaces() const {
+    using F = Follow;
+    return {
+        {Bevel1, {0, 0, 625, 2}, F::None, F::None, F::All, F::None},
+        {Label1, {8, 8, 0, 0}},
+        {Edit1, {56, 8, 449, 24}},
+        {Label2, {523, 8, 0, 0}},
+        {DriveComboBox1, {8, 40, 145, 22}},
+        // The two lists share the extra height; what lies between them moves by half.
+        {DirectoryListBox1, {8, 72, 145, 97}, F::None, F::None, F::None, F::Half},
+        {Button1, {24, 176, 113, 25}, F::None, F::Half, F::None, F::Half},
+        {FilterComboBox1, {8, 208, 145, 24}, F::None, F::Half, F::None, F::Half},
+        {FileListBox1, {8, 240, 145, 97}, F::None, F::Half, F::None, F::All},
+        {StringGrid1, {160, 40, 457, 297}, F::None, F::None, F::All, F::All},
+        {Button2, {24, 344, 113, 25}, F::None, F::All, F::None, F::All},
+        {CheckBox1, {176, 344, 65, 17}, F::None, F::All, F::None, F::All},
+        {Label3, {256, 344, 0, 0}, F::None, F::All},
+        {TrackBar1, {368, 344, 65, 25}, F::None, F::All, F::None, F::All},
+        {Button3, {448, 344, 153, 25}, F::None, F::All, F::None, F::All},
+    };
+}
 
-    centralWidget()->setFixedSize(DesignPx(ClientWidth), DesignPx(ClientHeight - StatusBarHeight));
+void TForm1::LayOutClientArea(QSize clientSize) {
+    const QSize extra = clientSize - DesignClientSize();
+    for (const DesignPlace& place : DesignPlaces()) {
+        PlaceControl(place, extra);
+    }
+}
+
+void TForm1::PlaceComponents() {
+    LayOutClientArea(DesignClientSize());
+    centralWidget()->setMinimumSize(DesignClientSize());
+    centralWidget()->installEventFilter(this);
     StatusBar1->setFixedHeight(DesignPx(StatusBarHeight));
     move(DesignPx(89), DesignPx(94));
-    // Fixed size: the menu bar sits above the client area, the status bar below.
+    // The menu bar sits above the client area, the status bar below; the design
+    // size is also the smallest.
     adjustSize();
-    setFixedSize(sizeHint());
+    setMinimumSize(size());
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget() && event->type() == QEvent::Resize) {
+        LayOutClientArea(static_cast<const QResizeEvent*>(event)->size());
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::SetHintsAndTabOrder() {

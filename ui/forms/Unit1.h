@@ -2,8 +2,10 @@
 #include <QMainWindow>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "search/SearchWindow.h"
+#include "ui/forms/DesignLayout.h"
 #include "ui/results/PublishPacer.h"
 
 class QAction;
@@ -25,6 +27,10 @@ class ResultsModel;
 
 // The main window: search text, file selection, results table, search
 // buttons and status bar. It is also what the file search writes into.
+//
+// It opens at its design size, which is also its smallest; larger, the results
+// table takes the extra width and height, the two lists share the extra height,
+// and the controls below them keep their distance to the bottom edge.
 class TForm1 : public QMainWindow, public search::SearchWindow {
     Q_OBJECT
 
@@ -94,6 +100,8 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // Lays the client area out again whenever it changes size.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Searches one file of a search command.
     virtual void SearchOneFile(const std::string& path);
 
@@ -101,6 +109,8 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     void CreateComponents();
     void CreateMenu();
     void PlaceComponents();
+    std::vector<DesignPlace> DesignPlaces() const;
+    void LayOutClientArea(QSize clientSize);
     void SetHintsAndTabOrder();
     void ConnectHandlers();
     void ShowStartDirectory();
