@@ -40,7 +40,8 @@ class MainWindowTests : public QObject {
     void growingKeepsControlsInsideAndApart_data();
     void growingKeepsControlsInsideAndApart();
     void tabVisitsTheControlsInOrder();
-    void enterAndEscapeDoNothing();
+    void enterSearchesAndEscapeWhileIdleDoesNothing();
+    void trackBarLooksDisabledWhileDisabled();
     void outsideTextIsShownAsPlainText();
     void escapingExceptionAsksWhetherToGoOn_data();
     void escapingExceptionAsksWhetherToGoOn();
@@ -52,11 +53,30 @@ void MainWindowTests::startsIdleWithEveryComponentNamed() {
     TForm1& w = *f.form;
     QCOMPARE(w.windowTitle(), QString("Tivoza"));
     QCOMPARE(w.objectName(), QString("Form1"));
-    const char* names[] = {"MainMenu1",       "Programa1",      "Cierra1",           "Bevel1",
-                           "Edit1",           "DriveComboBox1", "DirectoryListBox1", "Button1",
-                           "FilterComboBox1", "FileListBox1",   "Button2",           "StringGrid1",
-                           "Label1",          "CheckBox1",      "StatusBar1",        "Label2",
-                           "TrackBar1",       "Label3",         "Button3",           "Acercade1"};
+    const char* names[] = {"MainMenu1",
+                           "Programa1",
+                           "Cierra1",
+                           "Opciones1",
+                           "Incluyesubcarpetas1",
+                           "Ignoramaysculas1",
+                           "Todaslascodificaciones1",
+                           "Bevel1",
+                           "Edit1",
+                           "DriveComboBox1",
+                           "DirectoryListBox1",
+                           "Button1",
+                           "FilterComboBox1",
+                           "FileListBox1",
+                           "Button2",
+                           "StringGrid1",
+                           "Label1",
+                           "CheckBox1",
+                           "StatusBar1",
+                           "Label2",
+                           "TrackBar1",
+                           "Label3",
+                           "Button3",
+                           "Acercade1"};
     for (const char* name : names) {
         QVERIFY2(w.findChild<QObject*>(name) != nullptr, name);
     }
@@ -87,6 +107,23 @@ void MainWindowTests::startsIdleWithEveryComponentNamed() {
     QCOMPARE(w.Programa1->title(), QString("Programa"));
     QCOMPARE(w.Cierra1->text(), QString("Cierra"));
     QCOMPARE(w.Acercade1->text(), QString("Acerca de..."));
+    const QList<QAction*> bar{w.Programa1->menuAction(), w.Opciones1->menuAction(), w.Acercade1};
+    QCOMPARE(w.MainMenu1->actions(), bar);
+    QCOMPARE(w.Opciones1->title(), QString("Opciones"));
+    const std::pair<QAction*, QString> options[] = {
+        {w.Incluyesubcarpetas1, "Incluye subcarpetas"},
+        {w.Ignoramaysculas1, "Ignora mayúsculas"},
+        {w.Todaslascodificaciones1, "Todas las codificaciones"},
+    };
+    QCOMPARE(w.Opciones1->actions().size(), qsizetype(std::size(options)));
+    for (std::size_t i = 0; i < std::size(options); ++i) {
+        QAction* option = options[i].first;
+        QCOMPARE(w.Opciones1->actions()[qsizetype(i)], option);
+        QCOMPARE(option->text(), options[i].second);
+        QVERIFY(option->isCheckable());
+        QVERIFY(!option->isChecked());
+        QVERIFY(option->isEnabled());
+    }
 
     const ResultsModel& model = *w.Results();
     QCOMPARE(model.GridRowCount(), 2);
@@ -251,25 +288,38 @@ void MainWindowTests::tabVisitsTheControlsInOrder() {
     }
 }
 
-void MainWindowTests::enterAndEscapeDoNothing() {
+void MainWindowTests::enterSearchesAndEscapeWhileIdleDoesNothing() {
     WindowFixture f;
     TForm1& w = *f.form;
     f.Write("a.txt", "hola");
     f.ShowDirectory();
     f.TypeSearchText("hola");
-    QTest::keyClick(w.Edit1, Qt::Key_Return);
     QTest::keyClick(w.Edit1, Qt::Key_Escape);
     QVERIFY(w.isVisible());
     QCOMPARE(w.Results()->GridRowCount(), 2);
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    QCOMPARE(w.Results()->GridRowCount(), 3);
+    QCOMPARE(w.StatusText(), QString("Archivos encontrados: 1"));
     for (QPushButton* button : {w.Button1, w.Button2, w.Button3}) {
         QVERIFY(!button->isDefault());
         QVERIFY(!button->autoDefault());
         QVERIFY(!button->text().contains('&'));
     }
-    for (QAction* action : {w.Cierra1, w.Acercade1, w.Programa1->menuAction()}) {
+    for (QAction* action :
+         {w.Cierra1, w.Acercade1, w.Programa1->menuAction(), w.Opciones1->menuAction(),
+          w.Incluyesubcarpetas1, w.Ignoramaysculas1, w.Todaslascodificaciones1}) {
         QVERIFY(action->shortcut().isEmpty());
         QVERIFY(!action->text().contains('&'));
     }
+}
+
+void MainWindowTests::trackBarLooksDisabledWhileDisabled() {
+    WindowFixture f;
+    QSlider& slider = *f.form->TrackBar1;
+    const QImage enabled = slider.grab().toImage();
+    slider.setEnabled(false);
+    const QImage disabled = slider.grab().toImage();
+    QVERIFY(enabled != disabled);
 }
 
 void MainWindowTests::outsideTextIsShownAsPlainText() {

@@ -2,6 +2,8 @@
 // line, stopping, and the window's small commands, through the real widgets.
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,11 +110,15 @@ class SearchCommandTests : public QObject {
     void emptyCellsCannotBecomeCurrent();
     void limpiaDecidesWhetherSearchesAccumulate();
     void searchFindingNothingLeavesEmptyStatus();
+    void stopDuringTheThirdOfFiveFiles_data();
     void stopDuringTheThirdOfFiveFiles();
     void closingDuringASearchWaitsForItsEnd();
+    void optionsAreLockedDuringASearch();
     void revisaEsteSearchesTheSelectedFileOnly();
     void counterAndRadiusLabelsFollowTheUser();
     void doubleClickOpensTheFileWithItsProgram();
+    void f5RereadsTheListsKeepingTheSelectedFile();
+    void longSearchTextReachesTheSearchWhole();
     void failingSearchReturnsTheWindowToIdle();
     void failingSearchSettlesACloseAskedMeanwhile_data();
     void failingSearchSettlesACloseAskedMeanwhile();
@@ -215,7 +221,14 @@ void SearchCommandTests::searchFindingNothingLeavesEmptyStatus() {
     }
 }
 
+void SearchCommandTests::stopDuringTheThirdOfFiveFiles_data() {
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("Detiene") << false;
+    QTest::newRow("Escape") << true;
+}
+
 void SearchCommandTests::stopDuringTheThirdOfFiveFiles() {
+    QFETCH(bool, byEscape);
     WindowFixture f;
     const QByteArray gap(engine::BlockSize, '.');
     f.Write("1.txt", "hola");
@@ -236,7 +249,11 @@ void SearchCommandTests::stopDuringTheThirdOfFiveFiles() {
                 seen << status;
             }
             if (status.contains("3.txt  Apariciones: 1") && f.form->Button3->isEnabled()) {
-                QTest::mouseClick(f.form->Button3, Qt::LeftButton);
+                if (byEscape) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                } else {
+                    QTest::mouseClick(f.form->Button3, Qt::LeftButton);
+                }
             }
         });
         ClickSearchAll(f);
@@ -280,6 +297,37 @@ void SearchCommandTests::closingDuringASearchWaitsForItsEnd() {
     QVERIFY(visibleAfterClose);                                    // the search went on...
     QVERIFY(f.form->Results()->CellText(0, 4).endsWith("2.txt"));  // ...to its last file
     QVERIFY(!f.form->isVisible());                                 // and then the window closed
+}
+
+void SearchCommandTests::optionsAreLockedDuringASearch() {
+    WindowFixture f;
+    const QByteArray gap(engine::BlockSize, '.');
+    f.Write("1.txt", "hola" + gap + "hola");
+    f.ShowDirectory();
+    f.TypeSearchText("hola");
+    search::DispatchInterval = std::chrono::steady_clock::duration::zero();
+    TForm1& w = *f.form;
+    const QList<QAction*> options{w.Incluyesubcarpetas1, w.Ignoramaysculas1,
+                                  w.Todaslascodificaciones1};
+    w.Ignoramaysculas1->trigger();
+
+    int dispatches = 0;
+    {
+        const EveryDispatch watch(&w, [&] {
+            if (w.Searching()) {
+                ++dispatches;
+                for (const QAction* option : options) {
+                    QVERIFY(!option->isEnabled());
+                }
+            }
+        });
+        ClickSearchAll(f);
+    }
+    QVERIFY(dispatches > 0);
+    for (const QAction* option : options) {
+        QVERIFY(option->isEnabled());
+        QCOMPARE(option->isChecked(), option == w.Ignoramaysculas1);
+    }
 }
 
 void SearchCommandTests::revisaEsteSearchesTheSelectedFileOnly() {
@@ -356,6 +404,61 @@ void SearchCommandTests::doubleClickOpensTheFileWithItsProgram() {
     f.TypeSearchText("x");
     ClickSearchAll(f);
     QCOMPARE(w.Results()->CellBytes(0, 1), path);
+}
+
+void SearchCommandTests::f5RereadsTheListsKeepingTheSelectedFile() {
+    WindowFixture f;
+    TForm1& w = *f.form;
+    f.Write("a.txt", "");
+    f.Write("b.txt", "");
+    f.Write("c.txt", "");
+    f.ShowDirectory();
+    w.FileListBox1->SelectName("c.txt");
+    QVERIFY(QFile::remove(f.dir.filePath("a.txt")));
+    f.Write("0.txt", "");
+    QVERIFY(QDir(f.dir.path()).mkdir("nueva"));
+
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    const QByteArrayList files{"0.txt", "b.txt", "c.txt"};
+    for (int i = 0; i < w.FileListBox1->ItemCount(); ++i) {
+        QCOMPARE(w.FileListBox1->ItemName(i), files.value(i));
+    }
+    QCOMPARE(w.FileListBox1->ItemCount(), files.size());
+    QCOMPARE(w.FileListBox1->SelectedName(), QByteArray("c.txt"));
+    const QByteArray directory = QFile::encodeName(f.dir.path());
+    QCOMPARE(w.DirectoryListBox1->Directory(), directory);
+    QCOMPARE(w.DirectoryListBox1->ItemPath(w.DirectoryListBox1->ItemCount() - 1),
+             directory + "/nueva");
+
+    // The selected file gone, nothing is selected.
+    QVERIFY(QFile::remove(f.dir.filePath("c.txt")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    QCOMPARE(w.FileListBox1->ItemCount(), 2);
+    QCOMPARE(w.FileListBox1->SelectedName(), QByteArray());
+}
+
+// Longer than the 32,767 characters a line edit takes by default: the search
+// must find only the file holding the whole text, not one holding its start.
+void SearchCommandTests::longSearchTextReachesTheSearchWhole() {
+    WindowFixture f;
+    TForm1& w = *f.form;
+    const QByteArray text = QByteArray(39999, 'a') + 'b';
+    f.Write("start.txt", QByteArray(39999, 'a') + 'c');
+    const QByteArray whole = f.Write("whole.txt", "x" + text);
+    f.ShowDirectory();
+    QApplication::clipboard()->setText(QString::fromLatin1(text));
+    w.Edit1->setFocus();
+    QTest::keyClick(w.Edit1, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w.Edit1->text().size(), 40000);
+    QCOMPARE(w.Label2->text(), QString("Caracteres: 40000"));
+    QCOMPARE(w.SearchText().size(), std::size_t(40000));
+
+    ClickSearchAll(f);
+    QCOMPARE(w.StatusText(), QString("Archivos encontrados: 1"));
+    QCOMPARE(w.Results()->CellBytes(0, 1), whole);
+    QCOMPARE(f.Cell(1, 1), QString("2"));
 }
 
 void SearchCommandTests::failingSearchReturnsTheWindowToIdle() {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,10 +16,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QSlider>
 #include <QStatusBar>
 #include <QUrl>
 #include <filesystem>
+#include <limits>
 
 #include "search/JoinPath.h"
 #include "search/SearchFile.h"
@@ -91,6 +94,7 @@ TForm1::TForm1(QWidget* parent)
     CreateMenu();
     PlaceComponents();
     SetHintsAndTabOrder();
+    CreateShortcuts();
     ConnectHandlers();
     FormCreate();
 }
@@ -113,6 +117,7 @@ void TForm1::CreateComponents() {
     Bevel1->setFrameShape(QFrame::HLine);
     Bevel1->setFrameShadow(QFrame::Sunken);
     Edit1 = new QLineEdit(client);
+    Edit1->setMaxLength(std::numeric_limits<int>::max());  // Qt's default cuts at 32,767
     DriveComboBox1 = new DriveComboBox(client);
     DirectoryListBox1 = new DirectoryListBox(client);
     Button1 = BoldButton("Busca aquí", client);
@@ -132,6 +137,7 @@ void TForm1::CreateComponents() {
     TrackBar1->setSingleStep(1);
     TrackBar1->setPageStep(2);
     TrackBar1->setTickPosition(QSlider::NoTicks);
+    ShowDisabledTrackBarFaded();
     Label3 = new QLabel(client);
     Button3 = BoldButton("Detiene", client);
     Button3->setEnabled(false);
@@ -181,6 +187,22 @@ void TForm1::CreateMenu() {
     Programa1->setObjectName("Programa1");
     Cierra1 = Programa1->addAction("Cierra");
     Cierra1->setObjectName("Cierra1");
+    Opciones1 = MainMenu1->addMenu("Opciones");
+    Opciones1->setObjectName("Opciones1");
+    const std::pair<QAction**, const char*> options[] = {
+        {&Incluyesubcarpetas1, "Incluyesubcarpetas1"},
+        {&Ignoramaysculas1, "Ignoramaysculas1"},
+        {&Todaslascodificaciones1, "Todaslascodificaciones1"},
+    };
+    const QString captions[] = {"Incluye subcarpetas", "Ignora mayúsculas",
+                                "Todas las codificaciones"};
+    for (std::size_t i = 0; i < std::size(options); ++i) {
+        QAction* option = Opciones1->addAction(captions[i]);
+        option->setObjectName(options[i].second);
+        option->setCheckable(true);
+        option->setChecked(false);
+        *options[i].first = option;
+    }
     Acercade1 = MainMenu1->addAction("Acerca de...");
     Acercade1->setObjectName("Acercade1");
     setMenuBar(MainMenu1);
@@ -230,8 +252,20 @@ void TForm1::PlaceComponents() {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == centralWidget() && event->type() == QEvent::Resize) {
         LayOutClientArea(static_cast<const QResizeEvent*>(event)->size());
+    } else if (watched == TrackBar1 && event->type() == QEvent::EnabledChange) {
+        TrackBar1->graphicsEffect()->setEnabled(!TrackBar1->isEnabled());
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// Some styles (Fusion among them) draw a disabled slider just like an enabled
+// one; faded, it shows that it cannot be moved, in any style.
+void TForm1::ShowDisabledTrackBarFaded() {
+    auto* fade = new QGraphicsOpacityEffect(TrackBar1);
+    fade->setOpacity(0.4);
+    fade->setEnabled(!TrackBar1->isEnabled());
+    TrackBar1->setGraphicsEffect(fade);
+    TrackBar1->installEventFilter(this);
 }
 
 void TForm1::SetHintsAndTabOrder() {
@@ -260,6 +294,14 @@ void TForm1::Handle(const Sender* sender, Signal signal, void (TForm1::*handler)
             [this, handler] { ReportingFailures([&] { (this->*handler)(); }); });
 }
 
+void TForm1::CreateShortcuts() {
+    // Only one of the two is live at a time: Escape while a search runs, F5
+    // while none does.
+    StopShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    StopShortcut->setEnabled(false);
+    RereadShortcut = new QShortcut(QKeySequence(Qt::Key_F5), this);
+}
+
 void TForm1::ConnectHandlers() {
     Handle(Cierra1, &QAction::triggered, &TForm1::Cierra1Click);
     Handle(Acercade1, &QAction::triggered, &TForm1::Acercade1Click);
@@ -267,11 +309,14 @@ void TForm1::ConnectHandlers() {
     Handle(Button2, &QPushButton::clicked, &TForm1::Button2Click);
     Handle(Button3, &QPushButton::clicked, &TForm1::Button3Click);
     Handle(Edit1, &QLineEdit::textChanged, &TForm1::Edit1Change);
+    Handle(Edit1, &QLineEdit::returnPressed, &TForm1::Edit1Enter);
     // Every user action on the slider, even one that leaves the position where
     // it was; setValue() from code emits neither signal.
     Handle(TrackBar1, &QSlider::actionTriggered, &TForm1::TrackBar1Change);
     Handle(TrackBar1, &QSlider::sliderReleased, &TForm1::TrackBar1Change);
     Handle(FileListBox1, &FileListBox::FileActivated, &TForm1::FileListBox1DblClick);
+    Handle(StopShortcut, &QShortcut::activated, &TForm1::StopKeyPressed);
+    Handle(RereadShortcut, &QShortcut::activated, &TForm1::RereadLists);
     StringGrid1->SetSelectCellHandler(
         [this](int col, qint64 row) { return StringGrid1SelectCell(col, row); });
 
@@ -422,7 +467,12 @@ void TForm1::SetInputsEnabled(bool enabled) {
                                                           Button2, CheckBox1, TrackBar1}) {
         input->setEnabled(enabled);
     }
+    for (QAction* option : {Incluyesubcarpetas1, Ignoramaysculas1, Todaslascodificaciones1}) {
+        option->setEnabled(enabled);
+    }
     Button3->setEnabled(!enabled);  // "Detiene" only while a search runs
+    StopShortcut->setEnabled(!enabled);
+    RereadShortcut->setEnabled(enabled);
 }
 
 void TForm1::ClearTable() {
@@ -455,6 +505,24 @@ void TForm1::FileListBox1DblClick() {
         OpenWithAssociatedProgram(path);
     }
     SetStatus(QString());
+}
+
+void TForm1::Edit1Enter() {
+    if (!SearchRunning) {
+        Button1Click();
+    }
+}
+
+void TForm1::StopKeyPressed() {
+    if (SearchRunning) {
+        Button3Click();
+    }
+}
+
+void TForm1::RereadLists() {
+    if (!SearchRunning) {
+        DirectoryListBox1->Reread();
+    }
 }
 
 void TForm1::ConfirmContinue() {

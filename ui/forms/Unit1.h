@@ -16,6 +16,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QShortcut;
 class QSlider;
 class QStatusBar;
 class DirectoryListBox;
@@ -42,6 +43,11 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     QMenuBar* MainMenu1 = nullptr;
     QMenu* Programa1 = nullptr;
     QAction* Cierra1 = nullptr;
+    QMenu* Opciones1 = nullptr;
+    // Search options, off at start and not kept from one run to the next.
+    QAction* Incluyesubcarpetas1 = nullptr;
+    QAction* Ignoramaysculas1 = nullptr;
+    QAction* Todaslascodificaciones1 = nullptr;
     QFrame* Bevel1 = nullptr;
     QLineEdit* Edit1 = nullptr;
     DriveComboBox* DriveComboBox1 = nullptr;
@@ -82,6 +88,13 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     void Button3Click();
     void FileListBox1DblClick();
     void Acercade1Click();
+    // Enter in the text box: "Busca aquí", unless a search runs.
+    void Edit1Enter();
+    // Escape anywhere in the window while a search runs: "Detiene".
+    void StopKeyPressed();
+    // F5 while idle: both lists read their directory again; the selected file
+    // stays selected where it still exists.
+    void RereadLists();
 
     void ClearTable();
     void EnableControls();
@@ -100,7 +113,8 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-    // Lays the client area out again whenever it changes size.
+    // Lays the client area out again whenever it changes size, and fades the
+    // track bar while it is disabled.
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Searches one file of a search command.
     virtual void SearchOneFile(const std::string& path);
@@ -111,6 +125,8 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     void PlaceComponents();
     std::vector<DesignPlace> DesignPlaces() const;
     void LayOutClientArea(QSize clientSize);
+    void CreateShortcuts();
+    void ShowDisabledTrackBarFaded();
     void SetHintsAndTabOrder();
     void ConnectHandlers();
     void ShowStartDirectory();
@@ -127,6 +143,8 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
 
     ResultsModel* Model = nullptr;
     QLabel* StatusPanel = nullptr;
+    QShortcut* StopShortcut = nullptr;
+    QShortcut* RereadShortcut = nullptr;
     PublishPacer Pacer;
     bool SearchRunning = false;
     bool CloseAfterSearch = false;
