@@ -116,6 +116,7 @@ class SearchCommandTests : public QObject {
     void optionsAreLockedDuringASearch();
     void revisaEsteSearchesTheSelectedFileOnly();
     void counterAndRadiusLabelsFollowTheUser();
+    void doubleClickOpensTheFileWithItsProgram_data();
     void doubleClickOpensTheFileWithItsProgram();
     void f5RereadsTheListsKeepingTheSelectedFile();
     void longSearchTextReachesTheSearchWhole();
@@ -378,7 +379,15 @@ void SearchCommandTests::counterAndRadiusLabelsFollowTheUser() {
     QCOMPARE(f.Cell(2, 1), QString(50, 'x') + "[hola]" + QString(50, 'y'));
 }
 
+void SearchCommandTests::doubleClickOpensTheFileWithItsProgram_data() {
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("opened") << "opened";
+    QTest::newRow("failed at once") << "failed at once";
+    QTest::newRow("failed later") << "failed later";
+}
+
 void SearchCommandTests::doubleClickOpensTheFileWithItsProgram() {
+    QFETCH(QString, outcome);
     WindowFixture f;
     TForm1& w = *f.form;
     const QByteArray path = f.Write("a\xf1o.txt", "x");
@@ -386,9 +395,14 @@ void SearchCommandTests::doubleClickOpensTheFileWithItsProgram() {
     w.SetStatusText("Archivos encontrados: 1");
     QByteArrayList opened;
     QString statusWhileOpening;
-    w.OpenWithAssociatedProgram = [&](const QByteArray& file) {
+    w.OpenWithAssociatedProgram = [&](const QByteArray& file, std::function<void()> failed) {
         opened << file;
         statusWhileOpening = w.StatusText();
+        if (outcome == "failed at once") {
+            failed();
+        } else if (outcome == "failed later") {
+            QTimer::singleShot(0, &w, failed);
+        }
     };
 
     w.FileListBox1DblClick();  // no selection: the desktop is not asked
@@ -397,8 +411,13 @@ void SearchCommandTests::doubleClickOpensTheFileWithItsProgram() {
 
     DoubleClick(w.FileListBox1->viewport(), w.FileListBox1->ItemRect(0).center());
     QCOMPARE(opened, QByteArrayList{path});
-    QCOMPARE(statusWhileOpening, "Abriendo el archivo " + QString::fromUtf8(path) + "...");
-    QCOMPARE(w.StatusText(), QString());
+    const QString shownPath = QString::fromUtf8(path);  // the byte 0xF1 shows as U+FFFD
+    QCOMPARE(statusWhileOpening, "Abriendo el archivo " + shownPath + "...");
+    if (outcome == "opened") {
+        QCOMPARE(w.StatusText(), QString());
+    } else {
+        QTRY_COMPARE(w.StatusText(), "No se pudo abrir " + shownPath);
+    }
 
     // A search reaches the same file by its exact bytes too.
     f.TypeSearchText("x");

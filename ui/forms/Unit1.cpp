@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -14,14 +13,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QSlider>
 #include <QStatusBar>
-#include <QUrl>
 #include <filesystem>
 #include <limits>
+#include <memory>
 
 #include "search/JoinPath.h"
 #include "search/SearchFile.h"
@@ -33,6 +33,7 @@
 #include "ui/filesel/DriveComboBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
+#include "ui/forms/DesktopOpener.h"
 #include "ui/forms/TApplication.h"
 #include "ui/forms/Unit2.h"
 #include "ui/results/ResultsGrid.h"
@@ -53,15 +54,6 @@ constexpr int StatusBarHeight = 19;
 
 QSize DesignClientSize() {
     return {DesignPx(ClientWidth), DesignPx(ClientHeight - StatusBarHeight)};
-}
-
-// A file URL that keeps every byte of the path, even bytes that are not UTF-8.
-QUrl LocalFileUrl(const QByteArray& path) {
-    return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"), QUrl::StrictMode);
-}
-
-void OpenWithDesktop(const QByteArray& path) {
-    QDesktopServices::openUrl(LocalFileUrl(path));
 }
 
 QByteArray CurrentDirectory() {
@@ -86,7 +78,11 @@ TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
-      OpenWithAssociatedProgram(&OpenWithDesktop) {
+      FileOpener(new DesktopOpener(DesktopOpener::DefaultLauncher(), this)) {
+    OpenWithAssociatedProgram = [opener = FileOpener](const QByteArray& path,
+                                                      std::function<void()> failed) {
+        opener->Open(path, std::move(failed));
+    };
     setObjectName("Form1");
     setWindowTitle("Tivoza");
     setFont(FormFont());
@@ -501,10 +497,19 @@ void TForm1::TrackBar1Change() {
 void TForm1::FileListBox1DblClick() {
     const QByteArray path = FileListBox1->FileName();
     SetStatus("Abriendo el archivo " + PathDisplayText(path) + "...");
+    // A failure reported at once stays on the status line, as does a later one.
+    const auto failed = std::make_shared<bool>(false);
     if (!path.isEmpty() && OpenWithAssociatedProgram) {
-        OpenWithAssociatedProgram(path);
+        OpenWithAssociatedProgram(path, [window = QPointer<TForm1>(this), path, failed] {
+            *failed = true;
+            if (window != nullptr) {
+                window->SetStatus("No se pudo abrir " + PathDisplayText(path));
+            }
+        });
     }
-    SetStatus(QString());
+    if (!*failed) {
+        SetStatus(QString());
+    }
 }
 
 void TForm1::Edit1Enter() {

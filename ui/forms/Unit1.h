@@ -19,6 +19,7 @@ class QPushButton;
 class QShortcut;
 class QSlider;
 class QStatusBar;
+class DesktopOpener;
 class DirectoryListBox;
 class DriveComboBox;
 class FileListBox;
@@ -73,9 +74,11 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     QString StatusText() const;
     bool Searching() const { return SearchRunning; }
 
-    // Hands a file to the program the desktop associates with it. Tests
-    // replace it; the default asks the desktop to open the file.
-    std::function<void(const QByteArray& path)> OpenWithAssociatedProgram;
+    // Hands a file or a folder to the program the desktop associates with it;
+    // calls failed, at once or later from the event loop, when that did not
+    // work. Tests replace it; the default is the window's DesktopOpener.
+    using Opener = std::function<void(const QByteArray& path, std::function<void()> failed)>;
+    Opener OpenWithAssociatedProgram;
 
     // Event handlers.
     void Cierra1Click();
@@ -143,6 +146,7 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
 
     ResultsModel* Model = nullptr;
     QLabel* StatusPanel = nullptr;
+    DesktopOpener* FileOpener = nullptr;
     QShortcut* StopShortcut = nullptr;
     QShortcut* RereadShortcut = nullptr;
     PublishPacer Pacer;
