@@ -1,5 +1,6 @@
 #include <QtTest>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -7,6 +8,7 @@
 #include "tests/filesel/SampleDirectory.h"
 #include "tests/filesel/TestSuites.h"
 #include "tests/support/Mouse.h"
+#include "ui/common/DisplayText.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
@@ -71,6 +73,7 @@ class FileListTest final : public QObject {
     void ListsSortNamesTheSpanishWay();
     void PicturesTellProgramsFromDocuments();
     void NamesKeepTheirBytes();
+    void NamesShowAsTheirDisplayText();
     void FileNameJoinsDirectoryAndSelection_data();
     void FileNameJoinsDirectoryAndSelection();
     void DoubleClickReportsTheClickedFile();
@@ -201,6 +204,36 @@ void FileListTest::NamesKeepTheirBytes() {
     ClickItem(list, notUtf8);
     QCOMPARE(list.FileName(), sample_->PathOf(SampleDirectory::NotUtf8Name));
     QVERIFY(std::filesystem::is_regular_file(list.FileName().toStdString()));
+}
+
+// The list reads plain names its own quicker way; every name must still show as
+// PathDisplayText shows it.
+void FileListTest::NamesShowAsTheirDisplayText() {
+    const QByteArray names[] = {
+        "plain.txt",
+        "a\xc3\xb1o \xf0\x9f\x98\x80.txt",  // ñ, and a character beyond 16 bits
+        "a\xf1o.txt",                       // Windows-1252, not UTF-8
+        "next\xc2\x85line",                 // U+0085, a line break
+        "para\xe2\x80\xa9graph",            // U+2029, another one
+        "c1\xc2\x90-control",               // U+0090
+        "del\x7f",
+        "replacement\xef\xbf\xbd",  // U+FFFD itself
+        "overlong\xc0\xaf",
+        "surrogate\xed\xa0\x80",
+        "beyond\xf4\x90\x80\x80",  // past U+10FFFF
+    };
+    QTemporaryDir temporary;
+    const std::filesystem::path directory = temporary.path().toStdString();
+    for (const QByteArray& name : names) {
+        std::ofstream(directory / name.toStdString()) << 'x';
+    }
+    const DirectoryContents contents = ReadDirectory(QFile::encodeName(temporary.path()));
+    QCOMPARE(contents.files.size(), std::size(names));
+    for (const DirectoryEntry& file : contents.files) {
+        QCOMPARE(file.shown, PathDisplayText(file.name));
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);  // QDir cannot name some of them
 }
 
 void FileListTest::FileNameJoinsDirectoryAndSelection_data() {
