@@ -1,5 +1,6 @@
 #include "engine/Finder.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>

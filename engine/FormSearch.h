@@ -5,6 +5,10 @@
 // linear fallback), and each remembers its next match in the current buffer,
 // so that no bytes are searched twice for a form while the others report
 // matches in between.
+//
+// A form that holds the byte 0x00 (UTF-16 forms of Latin text: every high
+// byte) cannot match before the buffer's next 0x00. Ordinary text files have
+// none, so one memchr, shared by the forms, spares them their filters there.
 
 #include <cstdint>
 #include <span>
@@ -59,10 +63,15 @@ class FormSearch {
     };
     std::int64_t NextOf(std::size_t form, const unsigned char* data, std::int64_t from,
                         std::int64_t size, std::int64_t base);
+    // File offset of the first 0x00 at or after index from, or -1.
+    std::int64_t FirstZero(const unsigned char* data, std::int64_t from, std::int64_t size,
+                           std::int64_t base);
 
     std::vector<Finder> finders_;
     std::vector<Encoding> encodings_;
+    std::vector<std::int64_t> zeroOffsets_;  // of each form's first exact 0x00, or -1
     std::vector<Next> next_;
+    Next zero_;  // the first 0x00 at or after zero_.from
     std::int64_t longest_ = 0;
     bool mixed_ = false;
 };

@@ -36,6 +36,7 @@ std::optional<std::u32string> DecodeUtf8(std::string_view text) {
     std::u32string codePoints;
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
+        // Continuation bytes after the lead; -1 for a byte that cannot lead.
         const int extra = lead < 0x80   ? 0
                           : lead < 0xC2 ? -1
                           : lead < 0xE0 ? 1
