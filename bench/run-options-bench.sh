@@ -3,7 +3,7 @@
 # (page cache warm): a rare needle searched plainly against the same search
 # with --ignore-case --all-encodings, and --ignore-case alone against
 # `rg -j1 -i -F -boa`. Prints the medians and the ratios from one hyperfine
-# run.
+# run, in wall-clock and in processor time.
 #
 #   bench/run-options-bench.sh [--runs N] [--size MiB] [--needle TEXT]
 #
@@ -54,17 +54,21 @@ hyperfine --style basic --warmup 2 --runs "$runs" --export-csv "$csv" \
     -n rg-ignore-case "${rg_icase[*]} $needle $corpus" >bench/out/options-hyperfine.txt
 
 bytes=$(find "$corpus" -maxdepth 1 -type f -printf '%s\n' | awk '{s += $1} END {print s}')
+# Wall-clock medians, and processor time (user + system, means), which a
+# machine busy with other work disturbs less.
 awk -F, -v bytes="$bytes" -v needle="$needle" '
-    NR > 1 { median[$1] = $4 }
+    NR > 1 { median[$1] = $4; cpu[$1] = $5 + $6 }
     END {
         gib = bytes / 1073741824
-        printf "corpus: %.2f GiB in the page cache; medians of the runs:\n", gib
+        printf "corpus: %.2f GiB in the page cache; medians of the runs (cpu: user + system):\n", gib
         n = split("plain all-options ignore-case rg-ignore-case", names, " ")
         for (i = 1; i <= n; i++) {
-            printf "  %-15s %7.3f s  %6.2f GiB/s\n", names[i], median[names[i]], gib / median[names[i]]
+            printf "  %-15s %7.3f s  %6.2f GiB/s  cpu %6.3f s\n", names[i], median[names[i]], \
+                gib / median[names[i]], cpu[names[i]]
         }
-        printf "all options / plain, \x27%s\x27: %.2fx the time (goal <= 1.5)\n", \
-            needle, median["all-options"] / median["plain"]
-        printf "ignore case / rg -j1 -i -F, \x27%s\x27: %.2fx the time (goal <= 1.0)\n", \
-            needle, median["ignore-case"] / median["rg-ignore-case"]
+        printf "all options / plain, \x27%s\x27: %.2fx the time, %.2fx the cpu (goal <= 1.5)\n", \
+            needle, median["all-options"] / median["plain"], cpu["all-options"] / cpu["plain"]
+        printf "ignore case / rg -j1 -i -F, \x27%s\x27: %.2fx the time, %.2fx the cpu (goal <= 1.0)\n", \
+            needle, median["ignore-case"] / median["rg-ignore-case"], \
+            cpu["ignore-case"] / cpu["rg-ignore-case"]
     }' "$csv"
