@@ -1,5 +1,7 @@
 #include "ResultsGridTest.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -246,6 +248,33 @@ void ResultsGridTest::shiftSelectsRange() {
     QCOMPARE(f.Selected(), Only(Cell(2, 1)));
 }
 
+// What the window's context menu acts on: a right press inside the selection
+// keeps it, one outside moves to an accepted cell; the menu's position is in
+// the cells' coordinates.
+void ResultsGridTest::rightPressForContextMenu() {
+    Fixture f;
+    f.SearchTwoFiles();
+    f.grid.setContextMenuPolicy(Qt::CustomContextMenu);
+    QSignalSpy menu(&f.grid, &QWidget::customContextMenuRequested);
+    f.Click(Cell(1, 1));
+    f.Click(Cell(2, 2), Qt::ShiftModifier);
+    const auto rightPress = [&f](Cell cell) {
+        QTest::mouseClick(f.grid.viewport(), Qt::RightButton, {}, f.Centre(cell));
+    };
+    rightPress(Cell(1, 2));
+    QCOMPARE(f.Selected(), (CellRange{1, 2, 1, 2}));
+    rightPress(Cell(0, 2));  // refused
+    QCOMPARE(f.Selected(), (CellRange{1, 2, 1, 2}));
+    rightPress(Cell(2, 4));
+    QCOMPARE(f.Selected(), Only(Cell(2, 4)));
+
+    const QPoint pos = f.Centre(Cell(2, 4));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, f.grid.viewport()->mapToGlobal(pos));
+    QCoreApplication::sendEvent(f.grid.viewport(), &event);
+    QCOMPARE(menu.size(), 1);
+    QCOMPARE(ToCell(f.grid.CellAt(menu.at(0).at(0).toPoint())), Cell(2, 4));
+}
+
 void ResultsGridTest::doubleClickEditsOnlyChosenCells() {
     Fixture f;
     f.SearchTwoFiles();
@@ -368,6 +397,26 @@ void ResultsGridTest::addingRowsKeepsViewAndCell() {
     // The new rows are reachable.
     QCOMPARE(f.grid.verticalScrollBar()->maximum(),
              5302 - f.grid.viewport()->height() / f.grid.RowHeight());
+}
+
+void ResultsGridTest::wheelAndScrollBarsMoveTheCells() {
+    Fixture f;
+    f.AddFile("/d/A", 100);
+    f.model.PublishRows();
+    f.grid.resize(200, 300);  // narrower than the columns
+    f.Click(Cell(1, 2));
+    const QPoint pos = f.Centre(Cell(1, 2));
+    QWheelEvent wheel(pos, f.grid.viewport()->mapToGlobal(pos), {}, QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(f.grid.viewport(), &wheel);
+    QCOMPARE(f.grid.TopRow(), 1 + QApplication::wheelScrollLines());
+    QCOMPARE(f.Current(), Cell(1, 2));  // scrolling leaves the current cell alone
+
+    QVERIFY(f.grid.horizontalScrollBar()->maximum() > 0);
+    f.grid.horizontalScrollBar()->setValue(30);
+    QCOMPARE(f.grid.Header()->offset(), 30);
+    QCOMPARE(f.grid.CellRect({0, 5}).left(), -30);
+    QCOMPARE(f.grid.CellAt(QPoint(0, 0)), (GridCell{0, f.grid.TopRow()}));
 }
 
 // Moves the view makes on its own when rows go away are asked about too.

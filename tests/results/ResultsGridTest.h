@@ -13,6 +13,7 @@ class ResultsGridTest final : public QObject {
     void keysMoveToNearestAcceptedCell_data();
     void keysMoveToNearestAcceptedCell();
     void shiftSelectsRange();
+    void rightPressForContextMenu();
     void doubleClickEditsOnlyChosenCells();
     void editorKeepsOrDropsText_data();
     void editorKeepsOrDropsText();
@@ -20,6 +21,7 @@ class ResultsGridTest final : public QObject {
     void clearLeavesNoCurrentCell();
     void clearClosesEditor();
     void addingRowsKeepsViewAndCell();
+    void wheelAndScrollBarsMoveTheCells();
     void shrinkingModelCannotMoveOntoEmptyCell();
     void headerEdgeDoubleClickFitsRowsInView();
     void fitColumnsKeepsUserWidths();
