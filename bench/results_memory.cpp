@@ -88,7 +88,9 @@ int main(int argc, char** argv) {
             if (withView) {
                 QApplication::processEvents();
             }
-            longestAnnouncementNs = std::max(longestAnnouncementNs, ThreadCpuNs() - started);
+            if (i > 0) {  // the first one paints the grid for the first time
+                longestAnnouncementNs = std::max(longestAnnouncementNs, ThreadCpuNs() - started);
+            }
         }
     }
     model.PublishRows();
