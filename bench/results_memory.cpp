@@ -2,10 +2,13 @@
 // (about 30-byte quotes, a new file every 1000 matches) and prints what the
 // process's resident memory grew by, per row. With --view the rows go to a
 // shown ResultsGrid (offscreen unless QT_QPA_PLATFORM says otherwise), published in batches
-// as a search does. Usage: results_memory [matches] [--view]
+// as a search does, and the longest announcement of a batch (published and shown) is timed
+// in CPU time.
+// Usage: results_memory [matches] [--view]
 
 #include <sys/resource.h>
 
+#include <time.h>
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -33,6 +37,14 @@ long long PeakResidentBytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<long long>(usage.ru_maxrss) * 1024;
+}
+
+// CPU time rather than wall time: on a busy machine the wall clock also
+// counts the time other processes run.
+long long ThreadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 }  // namespace
@@ -60,6 +72,7 @@ int main(int argc, char** argv) {
     timer.start();
 
     long long quoteBytes = 0;
+    long long longestAnnouncementNs = 0;
     QByteArray quote("0123456789[hola]abcdefghijklm");  // 29 bytes
     for (long long i = 0; i < matches; ++i) {
         if (i % kMatchesPerFile == 0) {
@@ -70,9 +83,13 @@ int main(int argc, char** argv) {
         model.AddMatch(i * 7 + 1, quote);
         quoteBytes += quote.size();
         if (i % kBatch == 0) {
+            const long long started = ThreadCpuNs();
             model.PublishRows();
             if (withView) {
                 QApplication::processEvents();
+            }
+            if (i > 0) {  // the first one paints the grid for the first time
+                longestAnnouncementNs = std::max(longestAnnouncementNs, ThreadCpuNs() - started);
             }
         }
     }
@@ -89,5 +106,7 @@ int main(int argc, char** argv) {
     std::printf("allocated by the model %.1f bytes/row; peak RSS %.1f MiB; %s, %.2f s\n",
                 model.StorageBytes() / rows, PeakResidentBytes() / 1048576.0,
                 withView ? "shown in a grid" : "no view", seconds);
+    std::printf("longest announcement of %lld rows: %.2f ms of CPU time\n", kBatch,
+                longestAnnouncementNs / 1e6);
     return 0;
 }

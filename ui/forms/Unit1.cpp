@@ -344,7 +344,6 @@ void TForm1::Button3Click() {
 void TForm1::RunSearchCommand(const std::function<void()>& searchFiles) {
     DisableControls();
     SearchRunning = true;
-    Pacer.Reset();
     try {
         if (CheckBox1->isChecked()) {
             FilesFound = 0;
@@ -361,6 +360,9 @@ void TForm1::RunSearchCommand(const std::function<void()>& searchFiles) {
         throw;
     }
     Model->PublishRows();
+    if (FilesFound > 0) {
+        StringGrid1->FitColumnsToContents();
+    }
     ShowFinalStatus();
     SearchRunning = false;
     EnableControls();
@@ -463,13 +465,8 @@ void TForm1::CountFileFound() {
 }
 
 void TForm1::ProcessMessages() {
-    const auto started = PublishPacer::Clock::now();
-    if (!Pacer.Due(started)) {
-        QCoreApplication::processEvents();
-        return;
-    }
-    // The view takes the new rows while it handles the events that follow.
+    // Announcing rows costs the grid the same at any table size, so every
+    // dispatch shows everything found so far.
     Model->PublishRows();
     QCoreApplication::processEvents();
-    Pacer.Announced(started, PublishPacer::Clock::now());
 }

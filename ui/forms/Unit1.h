@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "search/SearchWindow.h"
-#include "ui/results/PublishPacer.h"
 
 class QAction;
 class QCheckBox;
@@ -113,7 +112,6 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
 
     ResultsModel* Model = nullptr;
     QLabel* StatusPanel = nullptr;
-    PublishPacer Pacer;
     bool SearchRunning = false;
     bool CloseAfterSearch = false;
 };

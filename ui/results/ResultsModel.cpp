@@ -120,6 +120,33 @@ qint64 ResultsModel::StorageBytes() const {
            text_.AllocatedBytes();
 }
 
+qint64 ResultsModel::NextFilledRow(int col, qint64 gridRow, int step) const {
+    qint64 row = gridRow - 1;
+    if (col == 1 || col == 2) {
+        // Only separators and the last row lack a match: a step or two.
+        for (; row >= 0 && row < published_; row += step) {
+            if (rows_[row].position != kNoPosition) {
+                return row + 1;
+            }
+        }
+        return -1;
+    }
+    if ((col != 0 && col != 3) || row < 0 || row >= published_) {
+        return -1;
+    }
+    // Path and size fill only a block's first row.
+    const auto from =
+        std::lower_bound(blocks_.begin(), blocks_.end(), row,
+                         [](const Block& block, qint64 r) { return block.modelRow < r; });
+    if (step > 0) {
+        return from != blocks_.end() && from->modelRow < published_ ? from->modelRow + 1 : -1;
+    }
+    if (from != blocks_.end() && from->modelRow == row) {
+        return row + 1;
+    }
+    return from == blocks_.begin() ? -1 : (from - 1)->modelRow + 1;
+}
+
 int ResultsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(published_);
 }

@@ -45,6 +45,10 @@ class ResultsModel final : public QAbstractTableModel {
     QByteArray CellBytes(int col, qint64 gridRow) const;
     // Bytes allocated for rows, file blocks and text (user edits excluded).
     qint64 StorageBytes() const;
+    // The nearest published grid row from gridRow on, going by step (1 down,
+    // -1 up), whose stored cell in col is not empty; -1 if there is none.
+    // Typed text is not looked at. A binary search, never a scan of a block.
+    qint64 NextFilledRow(int col, qint64 gridRow, int step) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
