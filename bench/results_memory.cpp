@@ -2,7 +2,9 @@
 // (about 30-byte quotes, a new file every 1000 matches) and prints what the
 // process's resident memory grew by, per row. With --view the rows go to a
 // shown ResultsGrid (offscreen unless QT_QPA_PLATFORM says otherwise), published in batches
-// as a search does. Usage: results_memory [matches] [--view]
+// as a search does. With --export PATH the rows are then written to a CSV file
+// as the window's export does, dispatching events at every step, and the time
+// is printed. Usage: results_memory [matches] [--view] [--export PATH]
 
 #include <sys/resource.h>
 
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <memory>
 
+#include "ui/results/CsvExport.h"
 #include "ui/results/ResultsGrid.h"
 #include "ui/results/ResultsModel.h"
 
@@ -39,7 +42,15 @@ long long PeakResidentBytes() {
 
 int main(int argc, char** argv) {
     const long long matches = argc > 1 ? std::atoll(argv[1]) : 10'000'000;
-    const bool withView = argc > 2 && std::strcmp(argv[2], "--view") == 0;
+    bool withView = false;
+    const char* exportPath = nullptr;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--view") == 0) {
+            withView = true;
+        } else if (std::strcmp(argv[i], "--export") == 0 && i + 1 < argc) {
+            exportPath = argv[++i];
+        }
+    }
     constexpr long long kMatchesPerFile = 1000;
     constexpr long long kBatch = 10'000;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -89,5 +100,19 @@ int main(int argc, char** argv) {
     std::printf("allocated by the model %.1f bytes/row; peak RSS %.1f MiB; %s, %.2f s\n",
                 model.StorageBytes() / rows, PeakResidentBytes() / 1048576.0,
                 withView ? "shown in a grid" : "no view", seconds);
+    if (exportPath != nullptr) {
+        timer.restart();
+        const CsvExportResult result =
+            ExportCsv(model, QString::fromLocal8Bit(exportPath), [](qint64, qint64) {
+                QApplication::processEvents();
+                return true;
+            });
+        if (result.outcome != CsvExportOutcome::Saved) {
+            std::fprintf(stderr, "%s\n", qPrintable(result.message));
+            return 1;
+        }
+        std::printf("exported %lld rows to %s in %.2f s\n", model.MatchRowCount(), exportPath,
+                    timer.elapsed() / 1000.0);
+    }
     return 0;
 }
