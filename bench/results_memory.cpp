@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 
 #include <QApplication>
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
                 withView ? "shown in a grid" : "no view", seconds);
     if (exportPath != nullptr) {
         timer.restart();
+        const std::clock_t cpuStart = std::clock();
         const CsvExportResult result =
             ExportCsv(model, QString::fromLocal8Bit(exportPath), [](qint64, qint64) {
                 QApplication::processEvents();
@@ -111,8 +113,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", qPrintable(result.message));
             return 1;
         }
-        std::printf("exported %lld rows to %s in %.2f s\n", model.MatchRowCount(), exportPath,
-                    timer.elapsed() / 1000.0);
+        std::printf("exported %lld rows to %s in %.2f s (cpu %.2f s)\n", model.MatchRowCount(),
+                    exportPath, timer.elapsed() / 1000.0,
+                    static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
     }
     return 0;
 }

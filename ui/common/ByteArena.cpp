@@ -37,7 +37,7 @@ std::int64_t ByteArena::BytesToAppend(std::uint64_t length) const {
 }
 
 void ByteArena::Reserve(std::uint64_t length) {
-    while (chunks_.size() * kChunkBytes < used_ + length) {
+    while (Capacity() < used_ + length) {
         auto chunk = AllocateLargeChunk();
         chunks_.push_back(std::move(chunk));
     }

@@ -23,6 +23,7 @@ class ByteArena {
     // Forgets the bytes from offset on; their chunks stay for what comes next.
     void Truncate(std::uint64_t offset);
     std::uint64_t Used() const { return used_; }
+    std::uint64_t Capacity() const { return chunks_.size() * kChunkBytes; }
     void Clear();
     std::int64_t AllocatedBytes() const;
 

@@ -20,6 +20,9 @@ class ChunkedStore {
     static constexpr std::size_t ChunkLength = LargeChunkBytes / sizeof(T);
 
     std::int64_t size() const { return size_; }
+    std::int64_t capacity() const {
+        return static_cast<std::int64_t>(chunks_.size() * ChunkLength);
+    }
     T& operator[](std::int64_t i) { return Chunk(i / ChunkLength)[i % ChunkLength]; }
     const T& operator[](std::int64_t i) const { return Chunk(i / ChunkLength)[i % ChunkLength]; }
     T& back() { return (*this)[size_ - 1]; }
@@ -34,7 +37,7 @@ class ChunkedStore {
     // Room for count elements; throws std::bad_alloc, leaving the stored
     // elements as they were, when memory runs out.
     void Reserve(std::int64_t count) {
-        while (static_cast<std::int64_t>(chunks_.size() * ChunkLength) < count) {
+        while (capacity() < count) {
             auto chunk = AllocateLargeChunk();
             chunks_.push_back(std::move(chunk));
         }

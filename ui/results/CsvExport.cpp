@@ -60,6 +60,7 @@ class CsvWriter {
             "\xEF\xBB\xBF"
             "Ruta,Posición,Cita,Tamaño\r\n";
         const qint64 total = model_.MatchRowCount();
+        anyTyped_ = model_.HasTypedText();
         qint64 written = 0;
         for (qint64 gridRow = 1; gridRow < model_.GridRowCount(); ++gridRow) {
             if (!model_.ReadMatch(gridRow, match_)) {
@@ -108,6 +109,20 @@ class CsvWriter {
         out_ += "\r\n";
     }
 
+    // Decoded straight into the buffer; the rare quote that needs quoting is
+    // moved out and put back quoted.
+    void AppendQuote() {
+        const std::size_t start = out_.size();
+        AppendQuoteDisplayUtf8(
+            out_, std::string_view(match_.quote.constData(), match_.quote.size()), match_.encoding);
+        const std::string_view text(out_.data() + start, out_.size() - start);
+        if (NeedsQuotes(text)) {
+            field_.assign(text);
+            out_.resize(start);
+            AppendField(out_, field_);
+        }
+    }
+
     // A file's path and size fields, made once for all its rows.
     void ReadFile() {
         fileRow_ = match_.fileGridRow;
@@ -122,7 +137,7 @@ class CsvWriter {
     }
 
     bool AppendTyped(int col, qint64 gridRow) {
-        const QString* typed = model_.TypedText(col, gridRow);
+        const QString* typed = anyTyped_ ? model_.TypedText(col, gridRow) : nullptr;
         if (typed == nullptr) {
             return false;
         }
@@ -153,6 +168,7 @@ class CsvWriter {
     std::string out_;
     std::string field_;
     qint64 fileRow_ = -1;
+    bool anyTyped_ = true;
     std::string pathField_;
     std::string sizeField_;
 };

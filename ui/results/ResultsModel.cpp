@@ -225,6 +225,10 @@ const QString* ResultsModel::TypedText(int col, qint64 gridRow) const {
     return EditAt(col, gridRow - 1);
 }
 
+bool ResultsModel::HasTypedText() const {
+    return !edits_.isEmpty();
+}
+
 int ResultsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(std::min(published_, kIntMax));
 }
@@ -285,6 +289,11 @@ bool ResultsModel::MayGrow(qint64 newRows, qint64 newBlocks, qint64 textBytes) {
     if (text_.Used() + textBytes >= kMaxTextBytes) {
         return false;
     }
+    if (rows_.size() + newRows <= rows_.capacity() &&
+        blocks_.size() + newBlocks <= blocks_.capacity() &&
+        text_.Used() + textBytes <= text_.Capacity()) {
+        return true;  // nothing to allocate: the common case, kept cheap
+    }
     const qint64 needed = rows_.BytesToReserve(rows_.size() + newRows) +
                           blocks_.BytesToReserve(blocks_.size() + newBlocks) +
                           text_.BytesToAppend(textBytes);
@@ -332,7 +341,9 @@ void ResultsModel::WithdrawOpenBlock() {
 
 // A write by the protocol replaces whatever the user typed into that cell.
 void ResultsModel::Overwrite(qint64 modelRow, int col) {
-    edits_.remove(EditKey(col, modelRow));
+    if (!edits_.isEmpty()) {
+        edits_.remove(EditKey(col, modelRow));
+    }
     MarkChanged(modelRow);
 }
 

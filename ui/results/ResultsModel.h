@@ -83,6 +83,8 @@ class ResultsModel final : public QAbstractTableModel {
     bool ReadMatch(qint64 gridRow, Match& match) const;
     // The text the user typed into a cell, or null.
     const QString* TypedText(int col, qint64 gridRow) const;
+    // Whether the user typed into any cell.
+    bool HasTypedText() const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
