@@ -333,6 +333,9 @@ void ResultsModel::WithdrawOpenBlock() {
         beginRemoveRows(QModelIndex(), static_cast<int>(last), static_cast<int>(last));
     }
     rows_.pop_back();
+    for (int col = 0; col < kColumnCount; ++col) {
+        edits_.remove(EditKey(col, last));  // not to reappear on the next row there
+    }
     published_ = std::min<qint64>(published_, rows_.size());
     if (announce) {
         endRemoveRows();
