@@ -3,8 +3,9 @@
 // process's resident memory grew by, per row. With --view the rows go to a
 // shown ResultsGrid (offscreen unless QT_QPA_PLATFORM says otherwise), published in batches
 // as a search does, and the longest announcement of a batch (published and shown) is timed
-// in CPU time.
-// Usage: results_memory [matches] [--view]
+// in CPU time. With --export PATH the rows are then written to a CSV file as the window's
+// export does, dispatching events at every step, and the time is printed.
+// Usage: results_memory [matches] [--view] [--export PATH]
 
 #include <sys/resource.h>
 
@@ -12,6 +13,7 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <memory>
 
+#include "ui/results/CsvExport.h"
 #include "ui/results/ResultsGrid.h"
 #include "ui/results/ResultsModel.h"
 
@@ -51,7 +54,15 @@ long long ThreadCpuNs() {
 
 int main(int argc, char** argv) {
     const long long matches = argc > 1 ? std::atoll(argv[1]) : 10'000'000;
-    const bool withView = argc > 2 && std::strcmp(argv[2], "--view") == 0;
+    bool withView = false;
+    const char* exportPath = nullptr;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--view") == 0) {
+            withView = true;
+        } else if (std::strcmp(argv[i], "--export") == 0 && i + 1 < argc) {
+            exportPath = argv[++i];
+        }
+    }
     constexpr long long kMatchesPerFile = 1000;
     constexpr long long kBatch = 10'000;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -108,5 +119,21 @@ int main(int argc, char** argv) {
                 withView ? "shown in a grid" : "no view", seconds);
     std::printf("longest announcement of %lld rows: %.2f ms of CPU time\n", kBatch,
                 longestAnnouncementNs / 1e6);
+    if (exportPath != nullptr) {
+        timer.restart();
+        const std::clock_t cpuStart = std::clock();
+        const CsvExportResult result =
+            ExportCsv(model, QString::fromLocal8Bit(exportPath), [](qint64, qint64) {
+                QApplication::processEvents();
+                return true;
+            });
+        if (result.outcome != CsvExportOutcome::Saved) {
+            std::fprintf(stderr, "%s\n", qPrintable(result.message));
+            return 1;
+        }
+        std::printf("exported %lld rows to %s in %.2f s (cpu %.2f s)\n", model.MatchRowCount(),
+                    exportPath, timer.elapsed() / 1000.0,
+                    static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+    }
     return 0;
 }

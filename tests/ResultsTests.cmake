@@ -5,6 +5,8 @@ add_executable(ui_results_tests
   ${CMAKE_CURRENT_LIST_DIR}/results/ui_results_main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/results/DisplayTextTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/results/DisplayTextTest.h
+  ${CMAKE_CURRENT_LIST_DIR}/results/ResultsExportTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/results/ResultsExportTest.h
   ${CMAKE_CURRENT_LIST_DIR}/results/ResultsGridTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/results/ResultsGridTest.h
   ${CMAKE_CURRENT_LIST_DIR}/results/ResultsModelTest.cpp
