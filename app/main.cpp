@@ -1,10 +1,15 @@
+#include <QByteArray>
 #include <memory>
 
 #include "app/AppIcon.h"
+#include "ui/forms/StartPath.h"
 #include "ui/forms/TApplication.h"
 #include "ui/forms/Unit1.h"
 #include "ui/forms/Unit2.h"
 
+// tivoza [PATH]: the window opens on PATH, a folder or a file in one. Qt takes its
+// own arguments (-style, -platform ...) out of argv first; the program has no options
+// of its own, so the first argument left is the path even when it starts with '-'.
 int main(int argc, char** argv) {
     TApplication application(argc, argv);
     application.setWindowIcon(AppIcon());
@@ -12,6 +17,10 @@ int main(int argc, char** argv) {
     Form1 = mainWindow.get();
     const auto aboutBox = std::make_unique<TForm2>();
     Form2 = aboutBox.get();
+    if (argc > 1) {
+        // argv holds bytes; the path must name the same file, so it stays bytes.
+        ShowStartPath(*mainWindow, QByteArray(argv[1]));
+    }
     mainWindow->show();
     const int result = TApplication::exec();
     Form2 = nullptr;

@@ -1,12 +1,16 @@
 // Micro-benchmarks of the in-memory search the scanner skips with: a rare
-// text, a dense one, and inputs that defeat the rare-byte skip.
+// text, a dense one, inputs that defeat the rare-byte skip, and the rare and
+// dense texts with case ignored and in every encoding (all forms at once).
 
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <string>
 
+#include "engine/Engine.h"
 #include "engine/Finder.h"
+#include "engine/FormSearch.h"
+#include "engine/Forms.h"
 
 namespace {
 
@@ -40,6 +44,25 @@ void FindAll(benchmark::State& state, const std::string& haystack, const std::st
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * size);
 }
 
+// Every form of `text` at once, as the scanner looks for them in one buffer.
+void FindAllForms(benchmark::State& state, const std::string& haystack, const std::string& text,
+                  engine::PatternOptions options) {
+    engine::FormSearch forms;
+    forms.Prepare(engine::BuildForms(text, options));
+    const auto* data = reinterpret_cast<const unsigned char*>(haystack.data());
+    const auto size = static_cast<std::int64_t>(haystack.size());
+    for (auto _ : state) {
+        forms.Reset();
+        std::int64_t found = 0;
+        for (engine::FormHit hit = forms.Find(data, 0, size, 0, true); hit.at >= 0;
+             hit = forms.Find(data, hit.at + forms.Length(hit.form), size, 0, true)) {
+            ++found;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * size);
+}
+
 const std::string& Text() {
     static const std::string text = Prose(std::size_t{1} << 20);
     return text;
@@ -60,10 +83,20 @@ void BM_AlmostMatchEverywhere(benchmark::State& state) {
     FindAll(state, runs, std::string(200, 'a') + "b");
 }
 
+void BM_RareForms(benchmark::State& state) {
+    FindAllForms(state, Text(), "zqxj", {state.range(0) != 0, state.range(1) != 0});
+}
+void BM_DenseForms(benchmark::State& state) {
+    FindAllForms(state, Text(), "the ", {state.range(0) != 0, state.range(1) != 0});
+}
+
 }  // namespace
 
 BENCHMARK(BM_RareNeedle);
 BENCHMARK(BM_DenseNeedle);
 BENCHMARK(BM_RunOfRareByte);
 BENCHMARK(BM_AlmostMatchEverywhere);
+// Arguments: ignore case, all encodings.
+BENCHMARK(BM_RareForms)->ArgNames({"icase", "allenc"})->Args({0, 0})->Args({1, 0})->Args({1, 1});
+BENCHMARK(BM_DenseForms)->ArgNames({"icase", "allenc"})->Args({0, 0})->Args({1, 0})->Args({1, 1});
 BENCHMARK_MAIN();

@@ -2,20 +2,27 @@
 // (about 30-byte quotes, a new file every 1000 matches) and prints what the
 // process's resident memory grew by, per row. With --view the rows go to a
 // shown ResultsGrid (offscreen unless QT_QPA_PLATFORM says otherwise), published in batches
-// as a search does. Usage: results_memory [matches] [--view]
+// as a search does, and the longest announcement of a batch (published and shown) is timed
+// in CPU time. With --export PATH the rows are then written to a CSV file as the window's
+// export does, dispatching events at every step, and the time is printed.
+// Usage: results_memory [matches] [--view] [--export PATH]
 
 #include <sys/resource.h>
 
+#include <time.h>
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
+#include "ui/results/CsvExport.h"
 #include "ui/results/ResultsGrid.h"
 #include "ui/results/ResultsModel.h"
 
@@ -35,11 +42,27 @@ long long PeakResidentBytes() {
     return static_cast<long long>(usage.ru_maxrss) * 1024;
 }
 
+// CPU time rather than wall time: on a busy machine the wall clock also
+// counts the time other processes run.
+long long ThreadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const long long matches = argc > 1 ? std::atoll(argv[1]) : 10'000'000;
-    const bool withView = argc > 2 && std::strcmp(argv[2], "--view") == 0;
+    bool withView = false;
+    const char* exportPath = nullptr;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--view") == 0) {
+            withView = true;
+        } else if (std::strcmp(argv[i], "--export") == 0 && i + 1 < argc) {
+            exportPath = argv[++i];
+        }
+    }
     constexpr long long kMatchesPerFile = 1000;
     constexpr long long kBatch = 10'000;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -60,6 +83,7 @@ int main(int argc, char** argv) {
     timer.start();
 
     long long quoteBytes = 0;
+    long long longestAnnouncementNs = 0;
     QByteArray quote("0123456789[hola]abcdefghijklm");  // 29 bytes
     for (long long i = 0; i < matches; ++i) {
         if (i % kMatchesPerFile == 0) {
@@ -70,9 +94,13 @@ int main(int argc, char** argv) {
         model.AddMatch(i * 7 + 1, quote);
         quoteBytes += quote.size();
         if (i % kBatch == 0) {
+            const long long started = ThreadCpuNs();
             model.PublishRows();
             if (withView) {
                 QApplication::processEvents();
+            }
+            if (i > 0) {  // the first one paints the grid for the first time
+                longestAnnouncementNs = std::max(longestAnnouncementNs, ThreadCpuNs() - started);
             }
         }
     }
@@ -89,5 +117,23 @@ int main(int argc, char** argv) {
     std::printf("allocated by the model %.1f bytes/row; peak RSS %.1f MiB; %s, %.2f s\n",
                 model.StorageBytes() / rows, PeakResidentBytes() / 1048576.0,
                 withView ? "shown in a grid" : "no view", seconds);
+    std::printf("longest announcement of %lld rows: %.2f ms of CPU time\n", kBatch,
+                longestAnnouncementNs / 1e6);
+    if (exportPath != nullptr) {
+        timer.restart();
+        const std::clock_t cpuStart = std::clock();
+        const CsvExportResult result =
+            ExportCsv(model, QString::fromLocal8Bit(exportPath), [](qint64, qint64) {
+                QApplication::processEvents();
+                return true;
+            });
+        if (result.outcome != CsvExportOutcome::Saved) {
+            std::fprintf(stderr, "%s\n", qPrintable(result.message));
+            return 1;
+        }
+        std::printf("exported %lld rows to %s in %.2f s (cpu %.2f s)\n", model.MatchRowCount(),
+                    exportPath, timer.elapsed() / 1000.0,
+                    static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+    }
     return 0;
 }

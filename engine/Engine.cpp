@@ -4,7 +4,8 @@
 #include <cstring>
 #include <system_error>
 
-#include "engine/Finder.h"
+#include "engine/FormSearch.h"
+#include "engine/Forms.h"
 #include "engine/ScanState.h"
 
 namespace engine {
@@ -23,26 +24,56 @@ std::int64_t BufStart = 0;
 std::int64_t MatchStart = -1;
 unsigned char QuoteBuffer[QuoteReadSize];
 std::int64_t ReadLimit = BlockSize;
+std::int64_t LongestForm = 0;
+bool AtEnd = false;
+std::string MatchBytes;
 
 namespace {
 
-Finder PatternFinder;
+PatternOptions Options;
+FormSearch Forms;
+// What Forms was prepared for: SetPattern is called once per file with the
+// same text, and Pattern may also be assigned directly.
+std::string PreparedText;
+PatternOptions PreparedOptions;
+bool Prepared = false;
+int MatchForm = -1;
+
+bool SameOptions(const PatternOptions& a, const PatternOptions& b) {
+    return a.ignoreCase == b.ignoreCase && a.allEncodings == b.allEncodings;
+}
+
+void PrepareForms() {
+    const std::string_view text(Pattern.data(), static_cast<std::size_t>(PatLen));
+    if (Prepared && text == PreparedText && SameOptions(Options, PreparedOptions)) {
+        return;
+    }
+    Forms.Prepare(BuildForms(text, Options));
+    PreparedText.assign(text);
+    PreparedOptions = Options;
+    Prepared = true;
+    LongestForm = Forms.Longest();
+    MatchBytes.reserve(static_cast<std::size_t>(LongestForm));
+}
 
 }  // namespace
 
-void SetPattern(std::string_view text) {
-    Pattern.assign(text);
+void SetPattern(std::string_view utf8Text, PatternOptions options) {
+    Pattern.assign(utf8Text);
     PatLen = static_cast<std::int64_t>(Pattern.size());
+    Options = options;
+    PrepareForms();
 }
 
 bool OpenScanFile(const std::string& path) {
     ScanFile.Close();  // a scan that ended by an exception may have left one open
     PatLen = std::clamp<std::int64_t>(PatLen, 0, static_cast<std::int64_t>(Pattern.size()));
-    const auto capacity = static_cast<std::size_t>(BlockSize + PatLen);
+    PrepareForms();
+    Forms.Reset();
+    const auto capacity = static_cast<std::size_t>(BlockSize + LongestForm);
     if (ScanBuffer.size() < capacity) {
         ScanBuffer.resize(capacity);
     }
-    PatternFinder.Prepare(std::string_view(Pattern.data(), static_cast<std::size_t>(PatLen)));
     const bool opened = ScanFile.Open(path);
     BufPos = 1;
     BufLen = 0;
@@ -50,6 +81,8 @@ bool OpenScanFile(const std::string& path) {
     PatPos = 1;
     BufStart = 0;
     MatchStart = -1;
+    MatchForm = -1;
+    AtEnd = false;
     return opened;
 }
 
@@ -59,8 +92,8 @@ bool CloseScanFile() {
 
 bool ReadBlock() {
     // Keep the unexamined tail that could still begin a match: from the
-    // current byte, but no more than PatLen - 1 bytes.
-    const std::int64_t keepFrom = std::max<std::int64_t>(BufPos, BufLen - PatLen + 2);
+    // current byte, but no more than LongestForm - 1 bytes.
+    const std::int64_t keepFrom = std::max<std::int64_t>(BufPos, BufLen - LongestForm + 2);
     const std::int64_t keep = std::clamp<std::int64_t>(
         BufLen - keepFrom + 1, 0, static_cast<std::int64_t>(ScanBuffer.size()) - BlockSize);
     if (keep > 0) {
@@ -74,6 +107,12 @@ bool ReadBlock() {
                                  ? ScanFile.Read(ScanBuffer.data() + keep, want)
                                  : -1;
     if (got <= 0) {
+        if (Forms.MixedLengths()) {
+            // A shorter form may still match in the tail: it stays the buffer.
+            BufLen = keep;
+            AtEnd = true;
+            return false;
+        }
         BufStart += keep;
         BufLen = 0;
         return false;
@@ -84,16 +123,22 @@ bool ReadBlock() {
 }
 
 bool FindFirstChar() {
-    if (BufLen == 0 || PatLen == 0) {
+    if (BufLen == 0 || Forms.Empty()) {
         return false;
     }
     for (;;) {
-        const std::int64_t found = PatternFinder.Find(ScanBuffer.data(), BufPos - 1, BufLen);
-        if (found >= 0) {
-            BufPos = found + 1;
+        const FormHit hit = Forms.Find(ScanBuffer.data(), BufPos - 1, BufLen, BufStart, AtEnd);
+        if (hit.at >= 0) {
+            BufPos = hit.at + 1;
             return true;
         }
+        if (AtEnd) {
+            return false;
+        }
         if (!ReadBlock()) {
+            if (AtEnd) {
+                continue;  // the last bytes, now searched to their end
+            }
             return false;
         }
         if (BetweenBlocks != nullptr && !BetweenBlocks()) {
@@ -105,31 +150,44 @@ bool FindFirstChar() {
 
 bool MatchRest() {
     PatPos = 1;
-    if (BufLen == 0 || PatLen == 0 || BufPos < 1) {
+    if (BufLen == 0 || Forms.Empty() || BufPos < 1) {
         return false;
     }
-    // The candidate may straddle blocks: refill (keeping it) until it fits.
-    while (BufLen - BufPos + 1 < PatLen) {
-        if (!ReadBlock()) {
+    // The candidate may straddle blocks: refill (keeping it) until the
+    // longest form fits, or until the file ends.
+    while (BufLen - BufPos + 1 < LongestForm && !AtEnd) {
+        if (!ReadBlock() && !AtEnd) {
             return false;
         }
     }
-    if (std::memcmp(ScanBuffer.data() + BufPos - 1, Pattern.data(),
-                    static_cast<std::size_t>(PatLen)) != 0) {
+    const int form = Forms.LongestAt(ScanBuffer.data(), BufPos - 1, BufLen, BufStart);
+    if (form < 0) {
         // The next search starts one byte after this candidate, so a partial
         // match never hides an occurrence that begins inside it.
         ++BufPos;
         return false;
     }
+    MatchForm = form;
     MatchStart = BufStart + BufPos - 1;
+    const std::int64_t length = Forms.Length(form);
+    MatchBytes.assign(reinterpret_cast<const char*>(ScanBuffer.data() + BufPos - 1),
+                      static_cast<std::size_t>(length));
     // Matches never overlap: go on after the match. This may stand one past
     // the buffer; the next FindFirstChar refills.
-    BufPos += PatLen;
+    BufPos += length;
     return true;
 }
 
 std::int64_t MatchPosition() {
     return MatchStart + 1;
+}
+
+std::int64_t MatchLength() {
+    return MatchForm < 0 ? 0 : Forms.Length(MatchForm);
+}
+
+Encoding MatchEncoding() {
+    return MatchForm < 0 ? Encoding::Utf8 : Forms.EncodingOf(MatchForm);
 }
 
 std::int64_t ScanFileSize() {

@@ -3,14 +3,20 @@
 // through module-level state. Plain C++ over the operating system's file
 // access; no Qt here.
 //
-// Calling order for one file: set Pattern and PatLen, OpenScanFile, one
-// ReadBlock, then FindFirstChar / MatchRest (MatchPosition and BuildQuote
-// after each MatchRest that returned true) until FindFirstChar returns false,
-// then CloseScanFile.
+// Calling order for one file: SetPattern, OpenScanFile, one ReadBlock, then
+// FindFirstChar / MatchRest (MatchPosition, MatchLength, MatchEncoding and
+// BuildQuote after each MatchRest that returned true) until FindFirstChar
+// returns false, then CloseScanFile.
+//
+// The text is looked for in one or more forms (Forms.h): its own bytes, and
+// with the options its other case and other encodings. Matches are leftmost
+// first, then longest, and never overlap, in byte order across all forms.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "engine/Encoding.h"
 
 namespace engine {
 
@@ -19,11 +25,22 @@ inline constexpr std::int64_t BlockSize = 262144;
 // One quote read covers the largest radius.
 inline constexpr std::int64_t QuoteReadSize = 50;
 
+// How the text may appear besides its own bytes. With both off it is
+// searched exactly, case-sensitively, as UTF-8 bytes.
+struct PatternOptions {
+    // ASCII letters and the Latin-1 letters U+00C0-U+00DE / U+00E0-U+00FE
+    // (not U+00D7 and U+00F7) also match their other case, in every form.
+    bool ignoreCase = false;
+    // The text is also looked for as Windows-1252, UTF-16LE and UTF-16BE,
+    // where those encodings can write it.
+    bool allEncodings = false;
+};
+
 // The search text as raw bytes; must not change while a file is scanned.
 extern std::string Pattern;
 extern std::int64_t PatLen;
-// Sets Pattern and PatLen together.
-void SetPattern(std::string_view text);
+// Sets Pattern and PatLen together, and the forms the text is looked for in.
+void SetPattern(std::string_view utf8Text, PatternOptions options = {});
 
 // Scan state, exposed for tests. BufPos and PatPos are 1-based; BufLen counts
 // the valid bytes of the buffer, which after a refill begin with the few
@@ -39,17 +56,23 @@ extern std::int64_t PatPos;
 bool OpenScanFile(const std::string& path);
 bool CloseScanFile();
 bool ReadBlock();
-// Moves to the next byte equal to Pattern[1]; false at end of file, on a read
-// error, or when BetweenBlocks asked to stop.
+// Moves to the start of the next match of any form; false at end of file, on
+// a read error, or when BetweenBlocks asked to stop.
 bool FindFirstChar();
-// Compares the pattern from the current byte; true on a full match.
+// Compares the forms from the current byte; true on a full match, which then
+// is the longest form that matches there.
 bool MatchRest();
 // 1-based file offset of the match that MatchRest just reported.
 std::int64_t MatchPosition();
+// Bytes of the file that match covers (0 before a match).
+std::int64_t MatchLength();
+// The form that matched: Utf8 when the options are off.
+Encoding MatchEncoding();
 // Size of the open file; throws std::system_error when it cannot be queried.
 std::int64_t ScanFileSize();
-// Up to Radius bytes before the match, "[" Pattern "]", up to Radius bytes
-// after it. Empty when the context cannot be read; never moves the scan.
+// Up to Radius bytes before the match, "[" the file's matched bytes "]", up to
+// Radius bytes after it; Pos is the position MatchRest just reported. Empty
+// when the context cannot be read; never moves the scan.
 // Throws std::system_error when the file size cannot be queried.
 std::string BuildQuote(std::int64_t Pos, int Radius);
 // The same into `quote`, whose storage is reused: no allocation per match.

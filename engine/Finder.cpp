@@ -1,5 +1,6 @@
 #include "engine/Finder.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -35,30 +36,88 @@ constexpr std::int64_t CandidateCost = 16;
 constexpr std::int64_t BudgetFactor = 4;
 constexpr std::int64_t BudgetAllowance = 1 << 16;
 
+// Bit k set for the starts at + k at an even file offset, where at's file
+// offset has parity `odd`.
+constexpr std::uint64_t EvenStarts(bool odd) {
+    return odd ? 0xAAAAAAAAAAAAAAAAull : 0x5555555555555555ull;
+}
+
+bool MaskedEqual(const unsigned char* data, const char* values, const char* masks,
+                 std::int64_t length) {
+    std::int64_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word = 0;
+        std::uint64_t value = 0;
+        std::uint64_t mask = 0;
+        std::memcpy(&word, data + i, 8);
+        std::memcpy(&value, values + i, 8);
+        std::memcpy(&mask, masks + i, 8);
+        if ((word | mask) != value) {
+            return false;
+        }
+    }
+    for (; i < length; ++i) {
+        if ((data[i] | static_cast<unsigned char>(masks[i])) !=
+            static_cast<unsigned char>(values[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 Finder::Finder() : Finder(PairScanners().empty() ? nullptr : &PairScanners().front()) {}
 
-Finder::Finder(const PairScanner* scanner) : scan_(scanner != nullptr ? scanner->scan : nullptr) {}
+Finder::Finder(const PairScanner* scanner)
+    : scanner_(scanner != nullptr && scanner->scan != nullptr ? scanner : nullptr) {}
 
 void Finder::Prepare(std::string_view needle) {
     needle_.assign(needle);
+    masks_.assign(needle.size(), '\0');
     length_ = static_cast<std::int64_t>(needle_.size());
+    masked_ = false;
+    evenOnly_ = false;
+    zeroIsCommon_ = false;
+    ChooseRarePositions();
+    Reset();
+}
+
+void Finder::Prepare(const Form& form) {
+    needle_.assign(form.values);
+    masks_.assign(form.masks);
+    length_ = form.Length();
+    masked_ = !form.Exact();
+    evenOnly_ = form.evenOnly;
+    zeroIsCommon_ = form.encoding == Encoding::Utf16LE || form.encoding == Encoding::Utf16BE;
+    ChooseRarePositions();
+    Reset();
+}
+
+void Finder::Reset() {
     fallback_ = false;
     covered_ = 0;
     spent_ = 0;
-    rare_ = 0;
-    second_ = 0;
+}
+
+void Finder::ChooseRarePositions() {
+    // A class is as common as its commonest byte.
     const auto common = [this](std::int64_t i) {
-        return Commonness[static_cast<unsigned char>(needle_[i])];
+        const auto value = static_cast<unsigned char>(needle_[static_cast<std::size_t>(i)]);
+        const auto mask = static_cast<unsigned char>(masks_[static_cast<std::size_t>(i)]);
+        if (value == 0 && zeroIsCommon_) {
+            return Commonness[' '];
+        }
+        return std::max(Commonness[value], Commonness[value & ~mask]);
     };
+    rare_ = 0;
     for (std::int64_t i = 1; i < length_; ++i) {
         if (common(i) <= common(rare_)) {
             rare_ = i;
         }
     }
     // The second check prefers a different byte value, so that it filters
-    // something the memchr hit has not already settled.
+    // something the first hit has not already settled.
     second_ = rare_ == 0 ? length_ - 1 : 0;
     for (std::int64_t i = 0; i < length_; ++i) {
         if (i == rare_) {
@@ -72,33 +131,58 @@ void Finder::Prepare(std::string_view needle) {
     }
 }
 
-std::int64_t Finder::Find(const unsigned char* data, std::int64_t from, std::int64_t size) {
+std::int64_t Finder::Find(const unsigned char* data, std::int64_t from, std::int64_t size,
+                          std::int64_t base) {
     if (length_ == 0 || from < 0 || size - from < length_) {
         return -1;
     }
-    if (fallback_) {
-        return FindLinear(data, from, size);
+    if (!fallback_ && masked_ && scanner_ == nullptr) {
+        StartLinear();  // memchr cannot look for either case
     }
-    return length_ > 1 && scan_ != nullptr ? FindPairs(data, from, size)
-                                           : FindRareByte(data, from, size);
+    if (fallback_) {
+        return FindLinear(data, from, size, base);
+    }
+    if (masked_) {
+        return FindPairs<true>(data, from, size, base);
+    }
+    return length_ > 1 && scanner_ != nullptr ? FindPairs<false>(data, from, size, base)
+                                              : FindRareByte(data, from, size, base);
 }
 
-std::int64_t Finder::FindPairs(const unsigned char* data, std::int64_t from, std::int64_t size) {
+bool Finder::MatchesAt(const unsigned char* at) const {
+    if (!masked_) {
+        return std::memcmp(at, needle_.data(), static_cast<std::size_t>(length_)) == 0;
+    }
+    return MaskedEqual(at, needle_.data(), masks_.data(), length_);
+}
+
+template <bool Masked>
+std::int64_t Finder::FindPairs(const unsigned char* data, std::int64_t from, std::int64_t size,
+                               std::int64_t base) {
     const auto* needle = reinterpret_cast<const unsigned char*>(needle_.data());
-    const BytePair pair{rare_, needle[rare_], second_, needle[second_]};
+    const auto* masks = reinterpret_cast<const unsigned char*>(masks_.data());
+    const BytePair pair{rare_,           needle[rare_], second_,
+                        needle[second_], masks[rare_],  masks[second_]};
+    const PairScanFn scan = Masked ? scanner_->scanMasked : scanner_->scan;
     const std::int64_t lastStart = size - length_;
     std::int64_t start = from;  // the first start not yet covered
     while (start <= lastStart) {
-        const PairHits hits = scan_(data, start, lastStart, pair);
-        for (std::uint64_t mask = hits.mask; mask != 0; mask &= mask - 1) {
+        const PairHits hits = scan(data, start, lastStart, pair);
+        std::uint64_t mask = hits.mask;
+        if (evenOnly_) {
+            mask &= EvenStarts((base + hits.at) % 2 != 0);
+        }
+        for (; mask != 0; mask &= mask - 1) {
             const std::int64_t candidate = hits.at + std::countr_zero(mask);
             covered_ += candidate - start + 1;
             start = candidate + 1;
-            if (std::memcmp(data + candidate, needle, static_cast<std::size_t>(length_)) == 0) {
+            if (Masked ? MaskedEqual(data + candidate, needle_.data(), masks_.data(), length_)
+                       : std::memcmp(data + candidate, needle, static_cast<std::size_t>(length_)) ==
+                             0) {
                 return candidate;
             }
             if (OverBudget(CandidateCost + length_)) {
-                return FindLinear(data, start, size);
+                return FindLinear(data, start, size, base);
             }
         }
         covered_ += hits.end - start;
@@ -107,7 +191,8 @@ std::int64_t Finder::FindPairs(const unsigned char* data, std::int64_t from, std
     return -1;
 }
 
-std::int64_t Finder::FindRareByte(const unsigned char* data, std::int64_t from, std::int64_t size) {
+std::int64_t Finder::FindRareByte(const unsigned char* data, std::int64_t from, std::int64_t size,
+                                  std::int64_t base) {
     const auto* needle = reinterpret_cast<const unsigned char*>(needle_.data());
     const unsigned char rareByte = needle[rare_];
     const unsigned char secondByte = needle[second_];
@@ -122,14 +207,15 @@ std::int64_t Finder::FindRareByte(const unsigned char* data, std::int64_t from, 
         }
         const std::int64_t candidate = static_cast<const unsigned char*>(hit) - data - rare_;
         covered_ += candidate - start + 1;
-        const bool secondMatches = data[candidate + second_] == secondByte;
+        const bool secondMatches =
+            data[candidate + second_] == secondByte && (!evenOnly_ || (base + candidate) % 2 == 0);
         if (secondMatches &&
             std::memcmp(data + candidate, needle, static_cast<std::size_t>(length_)) == 0) {
             return candidate;
         }
         start = candidate + 1;
         if (OverBudget(CandidateCost + (secondMatches ? length_ : 0))) {
-            return FindLinear(data, start, size);
+            return FindLinear(data, start, size, base);
         }
     }
     return -1;
@@ -142,42 +228,19 @@ bool Finder::OverBudget(std::int64_t cost) {
     if (spent_ <= BudgetFactor * covered_ + BudgetAllowance) {
         return false;
     }
-    fallback_ = true;
-    BuildFailureTable();
+    StartLinear();
     return true;
 }
 
-std::int64_t Finder::FindLinear(const unsigned char* data, std::int64_t from,
-                                std::int64_t size) const {
-    const auto* needle = reinterpret_cast<const unsigned char*>(needle_.data());
-    std::int64_t matched = 0;
-    for (std::int64_t i = from; i < size; ++i) {
-        while (matched > 0 && data[i] != needle[matched]) {
-            matched = failure_[matched - 1];
-        }
-        if (data[i] == needle[matched]) {
-            ++matched;
-        }
-        if (matched == length_) {
-            return i - length_ + 1;
-        }
-    }
-    return -1;
+void Finder::StartLinear() {
+    fallback_ = true;
+    linear_.Build(reinterpret_cast<const unsigned char*>(needle_.data()),
+                  reinterpret_cast<const unsigned char*>(masks_.data()), length_);
 }
 
-void Finder::BuildFailureTable() {
-    // failure_[i]: length of the longest proper border of needle[0..i].
-    failure_.assign(static_cast<std::size_t>(length_), 0);
-    std::int64_t border = 0;
-    for (std::int64_t i = 1; i < length_; ++i) {
-        while (border > 0 && needle_[i] != needle_[border]) {
-            border = failure_[border - 1];
-        }
-        if (needle_[i] == needle_[border]) {
-            ++border;
-        }
-        failure_[i] = border;
-    }
+std::int64_t Finder::FindLinear(const unsigned char* data, std::int64_t from, std::int64_t size,
+                                std::int64_t base) {
+    return linear_.Find(data, from, size, base, evenOnly_);
 }
 
 }  // namespace engine

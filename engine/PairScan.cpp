@@ -24,27 +24,45 @@ namespace {
 // vector at a time, then the last few starts one by one.
 constexpr std::int64_t Window = 64;
 
+template <bool Masked>
 PairHits ScanTail(const unsigned char* data, std::int64_t from, std::int64_t last,
                   const BytePair& pair) {
+    const unsigned char firstMask = Masked ? pair.firstMask : 0;
+    const unsigned char secondMask = Masked ? pair.secondMask : 0;
     std::uint64_t mask = 0;
     for (std::int64_t at = from; at <= last; ++at) {
-        const bool hit = data[at + pair.firstOffset] == pair.firstByte &&
-                         data[at + pair.secondOffset] == pair.secondByte;
+        const bool hit = (data[at + pair.firstOffset] | firstMask) == pair.firstByte &&
+                         (data[at + pair.secondOffset] | secondMask) == pair.secondByte;
         mask |= static_cast<std::uint64_t>(hit) << (at - from);
     }
     return {from, last + 1, mask};
 }
 
+template <bool Masked>
 struct Sse2Pair {
     __m128i first;
     __m128i second;
+    __m128i firstMask;
+    __m128i secondMask;
     const unsigned char* firstAt;
     const unsigned char* secondAt;
 
+    Sse2Pair(const unsigned char* data, const BytePair& pair)
+        : first(_mm_set1_epi8(static_cast<char>(pair.firstByte))),
+          second(_mm_set1_epi8(static_cast<char>(pair.secondByte))),
+          firstMask(_mm_set1_epi8(static_cast<char>(pair.firstMask))),
+          secondMask(_mm_set1_epi8(static_cast<char>(pair.secondMask))),
+          firstAt(data + pair.firstOffset),
+          secondAt(data + pair.secondOffset) {}
+
     // 0xFF in lane k when start at + k has both bytes.
     __m128i Both(std::int64_t at) const {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(firstAt + at));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(secondAt + at));
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(firstAt + at));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(secondAt + at));
+        if constexpr (Masked) {
+            a = _mm_or_si128(a, firstMask);
+            b = _mm_or_si128(b, secondMask);
+        }
         return _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second));
     }
 };
@@ -53,12 +71,11 @@ std::uint64_t Mask16(__m128i both) {
     return static_cast<std::uint16_t>(_mm_movemask_epi8(both));
 }
 
+template <bool Masked>
 PairHits ScanSse2(const unsigned char* data, std::int64_t from, std::int64_t last,
                   const BytePair& pair) {
     constexpr std::int64_t Width = 16;
-    const Sse2Pair vec{_mm_set1_epi8(static_cast<char>(pair.firstByte)),
-                       _mm_set1_epi8(static_cast<char>(pair.secondByte)), data + pair.firstOffset,
-                       data + pair.secondOffset};
+    const Sse2Pair<Masked> vec(data, pair);
     std::int64_t at = from;
     // Every load covers starts <= last: at + Window - 1 <= last.
     for (; last - at >= Window - 1; at += Window) {
@@ -79,7 +96,7 @@ PairHits ScanSse2(const unsigned char* data, std::int64_t from, std::int64_t las
             return {at, at + Width, mask};
         }
     }
-    return ScanTail(data, at, last, pair);
+    return ScanTail<Masked>(data, at, last, pair);
 }
 
 #endif
@@ -88,16 +105,31 @@ PairHits ScanSse2(const unsigned char* data, std::int64_t from, std::int64_t las
 
 #define TIVOZA_AVX2 __attribute__((target("avx2")))
 
+template <bool Masked>
 struct Avx2Pair {
     __m256i first;
     __m256i second;
+    __m256i firstMask;
+    __m256i secondMask;
     const unsigned char* firstAt;
     const unsigned char* secondAt;
 
+    TIVOZA_AVX2 Avx2Pair(const unsigned char* data, const BytePair& pair)
+        : first(_mm256_set1_epi8(static_cast<char>(pair.firstByte))),
+          second(_mm256_set1_epi8(static_cast<char>(pair.secondByte))),
+          firstMask(_mm256_set1_epi8(static_cast<char>(pair.firstMask))),
+          secondMask(_mm256_set1_epi8(static_cast<char>(pair.secondMask))),
+          firstAt(data + pair.firstOffset),
+          secondAt(data + pair.secondOffset) {}
+
     // 0xFF in lane k when start at + k has both bytes.
     TIVOZA_AVX2 __m256i Both(std::int64_t at) const {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(firstAt + at));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(secondAt + at));
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(firstAt + at));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(secondAt + at));
+        if constexpr (Masked) {
+            a = _mm256_or_si256(a, firstMask);
+            b = _mm256_or_si256(b, secondMask);
+        }
         return _mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, second));
     }
 };
@@ -106,12 +138,11 @@ TIVOZA_AVX2 std::uint64_t Mask32(__m256i both) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(both));
 }
 
+template <bool Masked>
 TIVOZA_AVX2 PairHits ScanAvx2(const unsigned char* data, std::int64_t from, std::int64_t last,
                               const BytePair& pair) {
     constexpr std::int64_t Width = 32;
-    const Avx2Pair vec{_mm256_set1_epi8(static_cast<char>(pair.firstByte)),
-                       _mm256_set1_epi8(static_cast<char>(pair.secondByte)),
-                       data + pair.firstOffset, data + pair.secondOffset};
+    const Avx2Pair<Masked> vec(data, pair);
     std::int64_t at = from;
     // Every load covers starts <= last: at + Window - 1 <= last.
     for (; last - at >= Window - 1; at += Window) {
@@ -128,7 +159,7 @@ TIVOZA_AVX2 PairHits ScanAvx2(const unsigned char* data, std::int64_t from, std:
             return {at, at + Width, mask};
         }
     }
-    return ScanTail(data, at, last, pair);
+    return ScanTail<Masked>(data, at, last, pair);
 }
 
 #endif
@@ -145,10 +176,10 @@ std::span<const PairScanner> PairScanners() {
         // library's own constructor has read the processor's features.
         __builtin_cpu_init();
         if (__builtin_cpu_supports("avx2")) {
-            list[count++] = {"avx2", ScanAvx2};
+            list[count++] = {"avx2", ScanAvx2<false>, ScanAvx2<true>};
         }
 #endif
-        list[count++] = {"sse2", ScanSse2};
+        list[count++] = {"sse2", ScanSse2<false>, ScanSse2<true>};
         return std::pair{list, count};
     }();
     return {scanners.first.data(), scanners.second};

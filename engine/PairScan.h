@@ -1,7 +1,9 @@
 #pragma once
 // Vector filters for the finder: they look for the positions where two bytes
 // of the needle, at their offsets, are both present, many positions per
-// instruction. Candidates that pass still need the full compare.
+// instruction. Candidates that pass still need the full compare. The masked
+// filters test byte classes instead: data byte b passes when (b | mask) equals
+// the pair's byte, so one compare accepts a letter in either case.
 
 #include <cstdint>
 #include <span>
@@ -13,6 +15,8 @@ struct BytePair {
     unsigned char firstByte = 0;
     std::int64_t secondOffset = 0;
     unsigned char secondByte = 0;
+    unsigned char firstMask = 0;  // used by the masked filters only
+    unsigned char secondMask = 0;
 };
 
 // A window of candidate starts [at, end): bit k of mask is set when start
@@ -33,6 +37,7 @@ using PairScanFn = PairHits (*)(const unsigned char* data, std::int64_t from, st
 struct PairScanner {
     const char* name;
     PairScanFn scan;
+    PairScanFn scanMasked = nullptr;
 };
 
 // The scanners this build can run on this processor, fastest first; empty

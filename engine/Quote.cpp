@@ -57,16 +57,16 @@ void BuildQuote(std::int64_t Pos, int Radius, std::string& quote) {
     if (!before.ok) {
         return;
     }
-    quote.reserve(static_cast<std::size_t>(2 * radius + PatLen + 2));
+    quote.reserve(static_cast<std::size_t>(2 * radius) + MatchBytes.size() + 2);
     Append(quote, before);
     quote += '[';
-    quote.append(Pattern.data(), static_cast<std::size_t>(PatLen));
+    quote += MatchBytes;  // the file's bytes: another case or encoding than the text's
     quote += ']';
 
     // Bytes after the match that the scan buffer holds were in the file when
     // it was read; only beyond them does the file's size decide. That keeps
     // the size query (a system call) off the path of most matches.
-    const std::int64_t afterAt = matchAt + PatLen;
+    const std::int64_t afterAt = matchAt + static_cast<std::int64_t>(MatchBytes.size());
     std::int64_t afterEnd = afterAt + radius;
     if (afterEnd > BufStart + BufLen) {
         afterEnd = std::min(afterEnd, ScanFileSize());

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and benchmarking need,
-# and only those that are missing. Runs as root or through sudo.
+# Installs the Debian packages that building and testing need, and only those
+# that are missing. Runs as root or through sudo. Options add what other steps
+# need: --bench for the benchmarks, --package for building and checking the
+# .deb (dpkg-shlibdeps needs dpkg-dev and file; the check runs the installed
+# program on a virtual X display).
 set -euo pipefail
 
 packages=(
@@ -9,9 +12,16 @@ packages=(
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation fonts-symbola
 )
-if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(ripgrep hyperfine time)
-fi
+for option in "$@"; do
+  case "$option" in
+    --bench) packages+=(ripgrep hyperfine time) ;;
+    --package) packages+=(dpkg-dev file desktop-file-utils appstream xvfb x11-utils) ;;
+    *)
+      echo "usage: $0 [--bench] [--package]" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

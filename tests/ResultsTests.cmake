@@ -5,10 +5,13 @@ add_executable(ui_results_tests
   ${CMAKE_CURRENT_LIST_DIR}/results/ui_results_main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/results/DisplayTextTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/results/DisplayTextTest.h
+  ${CMAKE_CURRENT_LIST_DIR}/results/ResultsExportTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/results/ResultsExportTest.h
   ${CMAKE_CURRENT_LIST_DIR}/results/ResultsGridTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/results/ResultsGridTest.h
   ${CMAKE_CURRENT_LIST_DIR}/results/ResultsModelTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/results/ResultsModelTest.h
+  ${CMAKE_CURRENT_LIST_DIR}/support/Mouse.h
 )
 set_target_properties(ui_results_tests PROPERTIES AUTOMOC ON)
 target_link_libraries(ui_results_tests PRIVATE tivoza_ui_results Qt6::Test)

@@ -74,14 +74,17 @@ void SearchOne(const std::string& path, const Options& options, LineWriter& out,
 int RunEngineMode(const Arguments& arguments) {
     const auto options = ParseOptions(arguments, false);
     if (!options) {
-        std::fputs("usage: tivoza-probe --engine [--radius N] [--quiet] TEXT DIR\n", stderr);
+        std::fputs(
+            "usage: tivoza-probe --engine [--radius N] [--quiet] [--ignore-case] "
+            "[--all-encodings] TEXT DIR\n",
+            stderr);
         return ExitUsage;
     }
     const auto started = std::chrono::steady_clock::now();
     const std::vector<std::string> files = FilesIn(options->dir);
     LineWriter out(stdout);
     Totals totals;
-    engine::SetPattern(options->text);
+    engine::SetPattern(options->text, {options->ignoreCase, options->allEncodings});
     for (const std::string& path : files) {
         SearchOne(path, *options, out, totals);
     }

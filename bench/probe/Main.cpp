@@ -21,7 +21,8 @@ constexpr Mode Modes[] = {
 
 int Usage() {
     std::fputs(
-        "usage: tivoza-probe --engine [--radius N] [--quiet] TEXT DIR\n"
+        "usage: tivoza-probe --engine [--radius N] [--quiet] [--ignore-case] [--all-encodings] "
+        "TEXT DIR\n"
         "       tivoza-probe [--radius N] [--quiet] [--file NAME] [--stop-after MS] TEXT DIR\n",
         stderr);
     return probe::ExitUsage;

@@ -33,6 +33,10 @@ std::optional<Options> ParseOptions(const Arguments& arguments, bool takesWindow
             if (!ParseRadius(arguments[++i], options.radius)) {
                 return std::nullopt;
             }
+        } else if (arg == "--ignore-case" && !takesWindowOptions) {
+            options.ignoreCase = true;
+        } else if (arg == "--all-encodings" && !takesWindowOptions) {
+            options.allEncodings = true;
         } else if (arg == "--file" && hasValue && takesWindowOptions) {
             options.file = arguments[++i];
         } else if (arg == "--stop-after" && hasValue && takesWindowOptions) {

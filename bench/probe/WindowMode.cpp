@@ -107,6 +107,9 @@ int Search(const Options& options) {
         button = form.Button2;
     }
 
+    // The window is painted once before the clock starts, as a user sees it
+    // before pressing the button; its first paint is no gap of the search.
+    QCoreApplication::processEvents();
     GapMeter gaps;
     QElapsedTimer clock;
     if (options.stopAfterMs >= 0) {

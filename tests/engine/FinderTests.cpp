@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "engine/Finder.h"
+#include "engine/Forms.h"
 #include "engine/PairScan.h"
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -175,6 +178,118 @@ TEST(Finder, EverySkipPathAgreesWithANaiveSearchAtLaneEdges) {
                     }
                 }
             }
+        }
+    }
+}
+
+namespace {
+
+// Leftmost non-overlapping starts of `form` in `haystack`, byte by byte.
+std::vector<std::int64_t> NaiveFormStarts(std::string_view haystack, const engine::Form& form) {
+    std::vector<std::int64_t> starts;
+    const std::size_t length = form.values.size();
+    for (std::size_t at = 0; at + length <= haystack.size();) {
+        bool fits = !form.evenOnly || at % 2 == 0;
+        for (std::size_t i = 0; fits && i < length; ++i) {
+            fits = (static_cast<unsigned char>(haystack[at + i]) |
+                    static_cast<unsigned char>(form.masks[i])) ==
+                   static_cast<unsigned char>(form.values[i]);
+        }
+        if (fits) {
+            starts.push_back(static_cast<std::int64_t>(at));
+            at += length;
+        } else {
+            ++at;
+        }
+    }
+    return starts;
+}
+
+Outcome FindAllOfForm(engine::Finder& finder, std::string_view haystack, const engine::Form& form) {
+    finder.Prepare(form);
+    Outcome outcome;
+    const auto* data = reinterpret_cast<const unsigned char*>(haystack.data());
+    const auto size = static_cast<std::int64_t>(haystack.size());
+    for (std::int64_t at = finder.Find(data, 0, size); at >= 0;
+         at = finder.Find(data, at + form.Length(), size)) {
+        outcome.starts.push_back(at);
+    }
+    outcome.linear = finder.UsesFallback();
+    return outcome;
+}
+
+engine::Form FormOf(std::string_view text, bool allEncodings, engine::Encoding encoding) {
+    for (engine::Form& form : engine::BuildForms(text, {true, allEncodings})) {
+        if (form.encoding == encoding) {
+            return form;
+        }
+    }
+    ADD_FAILURE() << "no such form";
+    return {};
+}
+
+}  // namespace
+
+// Forms that ignore case, and UTF-16 forms, can defeat the pair filter as
+// exact needles do (the two rare classes present at nearly every start) and
+// must end up linear with the same results. In the last two
+// the same byte stands for a folding letter at one position and for itself
+// at another (0x80 of "À" and of "Ā", 0x41 of "A" and the high byte of
+// U+4141), which the linear search must still get right.
+TEST(Finder, HandsAdversarialClassInputToTheLinearSearchWithTheSameResults) {
+    using engine::Encoding;
+    const std::string a = "\xC4\x80";  // Ā
+    struct Case {
+        std::string haystack;
+        engine::Form form;
+    };
+    const std::vector<Case> cases = {
+        {Repeat("Qa", 1 << 19), FormOf(Repeat("qa", 150) + "e", false, Encoding::Utf8)},
+        {Repeat("Q\0a\0"s, 1 << 18), FormOf(Repeat("qa", 50) + "e", true, Encoding::Utf16LE)},
+        {Repeat("\0q\0A"s, 1 << 18), FormOf(Repeat("qa", 50) + "e", true, Encoding::Utf16BE)},
+        {Repeat(a, 1 << 19) + Repeat(a, 99) + "\xC3\xA0",
+         FormOf(Repeat(a, 99) + "\xC3\x80", false, Encoding::Utf8)},
+        {Repeat("\x41\x41"s, 1 << 19) + "a\0"s,
+         FormOf(Repeat("\xE4\x85\x81", 50) + "A", true, Encoding::Utf16LE)},
+    };
+    for (const auto& path : SkipPaths()) {
+        for (const auto& [haystack, form] : cases) {
+            engine::Finder finder = FinderFor(path);
+            const Outcome outcome = FindAllOfForm(finder, haystack, form);
+            EXPECT_TRUE(outcome.linear) << path.name << " " << form.values.size();
+            EXPECT_EQ(outcome.starts, NaiveFormStarts(haystack, form))
+                << path.name << " " << form.values.size();
+        }
+    }
+}
+
+// Random letters in either case and 0x00 bytes around forms that ignore case
+// and forms that start only at even offsets: every skip path finds what a
+// byte-by-byte search finds, at lane edges too.
+TEST(Finder, ClassFormsAgreeWithANaiveSearchOnEverySkipPath) {
+    using engine::Encoding;
+    const std::string alphabet = "aAbB\0"s;
+    std::mt19937 random(4242);
+    const auto pick = [&random](std::size_t bound) { return random() % bound; };
+    for (const auto& path : SkipPaths()) {
+        engine::Finder finder = FinderFor(path);
+        for (int round = 0; round < 300; ++round) {
+            std::string text;
+            for (std::size_t i = 0, length = 1 + pick(4); i < length; ++i) {
+                text += "ab"[pick(2)];
+            }
+            const Encoding encoding = round % 3 == 0   ? Encoding::Utf8
+                                      : round % 3 == 1 ? Encoding::Utf16LE
+                                                       : Encoding::Utf16BE;
+            const engine::Form form = FormOf(text, encoding != Encoding::Utf8, encoding);
+            std::string haystack;
+            for (std::size_t i = 0, size = pick(140); i < size; ++i) {
+                haystack += alphabet[pick(alphabet.size())];
+            }
+            const Outcome outcome = FindAllOfForm(finder, haystack, form);
+            ASSERT_EQ(outcome.starts, NaiveFormStarts(haystack, form))
+                << path.name << " " << testing::PrintToString(form.values) << " in "
+                << testing::PrintToString(haystack);
         }
     }
 }

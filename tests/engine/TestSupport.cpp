@@ -37,9 +37,12 @@ std::string TempDir::Write(const std::string& name, std::string_view bytes) cons
     return file;
 }
 
-Found ScanFile(const std::string& path, std::string_view pattern, int radius, void (*between)()) {
+namespace {
+
+Found Scan(const std::string& path, std::string_view pattern, engine::PatternOptions options,
+           int radius, void (*between)()) {
     Found found;
-    engine::SetPattern(pattern);
+    engine::SetPattern(pattern, options);
     if (!engine::OpenScanFile(path)) {
         return found;
     }
@@ -47,6 +50,8 @@ Found ScanFile(const std::string& path, std::string_view pattern, int radius, vo
     while (engine::FindFirstChar()) {
         if (engine::MatchRest()) {
             found.positions.push_back(engine::MatchPosition());
+            found.lengths.push_back(engine::MatchLength());
+            found.encodings.push_back(engine::MatchEncoding());
             found.quotes.push_back(engine::BuildQuote(engine::MatchPosition(), radius));
             if (between != nullptr) {
                 between();
@@ -55,6 +60,17 @@ Found ScanFile(const std::string& path, std::string_view pattern, int radius, vo
     }
     engine::CloseScanFile();
     return found;
+}
+
+}  // namespace
+
+Found ScanFile(const std::string& path, std::string_view pattern, int radius, void (*between)()) {
+    return Scan(path, pattern, {}, radius, between);
+}
+
+Found ScanFile(const std::string& path, std::string_view pattern, engine::PatternOptions options,
+               int radius) {
+    return Scan(path, pattern, options, radius, nullptr);
 }
 
 std::string Filled(std::int64_t count, char filler,

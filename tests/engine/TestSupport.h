@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Engine.h"
+
 namespace enginetest {
 
 class TempDir {
@@ -28,13 +30,17 @@ class TempDir {
 struct Found {
     std::vector<std::int64_t> positions;
     std::vector<std::string> quotes;
+    std::vector<std::int64_t> lengths;
+    std::vector<engine::Encoding> encodings;
 };
 
 // Open, one ReadBlock, FindFirstChar / MatchRest until the end, with the
-// position and the quote of every match, then Close. `between` runs right
-// after each match's quote, while the file is still open.
+// position, length, encoding and quote of every match, then Close. `between`
+// runs right after each match's quote, while the file is still open.
 Found ScanFile(const std::string& path, std::string_view pattern, int radius = 10,
                void (*between)() = nullptr);
+Found ScanFile(const std::string& path, std::string_view pattern, engine::PatternOptions options,
+               int radius = 10);
 
 // `count` bytes of `filler`, with `insert` written at each given offset.
 std::string Filled(std::int64_t count, char filler,

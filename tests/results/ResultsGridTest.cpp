@@ -1,12 +1,17 @@
 #include "ResultsGridTest.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QToolTip>
 #include <memory>
 
+#include "tests/support/Mouse.h"
 #include "ui/common/DesignScale.h"
 #include "ui/results/ResultsGrid.h"
 #include "ui/results/ResultsModel.h"
@@ -15,6 +20,14 @@ namespace {
 
 using Cell = QPoint;  // x = column, y = grid row
 constexpr Cell kNone(-1, -1);
+
+Cell ToCell(GridCell cell) {
+    return cell.IsValid() ? Cell(cell.col, static_cast<int>(cell.row)) : kNone;
+}
+
+QPoint Centre(const ResultsGrid& grid, Cell cell) {
+    return grid.CellRect({cell.x(), cell.y()}).center();
+}
 
 // The grid as the window sets it up: the select rule refuses empty cells.
 struct Fixture {
@@ -31,6 +44,12 @@ struct Fixture {
         grid.resize(460, 300);
         grid.show();
     }
+    void AddFile(const QByteArray& path, int matches) {
+        model.OpenFileBlock(path, 700);
+        for (int i = 1; i <= matches; ++i) {
+            model.AddMatch(i * 10, "a[x]" + QByteArray::number(i));
+        }
+    }
     // File A with two matches, file B with one: grid rows 0..5.
     void SearchTwoFiles() {
         model.OpenFileBlock("/d/A", 700);
@@ -40,20 +59,17 @@ struct Fixture {
         model.AddMatch(3, "c[x]c");
         model.PublishRows();
     }
-    QPoint Centre(Cell cell) const {
-        return grid.visualRect(model.index(cell.y() - 1, cell.x())).center();
+    // Exactly `rows` whole rows in view, so that a page is that many rows.
+    void ShowRows(int rows) {
+        const int frame = grid.height() - grid.viewport()->height();
+        grid.resize(grid.width(), frame + rows * grid.RowHeight());
+        QCoreApplication::processEvents();
     }
-    void Click(Cell cell) { QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, Centre(cell)); }
-    // What a user's double click delivers: press, release, double click, release.
-    void DoubleClick(Cell cell) {
-        Click(cell);
-        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, Centre(cell));
-        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, Centre(cell));
+    QPoint Centre(Cell cell) const { return ::Centre(grid, cell); }
+    void Click(Cell cell, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, modifiers, Centre(cell));
     }
-    Cell Current() const {
-        const QModelIndex index = grid.currentIndex();
-        return index.isValid() ? Cell(index.column(), index.row() + 1) : kNone;
-    }
+    Cell Current() const { return ToCell(grid.CurrentCell()); }
     QLineEdit* Editor() const {
         for (QLineEdit* editor : grid.viewport()->findChildren<QLineEdit*>()) {
             if (editor->isVisible()) {
@@ -62,27 +78,30 @@ struct Fixture {
         }
         return nullptr;
     }
-    QList<Cell> Selected() const {
-        QList<Cell> cells;
-        for (const QModelIndex& index : grid.selectionModel()->selectedIndexes()) {
-            cells << Cell(index.column(), index.row() + 1);
-        }
-        return cells;
-    }
+    CellRange Selected() const { return grid.SelectedRange(); }
 };
+
+CellRange Only(Cell cell) {
+    return {cell.x(), cell.x(), cell.y(), cell.y()};
+}
 
 }  // namespace
 
 void ResultsGridTest::settings() {
     Fixture f;
-    QCOMPARE(f.grid.horizontalHeader()->defaultSectionSize(), DesignPx(110));
-    QCOMPARE(f.grid.columnWidth(3), DesignPx(110));
-    QCOMPARE(f.grid.rowHeight(0), DesignPx(18));
-    QVERIFY(f.grid.horizontalHeader()->isVisible());
-    QVERIFY(!f.grid.verticalHeader()->isVisible());
-    QVERIFY(!f.grid.showGrid());
-    QCOMPARE(f.grid.horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    QCOMPARE(f.grid.Header()->defaultSectionSize(), DesignPx(110));
+    QCOMPARE(f.grid.ColumnWidth(3), DesignPx(110));
+    QCOMPARE(f.grid.RowHeight(), DesignPx(18));
+    QVERIFY(f.grid.Header()->isVisible());
+    QCOMPARE(f.grid.Header()->orientation(), Qt::Horizontal);
+    QCOMPARE(f.grid.findChildren<QHeaderView*>().size(), 1);  // no row header
+    QCOMPARE(f.grid.Header()->sectionResizeMode(0), QHeaderView::Interactive);
+    QCOMPARE(f.grid.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QCOMPARE(f.grid.horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     QCOMPARE(f.model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Tamaño"));
+    // The header row sits right above the first row of cells.
+    QCOMPARE(f.grid.Header()->geometry().bottom() + 1, f.grid.viewport()->geometry().top());
+    QCOMPARE(f.grid.CellRect({0, 1}), QRect(0, 0, DesignPx(110), DesignPx(18)));
 }
 
 void ResultsGridTest::noCurrentCellUntilChosen() {
@@ -92,6 +111,7 @@ void ResultsGridTest::noCurrentCellUntilChosen() {
     f.grid.setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
     QCOMPARE(f.Current(), kNone);
+    QVERIFY(f.Selected().IsEmpty());
     QTest::keyClicks(&f.grid, "/");  // neither edits nor jumps to a cell starting with it
     QCOMPARE(f.Current(), kNone);
     QVERIFY(!f.Editor());
@@ -108,6 +128,7 @@ void ResultsGridTest::clickFollowsSelectRule_data() {
     QTest::newRow("empty size of a later match") << Cell(3, 2) << Cell(1, 1);
     QTest::newRow("separator row") << Cell(1, 3) << Cell(1, 1);
     QTest::newRow("empty last row") << Cell(2, 5) << Cell(1, 1);
+    QTest::newRow("below the last row") << Cell(2, 9) << Cell(1, 1);
 }
 
 void ResultsGridTest::clickFollowsSelectRule() {
@@ -119,9 +140,11 @@ void ResultsGridTest::clickFollowsSelectRule() {
     QCOMPARE(f.Current(), Cell(1, 1));
     f.Click(target);
     QCOMPARE(f.Current(), after);
-    QCOMPARE(f.Selected(), QList<Cell>{after});
+    QCOMPARE(f.Selected(), Only(after));
 }
 
+// Dragging spans a range from the pressed cell to the last accepted cell
+// under the mouse.
 void ResultsGridTest::dragFollowsSelectRule() {
     Fixture f;
     f.SearchTwoFiles();
@@ -133,60 +156,194 @@ void ResultsGridTest::dragFollowsSelectRule() {
     QTest::mouseMove(f.grid.viewport(), f.Centre(Cell(2, 3)));
     QTest::mouseRelease(f.grid.viewport(), Qt::LeftButton, {}, f.Centre(Cell(2, 3)));
     QCOMPARE(f.Current(), Cell(2, 2));
-    QCOMPARE(f.Selected(), QList<Cell>{Cell(2, 2)});
+    QCOMPARE(f.Selected(), (CellRange{1, 2, 1, 2}));
 }
 
-void ResultsGridTest::keysFollowSelectRule_data() {
+// Files A (rows 1-2), B (row 4) and C (rows 6-3005), separators at 3 and 5,
+// the empty last row at 3006; ten rows make a page.
+void ResultsGridTest::keysMoveToNearestAcceptedCell_data() {
     QTest::addColumn<Cell>("start");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<Cell>("after");
     const int none = Qt::NoModifier;
-    QTest::newRow("down onto a quote") << Cell(2, 1) << int(Qt::Key_Down) << none << Cell(2, 2);
-    QTest::newRow("down onto empty path") << Cell(0, 1) << int(Qt::Key_Down) << none << Cell(0, 1);
-    QTest::newRow("down onto separator") << Cell(1, 2) << int(Qt::Key_Down) << none << Cell(1, 2);
-    QTest::newRow("up over separator") << Cell(1, 4) << int(Qt::Key_Up) << none << Cell(1, 4);
-    QTest::newRow("left onto position") << Cell(2, 2) << int(Qt::Key_Left) << none << Cell(1, 2);
-    QTest::newRow("left onto empty path") << Cell(1, 2) << int(Qt::Key_Left) << none << Cell(1, 2);
-    QTest::newRow("right onto size") << Cell(2, 4) << int(Qt::Key_Right) << none << Cell(3, 4);
-    QTest::newRow("page down to last row")
-        << Cell(1, 1) << int(Qt::Key_PageDown) << none << Cell(1, 1);
-    QTest::newRow("home onto empty path") << Cell(2, 2) << int(Qt::Key_Home) << none << Cell(2, 2);
-    QTest::newRow("home onto path") << Cell(3, 1) << int(Qt::Key_Home) << none << Cell(0, 1);
-    QTest::newRow("ctrl+end onto empty last row")
-        << Cell(1, 1) << int(Qt::Key_End) << int(Qt::ControlModifier) << Cell(1, 1);
+    const int ctrl = Qt::ControlModifier;
+    const struct {
+        const char* name;
+        Cell start;
+        Qt::Key key;
+        int modifiers;
+        Cell after;
+    } cases[] = {
+        {"down onto a quote", {2, 1}, Qt::Key_Down, none, {2, 2}},
+        {"down over a separator", {1, 2}, Qt::Key_Down, none, {1, 4}},
+        {"down in Ruta to the next file", {0, 4}, Qt::Key_Down, none, {0, 6}},
+        {"down in Ruta from the last file", {0, 6}, Qt::Key_Down, none, {0, 6}},
+        {"down from the last match", {1, 3005}, Qt::Key_Down, none, {1, 3005}},
+        {"up over a separator", {2, 6}, Qt::Key_Up, none, {2, 4}},
+        {"up in Tamaño between files", {3, 6}, Qt::Key_Up, none, {3, 4}},
+        {"left onto position", {2, 2}, Qt::Key_Left, none, {1, 2}},
+        {"left onto empty path", {1, 2}, Qt::Key_Left, none, {1, 2}},
+        {"right onto size", {2, 4}, Qt::Key_Right, none, {3, 4}},
+        {"right onto empty size", {2, 2}, Qt::Key_Right, none, {2, 2}},
+        {"home onto path", {3, 1}, Qt::Key_Home, none, {0, 1}},
+        {"home on a later row", {2, 2}, Qt::Key_Home, none, {1, 2}},
+        {"end onto size", {0, 4}, Qt::Key_End, none, {3, 4}},
+        {"end on a later row", {1, 2}, Qt::Key_End, none, {2, 2}},
+        {"page down inside a file", {1, 1}, Qt::Key_PageDown, none, {1, 11}},
+        {"page down in Ruta back to a file", {0, 1}, Qt::Key_PageDown, none, {0, 6}},
+        {"page down past the end", {2, 3000}, Qt::Key_PageDown, none, {2, 3005}},
+        {"page up onto a separator", {1, 15}, Qt::Key_PageUp, none, {1, 4}},
+        {"page up past the top", {2, 6}, Qt::Key_PageUp, none, {2, 1}},
+        {"ctrl+end to the last match", {1, 1}, Qt::Key_End, ctrl, {1, 3005}},
+        {"ctrl+end in Ruta", {0, 1}, Qt::Key_End, ctrl, {0, 6}},
+        {"ctrl+home in Tamaño", {3, 6}, Qt::Key_Home, ctrl, {3, 1}},
+        {"ctrl+home to the first match", {2, 3005}, Qt::Key_Home, ctrl, {2, 1}},
+    };
+    for (const auto& c : cases) {
+        QTest::newRow(c.name) << c.start << int(c.key) << c.modifiers << c.after;
+    }
 }
 
-void ResultsGridTest::keysFollowSelectRule() {
+void ResultsGridTest::keysMoveToNearestAcceptedCell() {
     QFETCH(Cell, start);
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(Cell, after);
     Fixture f;
     f.SearchTwoFiles();
+    f.AddFile("/d/C", 3000);
+    f.model.PublishRows();
+    f.ShowRows(10);
+    f.grid.verticalScrollBar()->setValue(start.y() - 1);
     f.Click(start);
     QCOMPARE(f.Current(), start);
+
+    f.asked = 0;
     QTest::keyClick(&f.grid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(f.Current(), after);
-    QCOMPARE(f.Selected(), QList<Cell>{after});
+    QCOMPARE(f.Selected(), Only(after));
+    // Runs of empty cells are jumped over, not asked about one by one.
+    QVERIFY2(f.asked <= 3, qPrintable(QString::number(f.asked)));
+    // The new current cell is in view.
+    QVERIFY(f.grid.viewport()->rect().contains(f.grid.CellRect({after.x(), after.y()})));
+}
+
+void ResultsGridTest::shiftSelectsRange() {
+    Fixture f;
+    f.SearchTwoFiles();
+    f.Click(Cell(1, 1));
+    f.Click(Cell(2, 4), Qt::ShiftModifier);
+    QCOMPARE(f.Current(), Cell(2, 4));
+    QCOMPARE(f.Selected(), (CellRange{1, 2, 1, 4}));
+    f.Click(Cell(3, 2), Qt::ShiftModifier);  // refused: nothing changes
+    QCOMPARE(f.Selected(), (CellRange{1, 2, 1, 4}));
+    QTest::keyClick(&f.grid, Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(f.Selected(), (CellRange{1, 2, 1, 2}));
+    QTest::keyClick(&f.grid, Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(f.Selected(), (CellRange{1, 1, 1, 2}));
+    QTest::keyClick(&f.grid, Qt::Key_Down);  // a plain move starts over
+    QCOMPARE(f.Selected(), Only(Cell(1, 4)));
+    f.Click(Cell(2, 1));
+    QCOMPARE(f.Selected(), Only(Cell(2, 1)));
+}
+
+// What the window's context menu acts on: a right press inside the selection
+// keeps it, one outside moves to an accepted cell; the menu's position is in
+// the cells' coordinates.
+void ResultsGridTest::rightPressForContextMenu() {
+    Fixture f;
+    f.SearchTwoFiles();
+    f.grid.setContextMenuPolicy(Qt::CustomContextMenu);
+    QSignalSpy menu(&f.grid, &QWidget::customContextMenuRequested);
+    f.Click(Cell(1, 1));
+    f.Click(Cell(2, 2), Qt::ShiftModifier);
+    const auto rightPress = [&f](Cell cell) {
+        QTest::mouseClick(f.grid.viewport(), Qt::RightButton, {}, f.Centre(cell));
+    };
+    rightPress(Cell(1, 2));
+    QCOMPARE(f.Selected(), (CellRange{1, 2, 1, 2}));
+    rightPress(Cell(0, 2));  // refused
+    QCOMPARE(f.Selected(), (CellRange{1, 2, 1, 2}));
+    rightPress(Cell(2, 4));
+    QCOMPARE(f.Selected(), Only(Cell(2, 4)));
+
+    const QPoint pos = f.Centre(Cell(2, 4));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, f.grid.viewport()->mapToGlobal(pos));
+    QCoreApplication::sendEvent(f.grid.viewport(), &event);
+    QCOMPARE(menu.size(), 1);
+    QCOMPARE(ToCell(f.grid.CellAt(menu.at(0).at(0).toPoint())), Cell(2, 4));
 }
 
 void ResultsGridTest::doubleClickEditsOnlyChosenCells() {
     Fixture f;
     f.SearchTwoFiles();
     f.Click(Cell(2, 1));
-    f.DoubleClick(Cell(0, 2));
+    DoubleClick(f.grid.viewport(), f.Centre(Cell(0, 2)));
     QVERIFY(!f.Editor());
     QCOMPARE(f.Current(), Cell(2, 1));
 
-    f.DoubleClick(Cell(1, 2));
+    DoubleClick(f.grid.viewport(), f.Centre(Cell(1, 2)));
     QLineEdit* editor = f.Editor();
     QVERIFY(editor);
     QCOMPARE(editor->text(), QStringLiteral("90"));
+    QCOMPARE(editor->geometry(), f.grid.CellRect({1, 2}));
     editor->selectAll();
     QTest::keyClicks(editor, "nota");
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(f.model.CellText(1, 2), QStringLiteral("nota"));  // committed via a queued call
+    QTRY_COMPARE(f.model.CellText(1, 2), QStringLiteral("nota"));
+    QVERIFY(!f.Editor());
+}
+
+void ResultsGridTest::editorKeepsOrDropsText_data() {
+    QTest::addColumn<QString>("opening");
+    QTest::addColumn<int>("closing");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("F2, typed, Enter") << "F2" << int(Qt::Key_Return) << "zq";
+    QTest::newRow("F2, typed, Escape") << "F2" << int(Qt::Key_Escape) << "b[x]b";
+    QTest::newRow("typing replaces, Enter") << "typing" << int(Qt::Key_Enter) << "zq";
+    QTest::newRow("typing, Tab keeps") << "typing" << int(Qt::Key_Tab) << "zq";
+}
+
+void ResultsGridTest::editorKeepsOrDropsText() {
+    QFETCH(QString, opening);
+    QFETCH(int, closing);
+    QFETCH(QString, stored);
+    Fixture f;
+    f.SearchTwoFiles();
+    f.grid.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.grid));
+    f.Click(Cell(2, 2));
+    if (opening == "F2") {
+        QTest::keyClick(&f.grid, Qt::Key_F2);
+        QVERIFY(f.Editor());
+        QCOMPARE(f.Editor()->text(), QStringLiteral("b[x]b"));
+        f.Editor()->selectAll();
+        QTest::keyClicks(f.Editor(), "zq");
+    } else {
+        QTest::keyClick(&f.grid, 'z');
+        QVERIFY(f.Editor());
+        QTest::keyClick(f.Editor(), 'q');
+    }
+    QCOMPARE(f.Editor()->text(), QStringLiteral("zq"));
+    QTest::keyClick(f.Editor(), Qt::Key(closing));
+    QCOMPARE(f.model.CellText(2, 2), stored);
+    QVERIFY(!f.Editor());
+    QVERIFY(f.grid.hasFocus());
+    QCOMPARE(f.Current(), Cell(2, 2));
+}
+
+void ResultsGridTest::enterActivatesCurrentRow() {
+    Fixture f;
+    f.SearchTwoFiles();
+    QSignalSpy activated(&f.grid, &ResultsGrid::RowActivated);
+    QTest::keyClick(&f.grid, Qt::Key_Return);  // no current cell yet
+    QCOMPARE(activated.size(), 0);
+    f.Click(Cell(2, 4));
+    QTest::keyClick(&f.grid, Qt::Key_Return);
+    QCOMPARE(activated.size(), 1);
+    QCOMPARE(activated.at(0).at(0).toLongLong(), 4);
+    QVERIFY(!f.Editor());
 }
 
 void ResultsGridTest::clearLeavesNoCurrentCell() {
@@ -196,11 +353,22 @@ void ResultsGridTest::clearLeavesNoCurrentCell() {
     QCOMPARE(f.Current(), Cell(2, 4));
     f.model.Clear();
     QCOMPARE(f.Current(), kNone);
-    QVERIFY(f.Selected().isEmpty());
+    QVERIFY(f.Selected().IsEmpty());
     QTest::keyClick(&f.grid, Qt::Key_Down);  // would land on the empty row 1
     QTest::keyClicks(&f.grid, "x");
     QCOMPARE(f.Current(), kNone);
     QCOMPARE(f.model.CellText(0, 1), QString());
+}
+
+void ResultsGridTest::clearClosesEditor() {
+    Fixture f;
+    f.SearchTwoFiles();
+    f.Click(Cell(2, 4));
+    QTest::keyClick(&f.grid, Qt::Key_F2);
+    QVERIFY(f.Editor());
+    f.model.Clear();
+    QVERIFY(!f.Editor());
+    QCOMPARE(f.model.CellText(2, 4), QString());
 }
 
 void ResultsGridTest::addingRowsKeepsViewAndCell() {
@@ -209,10 +377,10 @@ void ResultsGridTest::addingRowsKeepsViewAndCell() {
         f.model.AddMatch(i, "q");
     }
     f.model.PublishRows();
-    QCoreApplication::processEvents();  // lets the view lay out its scroll range
     f.grid.verticalScrollBar()->setValue(40);
-    const int top = f.grid.rowAt(0);
-    const Cell chosen(1, top + 2);
+    const qint64 top = f.grid.TopRow();
+    QCOMPARE(top, 41);
+    const Cell chosen(1, int(top) + 2);
     f.Click(chosen);
     QCOMPARE(f.Current(), chosen);
 
@@ -223,13 +391,35 @@ void ResultsGridTest::addingRowsKeepsViewAndCell() {
     f.model.PublishRows();
     QCoreApplication::processEvents();
     QCOMPARE(f.grid.verticalScrollBar()->value(), 40);
-    QCOMPARE(f.grid.rowAt(0), top);
+    QCOMPARE(f.grid.TopRow(), top);
     QCOMPARE(f.Current(), chosen);
     QCOMPARE(f.model.rowCount(), 5302);
+    // The new rows are reachable.
+    QCOMPARE(f.grid.verticalScrollBar()->maximum(),
+             5302 - f.grid.viewport()->height() / f.grid.RowHeight());
 }
 
-// The selection model moves the current cell itself when its row goes away;
-// that move is asked about too.
+void ResultsGridTest::wheelAndScrollBarsMoveTheCells() {
+    Fixture f;
+    f.AddFile("/d/A", 100);
+    f.model.PublishRows();
+    f.grid.resize(200, 300);  // narrower than the columns
+    f.Click(Cell(1, 2));
+    const QPoint pos = f.Centre(Cell(1, 2));
+    QWheelEvent wheel(pos, f.grid.viewport()->mapToGlobal(pos), {}, QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(f.grid.viewport(), &wheel);
+    QCOMPARE(f.grid.TopRow(), 1 + QApplication::wheelScrollLines());
+    QCOMPARE(f.Current(), Cell(1, 2));  // scrolling leaves the current cell alone
+
+    QVERIFY(f.grid.horizontalScrollBar()->maximum() > 0);
+    f.grid.horizontalScrollBar()->setValue(30);
+    QCOMPARE(f.grid.Header()->offset(), 30);
+    QCOMPARE(f.grid.CellRect({0, 5}).left(), -30);
+    QCOMPARE(f.grid.CellAt(QPoint(0, 0)), (GridCell{0, f.grid.TopRow()}));
+}
+
+// Moves the view makes on its own when rows go away are asked about too.
 void ResultsGridTest::shrinkingModelCannotMoveOntoEmptyCell() {
     QStandardItemModel model(5, 4);
     model.setItem(2, 1, new QStandardItem(QStringLiteral("b")));
@@ -241,13 +431,116 @@ void ResultsGridTest::shrinkingModelCannotMoveOntoEmptyCell() {
     });
     grid.resize(460, 300);
     grid.show();
-    const QModelIndex target = model.index(3, 1);
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(target).center());
-    QCOMPARE(grid.currentIndex(), target);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, Centre(grid, Cell(1, 4)));
+    QCOMPARE(ToCell(grid.CurrentCell()), Cell(1, 4));
 
-    model.removeRows(3, 2);  // Qt would move the current cell up onto row 2: allowed
-    QCOMPARE(grid.currentIndex(), model.index(2, 1));
-    model.removeRows(2, 1);  // up onto row 1 would be an empty cell: refused
-    QVERIFY(!grid.currentIndex().isValid());
-    QVERIFY(grid.selectionModel()->selectedIndexes().isEmpty());
+    model.removeRows(3, 2);  // the current cell moves up onto grid row 3: allowed
+    QCOMPARE(ToCell(grid.CurrentCell()), Cell(1, 3));
+    model.removeRows(2, 1);  // up onto row 2 would be an empty cell: refused
+    QCOMPARE(ToCell(grid.CurrentCell()), kNone);
+    QVERIFY(grid.SelectedRange().IsEmpty());
+}
+
+namespace {
+
+// A table whose rows in view hold short quotes and a long one further down.
+struct FitFixture : Fixture {
+    QString widestInView;
+    QString longQuote;
+
+    FitFixture() {
+        model.OpenFileBlock("/d/a-rather-long-directory-name/and-a-file-name.txt", 1);
+        for (int i = 0; i < 200; ++i) {
+            model.AddMatch(i, i == 3 ? "mm[x]mmmmmmmmmmmmmmm" : "m[x]m");
+        }
+        model.AddMatch(999, QByteArray(300, 'W'));
+        model.PublishRows();
+        widestInView = model.CellText(2, 4);
+        longQuote = model.CellText(2, 201);
+    }
+    int TextWidth(const QString& text) const { return grid.fontMetrics().horizontalAdvance(text); }
+    QPoint Edge(int col) const {
+        QHeaderView* header = grid.Header();
+        return {header->sectionViewportPosition(col) + header->sectionSize(col) - 1,
+                header->height() / 2};
+    }
+};
+
+}  // namespace
+
+void ResultsGridTest::headerEdgeDoubleClickFitsRowsInView() {
+    FitFixture f;
+    DoubleClick(f.grid.Header()->viewport(), f.Edge(2));
+    const int width = f.grid.ColumnWidth(2);
+    QVERIFY(width >= f.TextWidth(f.widestInView));
+    QVERIFY(width < f.TextWidth(f.widestInView) + 20);  // the long quote is out of view
+
+    f.grid.verticalScrollBar()->setValue(f.grid.verticalScrollBar()->maximum());
+    DoubleClick(f.grid.Header()->viewport(), f.Edge(2));
+    QVERIFY(f.grid.ColumnWidth(2) >= f.TextWidth(f.longQuote));
+}
+
+void ResultsGridTest::fitColumnsKeepsUserWidths() {
+    FitFixture f;
+    const int half = f.grid.viewport()->width() / 2;
+    f.grid.FitColumnsToContents();
+    QCOMPARE(f.grid.ColumnWidth(0), half);  // the path is wider than half the grid
+    QCOMPARE(f.grid.ColumnWidth(1), DesignPx(110));
+    const int quoteWidth = f.grid.ColumnWidth(2);  // the widest quote in view, not the long one
+    QVERIFY(quoteWidth >= f.TextWidth(f.widestInView) && quoteWidth > DesignPx(110));
+    QVERIFY(quoteWidth < f.TextWidth(f.widestInView) + 20);
+
+    f.grid.verticalScrollBar()->setValue(f.grid.verticalScrollBar()->maximum());
+    QWidget* header = f.grid.Header()->viewport();
+    const QPoint edge = f.Edge(0);
+    QTest::mousePress(header, Qt::LeftButton, {}, edge);
+    QTest::mouseMove(header, edge - QPoint(40, 0));
+    QTest::mouseRelease(header, Qt::LeftButton, {}, edge - QPoint(40, 0));
+    const int dragged = f.grid.ColumnWidth(0);
+    QCOMPARE(dragged, half - 40);
+    f.grid.FitColumnsToContents();
+    QCOMPARE(f.grid.ColumnWidth(0), dragged);
+    QCOMPARE(f.grid.ColumnWidth(2), half);  // the long quote is in view now
+}
+
+void ResultsGridTest::toolTipsComeFromModel() {
+    QStandardItemModel model(3, 4);
+    auto* filled = new QStandardItem(QStringLiteral("90"));
+    filled->setToolTip(QStringLiteral("Posición: 90"));
+    model.setItem(0, 1, filled);
+    auto* empty = new QStandardItem();
+    empty->setToolTip(QStringLiteral("no"));
+    model.setItem(0, 0, empty);
+    ResultsGrid grid;
+    grid.setModel(&model);
+    grid.resize(460, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const auto hover = [&](Cell cell) {
+        const QPoint pos = Centre(grid, cell);
+        QHelpEvent event(QEvent::ToolTip, pos, grid.viewport()->mapToGlobal(pos));
+        QCoreApplication::sendEvent(grid.viewport(), &event);
+    };
+    hover(Cell(1, 1));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Posición: 90"));
+    hover(Cell(0, 1));
+    QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+void ResultsGridTest::focusFrameMarksCurrentCell() {
+    Fixture f;
+    f.SearchTwoFiles();
+    f.grid.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.grid));
+    f.Click(Cell(2, 2));
+    QVERIFY(f.grid.hasFocus());
+    const QRect cell = f.grid.CellRect({2, 2});
+    const QPoint frame(cell.left() + 1, cell.center().y());
+    const QPalette& palette = f.grid.palette();
+    QCOMPARE(f.grid.viewport()->grab().toImage().pixelColor(frame),
+             palette.color(QPalette::Active, QPalette::HighlightedText));
+    f.grid.clearFocus();
+    QCOMPARE(f.grid.viewport()->grab().toImage().pixelColor(frame),
+             palette.color(QPalette::Active, QPalette::Highlight));
 }

@@ -4,7 +4,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "ui/common/LargeChunk.h"
 #include "ui/results/ResultsModel.h"
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
+#endif
 
 namespace {
 
@@ -185,4 +193,187 @@ void ResultsModelTest::exactBytesSurvive() {
     big[big.size() - 1] = '\x01';
     model.AddMatch(1, big);
     QCOMPARE(model.CellBytes(2, 2), big);
+}
+
+void ResultsModelTest::eachRowKeepsItsEncoding() {
+    using engine::Encoding;
+    const QByteArray utf16le("a\0[b\0]c\0", 8);
+    const QByteArray utf16be("\0a[\0b]\0c", 8);
+    ResultsModel model;
+    model.OpenFileBlock("/d/A", 9);
+    QVERIFY(model.AddMatch(1, "\xc3\xb1[\xf1]"));
+    QVERIFY(model.AddMatch(2, "\xc3\xb1[\xf1]", Encoding::Windows1252));
+    QVERIFY(model.AddMatch(3, utf16le, Encoding::Utf16LE));
+    QVERIFY(model.AddMatch(4, utf16be, Encoding::Utf16BE));
+    QVERIFY(
+        model.AddMatch(5, QByteArray(ResultsModel::kMaxQuoteBytes + 9, 'z'), Encoding::Utf16BE));
+    QCOMPARE(model.CellText(2, 1), QStringLiteral("ñ[ñ]"));
+    QCOMPARE(model.CellText(2, 2), QStringLiteral("Ã±[ñ]"));
+    QCOMPARE(model.CellText(2, 3), QStringLiteral("a[b]c"));
+    QCOMPARE(model.CellText(2, 4), QStringLiteral("a[b]c"));
+    QCOMPARE(model.CellBytes(2, 3), utf16le);
+    QCOMPARE(model.CellBytes(2, 4), utf16be);
+    QCOMPARE(model.CellBytes(1, 4), QByteArray("4"));
+    // A quote too long for a row keeps its first bytes, and its neighbours stay whole.
+    QCOMPARE(model.CellBytes(2, 5), QByteArray(ResultsModel::kMaxQuoteBytes, 'z'));
+    QVERIFY(model.CellToolTip(2, 5).endsWith(QStringLiteral("Codificación: UTF-16BE")));
+    QVERIFY(model.AddMatch(6, "x"));
+    QCOMPARE(model.CellBytes(2, 6), QByteArray("x"));
+}
+
+void ResultsModelTest::toolTips_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("gridRow");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("path") << 0 << 1 << QStringLiteral("/d/A\nPosición: 5\nTamaño: 700");
+    QTest::newRow("position") << 1 << 1 << QStringLiteral("5\nPosición: 5\nTamaño: 700");
+    QTest::newRow("quote") << 2 << 1
+                           << QStringLiteral(
+                                  "a[x]a\nPosición: 5\nTamaño: 700\nCodificación: UTF-8");
+    QTest::newRow("size") << 3 << 1 << QStringLiteral("700\nPosición: 5\nTamaño: 700");
+    QTest::newRow("second match of A: empty path cell") << 0 << 2 << QString();
+    QTest::newRow("second match of A: its own size")
+        << 1 << 2 << QStringLiteral("90\nPosición: 90\nTamaño: 700");
+    QTest::newRow("utf-16 quote") << 2 << 4
+                                  << QStringLiteral(
+                                         "h[ñ]\nPosición: 3\nTamaño: 12\nCodificación: UTF-16LE");
+    QTest::newRow("text typed into a separator") << 2 << 3 << QStringLiteral("nota");
+    QTest::newRow("header") << 0 << 0 << QString();
+    QTest::newRow("empty last row") << 2 << 5 << QString();
+    QTest::newRow("outside the table") << 2 << 6 << QString();
+}
+
+void ResultsModelTest::toolTips() {
+    QFETCH(int, col);
+    QFETCH(int, gridRow);
+    QFETCH(QString, tip);
+    ResultsModel model;
+    model.OpenFileBlock("/d/A", 700);
+    model.AddMatch(5, "a[x]a");
+    model.AddMatch(90, "b[x]b");
+    model.OpenFileBlock("/d/B", 12);
+    model.AddMatch(3, QByteArray("h\0[\xf1\0]", 6), engine::Encoding::Utf16LE);
+    model.PublishRows();
+    QVERIFY(Edit(model, 2, 3, QStringLiteral("nota")));
+    QCOMPARE(model.CellToolTip(col, gridRow), tip);
+    if (gridRow >= 1 && gridRow < model.GridRowCount()) {
+        QCOMPARE(model.data(model.index(gridRow - 1, col), Qt::ToolTipRole),
+                 tip.isEmpty() ? QVariant() : QVariant(tip));
+    }
+}
+
+void ResultsModelTest::markupToolTipShowsAsText() {
+    ResultsModel model;
+    model.OpenFileBlock("/d/<b>x</b>.html", 1);
+    model.AddMatch(1, "<b>[x]</b>");
+    model.PublishRows();
+    for (int col : {0, 2}) {
+        const QString tip = model.data(model.index(0, col), Qt::ToolTipRole).toString();
+        QVERIFY2(tip.contains(QStringLiteral("&lt;b&gt;")), qPrintable(tip));
+        QVERIFY2(!tip.contains(QStringLiteral("<b>")), qPrintable(tip));
+    }
+}
+
+// A chunk for rows, one for file blocks, one for text, and room for the
+// tables of chunks: quotes of 1 MiB fill the text chunk on the second one.
+void ResultsModelTest::budgetRefusesAndKeepsRows() {
+    const QByteArray mib(1 << 20, 'q');
+    ResultsModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(model.MemoryBudget() > 0, true);
+    constexpr qint64 kChunk = LargeChunkBytes;
+    constexpr qint64 kBookkeeping = 1024;
+    model.SetMemoryBudget(3 * kChunk + kBookkeeping);
+    QVERIFY(model.OpenFileBlock("/d/A", 7));
+    QVERIFY(model.AddMatch(1, mib));
+    model.PublishRows();
+    QVERIFY(!model.AddMatch(2, mib));
+    QVERIFY(model.StorageBytes() <= model.MemoryBudget());
+    QCOMPARE(model.GridRowCount(), 3);
+    QCOMPARE(model.MatchRowCount(), 1);
+
+    // A file opened and refused its first match leaves no trace: no
+    // separator, no path, before and after publishing.
+    for (const bool publishBetween : {false, true}) {
+        QVERIFY(model.OpenFileBlock("/d/B", 8));
+        if (publishBetween) {
+            model.PublishRows();
+        }
+        QVERIFY(!model.AddMatch(2, mib));
+        model.PublishRows();
+        QCOMPARE(model.GridRowCount(), 3);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(RowBytes(model, 1), (Cells{"/d/A", "1", mib, "7"}));
+        QCOMPARE(RowBytes(model, 2), (Cells{"", "", "", ""}));
+    }
+    // The path bytes were taken back too: a quote that fills the text chunk
+    // exactly still fits.
+    QVERIFY(model.OpenFileBlock("/d/C", 9));
+    const QByteArray rest(kChunk - mib.size() - 8, 'c');
+    QVERIFY(model.AddMatch(4, rest));
+    model.PublishRows();
+    QCOMPARE(RowBytes(model, 3), (Cells{"/d/C", "4", rest, "9"}));
+
+    // Blocks count as well; a fresh table's one row takes the withdrawn block.
+    model.Clear();
+    model.SetMemoryBudget(model.StorageBytes() + kChunk + kBookkeeping);
+    QVERIFY(!model.OpenFileBlock("/d/D", 1));
+    model.SetMemoryBudget(model.StorageBytes() + 2 * kChunk + kBookkeeping);
+    QVERIFY(model.OpenFileBlock("/d/D", 1));
+    QVERIFY(!model.AddMatch(1, mib + mib));
+    model.PublishRows();
+    QCOMPARE(RowBytes(model, 1), (Cells{"", "", "", ""}));
+}
+
+#if defined(__linux__)
+// Address space for hardly more than the process has while it lives; the
+// old limit comes back however the scope ends.
+class AddressSpaceLimit {
+  public:
+    AddressSpaceLimit() {
+        std::ifstream statm("/proc/self/statm");
+        long long pages = 0;
+        statm >> pages;
+        getrlimit(RLIMIT_AS, &old_);
+        rlimit tight = old_;
+        tight.rlim_cur = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + (1 << 20));
+        set_ = setrlimit(RLIMIT_AS, &tight) == 0;
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &old_); }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+    bool IsSet() const { return set_; }
+
+  private:
+    rlimit old_{};
+    bool set_ = false;
+};
+#endif
+
+// A path that needs more chunks than any free memory the process holds can
+// give makes their allocation fail.
+void ResultsModelTest::allocationFailureRefuses() {
+#if !defined(__linux__) || defined(__SANITIZE_ADDRESS__)
+    QSKIP("needs an address-space limit, which the address sanitizer does not take");
+#else
+    ResultsModel model;
+    model.OpenFileBlock("/d/A", 7);
+    QVERIFY(model.AddMatch(1, "q"));
+    model.PublishRows();
+    const QByteArray hugePath(64 << 20, Qt::Uninitialized);
+    bool stored = true;
+    {
+        AddressSpaceLimit limit;
+        QVERIFY(limit.IsSet());
+        stored = model.OpenFileBlock(hugePath, 1);
+    }
+    QVERIFY(!stored);
+    model.PublishRows();
+    QCOMPARE(model.GridRowCount(), 3);
+    QCOMPARE(RowBytes(model, 1), (Cells{"/d/A", "1", "q", "7"}));
+    QCOMPARE(RowBytes(model, 2), (Cells{"", "", "", ""}));
+    QVERIFY(model.OpenFileBlock("/d/B", 2));
+    QVERIFY(model.AddMatch(3, "r"));
+    QCOMPARE(RowBytes(model, 3), (Cells{"/d/B", "3", "r", "2"}));
+#endif
 }

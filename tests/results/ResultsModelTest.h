@@ -13,4 +13,10 @@ class ResultsModelTest final : public QObject {
     void clearDropsEditsAndTableRefills();
     void protocolOverwritesTypedText();
     void exactBytesSurvive();
+    void eachRowKeepsItsEncoding();
+    void toolTips_data();
+    void toolTips();
+    void markupToolTipShowsAsText();
+    void budgetRefusesAndKeepsRows();
+    void allocationFailureRefuses();
 };

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "DisplayTextTest.h"
+#include "ResultsExportTest.h"
 #include "ResultsGridTest.h"
 #include "ResultsModelTest.h"
 
@@ -17,6 +18,10 @@ int main(int argc, char** argv) {
     }
     {
         ResultsModelTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
+        ResultsExportTest test;
         failures += QTest::qExec(&test, argc, argv);
     }
     {

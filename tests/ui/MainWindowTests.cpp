@@ -133,7 +133,7 @@ void MainWindowTests::startsIdleWithEveryComponentNamed() {
         QCOMPARE(model.headerData(col, Qt::Horizontal).toString(), headers[col]);
         QCOMPARE(model.CellText(col, 1), QString());
     }
-    QVERIFY(!w.StringGrid1->currentIndex().isValid());
+    QVERIFY(!w.StringGrid1->CurrentCell().IsValid());
 
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));

@@ -161,10 +161,10 @@ void SearchCommandTests::emptyCellsCannotBecomeCurrent() {
     ResultsGrid& grid = *f.form->StringGrid1;
     const auto click = [&](int modelRow, int col) {
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
-                          grid.visualRect(f.form->Results()->index(modelRow, col)).center());
+                          grid.CellRect({col, modelRow + 1}).center());
     };
     const auto current = [&] {
-        return std::pair(grid.currentIndex().row(), grid.currentIndex().column());
+        return std::pair(int(grid.CurrentCell().row) - 1, grid.CurrentCell().col);
     };
 
     click(0, 1);  // the first position
@@ -173,12 +173,12 @@ void SearchCommandTests::emptyCellsCannotBecomeCurrent() {
     QCOMPARE(current(), std::pair(0, 1));
     QTest::keyClick(&grid, Qt::Key_Down);  // the second position
     QCOMPARE(current(), std::pair(1, 1));
-    QTest::keyClick(&grid, Qt::Key_Down);  // the separator again
-    QCOMPARE(current(), std::pair(1, 1));
     QTest::keyClick(&grid, Qt::Key_Left);  // no path on a file's later rows
     QCOMPARE(current(), std::pair(1, 1));
     QTest::keyClick(&grid, Qt::Key_Right);
     QCOMPARE(current(), std::pair(1, 2));
+    QTest::keyClick(&grid, Qt::Key_Down);  // over the separator onto the next file's quote
+    QCOMPARE(current(), std::pair(3, 2));
 }
 
 void SearchCommandTests::limpiaDecidesWhetherSearchesAccumulate() {

@@ -4,12 +4,10 @@
 #include <cstring>
 
 std::uint64_t ByteArena::Append(std::string_view bytes) {
+    Reserve(bytes.size());  // first, so that running out of memory stores nothing
     const std::uint64_t start = used_;
     std::size_t done = 0;
     while (done < bytes.size()) {
-        if (used_ == chunks_.size() * kChunkBytes) {
-            chunks_.push_back(AllocateLargeChunk());
-        }
         const std::uint64_t inChunk = used_ % kChunkBytes;
         const std::size_t n = std::min<std::uint64_t>(kChunkBytes - inChunk, bytes.size() - done);
         std::memcpy(chunks_[used_ / kChunkBytes].get() + inChunk, bytes.data() + done, n);
@@ -29,6 +27,24 @@ void ByteArena::CopyOut(std::uint64_t offset, std::uint32_t length, char* out) c
         offset += n;
         length -= n;
     }
+}
+
+std::int64_t ByteArena::BytesToAppend(std::uint64_t length) const {
+    const std::uint64_t chunks = (used_ + length + kChunkBytes - 1) / kChunkBytes;
+    return chunks > chunks_.size()
+               ? static_cast<std::int64_t>((chunks - chunks_.size()) * kChunkBytes)
+               : 0;
+}
+
+void ByteArena::Reserve(std::uint64_t length) {
+    while (Capacity() < used_ + length) {
+        auto chunk = AllocateLargeChunk();
+        chunks_.push_back(std::move(chunk));
+    }
+}
+
+void ByteArena::Truncate(std::uint64_t offset) {
+    used_ = std::min(used_, offset);
 }
 
 void ByteArena::Clear() {

@@ -11,10 +11,19 @@
 
 class ByteArena {
   public:
-    // Returns the offset of the stored copy.
+    // Returns the offset of the stored copy. Throws std::bad_alloc, storing
+    // nothing, when memory runs out.
     std::uint64_t Append(std::string_view bytes);
     // Copies length bytes from offset into out, which must hold them.
     void CopyOut(std::uint64_t offset, std::uint32_t length, char* out) const;
+    // Chunk bytes that appending length bytes would allocate.
+    std::int64_t BytesToAppend(std::uint64_t length) const;
+    // Room to append length bytes; throws std::bad_alloc when memory runs out.
+    void Reserve(std::uint64_t length);
+    // Forgets the bytes from offset on; their chunks stay for what comes next.
+    void Truncate(std::uint64_t offset);
+    std::uint64_t Used() const { return used_; }
+    std::uint64_t Capacity() const { return chunks_.size() * kChunkBytes; }
     void Clear();
     std::int64_t AllocatedBytes() const;
 

@@ -20,17 +20,35 @@ class ChunkedStore {
     static constexpr std::size_t ChunkLength = LargeChunkBytes / sizeof(T);
 
     std::int64_t size() const { return size_; }
+    std::int64_t capacity() const {
+        return static_cast<std::int64_t>(chunks_.size() * ChunkLength);
+    }
     T& operator[](std::int64_t i) { return Chunk(i / ChunkLength)[i % ChunkLength]; }
     const T& operator[](std::int64_t i) const { return Chunk(i / ChunkLength)[i % ChunkLength]; }
     T& back() { return (*this)[size_ - 1]; }
+    const T& back() const { return (*this)[size_ - 1]; }
 
-    void push_back(const T& value) {
-        if (size_ == static_cast<std::int64_t>(chunks_.size() * ChunkLength)) {
-            chunks_.push_back(AllocateLargeChunk());
+    // Chunk bytes that Reserve(count) would allocate.
+    std::int64_t BytesToReserve(std::int64_t count) const {
+        const std::int64_t chunks = (count + ChunkLength - 1) / ChunkLength;
+        const std::int64_t missing = chunks - static_cast<std::int64_t>(chunks_.size());
+        return missing > 0 ? missing * static_cast<std::int64_t>(LargeChunkBytes) : 0;
+    }
+    // Room for count elements; throws std::bad_alloc, leaving the stored
+    // elements as they were, when memory runs out.
+    void Reserve(std::int64_t count) {
+        while (capacity() < count) {
+            auto chunk = AllocateLargeChunk();
+            chunks_.push_back(std::move(chunk));
         }
+    }
+    void push_back(const T& value) {
+        Reserve(size_ + 1);
         ++size_;
         back() = value;
     }
+    // Chunks stay allocated for the elements that come next.
+    void pop_back() { --size_; }
     void clear() {
         chunks_.clear();
         chunks_.shrink_to_fit();

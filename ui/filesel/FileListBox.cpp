@@ -84,6 +84,7 @@ void FileListBox::SelectItem(int index) {
         return;
     }
     setCurrentIndex(model_->index(index));
+    scrollTo(currentIndex());
 }
 
 bool FileListBox::SelectName(const QByteArray& name) {

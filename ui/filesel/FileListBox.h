@@ -37,7 +37,8 @@ class FileListBox final : public QListView {
     QByteArray ItemName(int index) const;  // empty for an index out of range
     QString ItemText(int index) const;     // as shown; empty for an index out of range
     QRect ItemRect(int index) const;       // where the item is drawn, in the viewport
-    // Makes the item the current and selected one; an index out of range selects none.
+    // Makes the item the current and selected one, scrolled into view; an index out of
+    // range selects none.
     void SelectItem(int index);
     // Selects the listed file of that name; false, selecting none, when none is listed.
     bool SelectName(const QByteArray& name);

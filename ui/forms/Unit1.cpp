@@ -416,7 +416,6 @@ void TForm1::Button3Click() {
 void TForm1::RunSearchCommand(const std::function<void()>& searchFiles) {
     DisableControls();
     SearchRunning = true;
-    Pacer.Reset();
     bool failed = false;
     try {
         if (CheckBox1->isChecked()) {
@@ -430,6 +429,9 @@ void TForm1::RunSearchCommand(const std::function<void()>& searchFiles) {
     }
     Model->PublishRows();
     if (!failed) {
+        if (FilesFound > 0) {
+            StringGrid1->FitColumnsToContents();
+        }
         ShowFinalStatus();
     }
     SearchRunning = false;
@@ -571,13 +573,8 @@ void TForm1::CountFileFound() {
 }
 
 void TForm1::ProcessMessages() {
-    const auto started = PublishPacer::Clock::now();
-    if (!Pacer.Due(started)) {
-        QCoreApplication::processEvents();
-        return;
-    }
-    // The view takes the new rows while it handles the events that follow.
+    // Announcing rows costs the grid the same at any table size, so every
+    // dispatch shows everything found so far.
     Model->PublishRows();
     QCoreApplication::processEvents();
-    Pacer.Announced(started, PublishPacer::Clock::now());
 }

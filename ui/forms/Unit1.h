@@ -6,7 +6,6 @@
 
 #include "search/SearchWindow.h"
 #include "ui/forms/DesignLayout.h"
-#include "ui/results/PublishPacer.h"
 
 class QAction;
 class QCheckBox;
@@ -149,7 +148,6 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     DesktopOpener* FileOpener = nullptr;
     QShortcut* StopShortcut = nullptr;
     QShortcut* RereadShortcut = nullptr;
-    PublishPacer Pacer;
     bool SearchRunning = false;
     bool CloseAfterSearch = false;
 };

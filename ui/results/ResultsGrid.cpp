@@ -1,127 +1,310 @@
 #include "ui/results/ResultsGrid.h"
 
+#include <QAbstractItemModel>
 #include <QHeaderView>
-#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
+#include <limits>
 
 #include "ui/common/DesignScale.h"
+#include "ui/results/CellEditor.h"
+#include "ui/results/ResultsModel.h"
 
-ResultsGrid::ResultsGrid(QWidget* parent) : QTableView(parent) {
-    QHeaderView* columns = horizontalHeader();
-    columns->setMinimumSectionSize(1);
-    columns->setDefaultSectionSize(DesignPx(110));
-    columns->setSectionResizeMode(QHeaderView::Interactive);
-    columns->setStretchLastSection(false);
-    columns->setSectionsClickable(false);  // a header click must not select a column
-    columns->setHighlightSections(false);
-    columns->setVisible(true);
+namespace {
 
-    // Fixed row heights: the view never asks a row for its size, which with
-    // millions of rows would be far too slow.
-    QHeaderView* rows = verticalHeader();
-    rows->setMinimumSectionSize(1);
-    rows->setDefaultSectionSize(DesignPx(18));
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setVisible(false);
+constexpr int kPathColumn = 0;   // "Ruta"
+constexpr int kQuoteColumn = 2;  // "Citas"
 
-    setShowGrid(false);
-    setWordWrap(false);
-    setTextElideMode(Qt::ElideNone);
-    setCornerButtonEnabled(false);
+}  // namespace
+
+ResultsGrid::ResultsGrid(QWidget* parent) : QAbstractScrollArea(parent) {
+    header_ = new QHeaderView(Qt::Horizontal, this);
+    header_->setMinimumSectionSize(1);
+    header_->setDefaultSectionSize(DesignPx(110));
+    header_->setSectionResizeMode(QHeaderView::Interactive);
+    header_->setStretchLastSection(false);
+    header_->setSectionsClickable(false);  // a header click selects nothing
+    header_->setHighlightSections(false);
+    header_->setFocusPolicy(Qt::NoFocus);
+    connect(header_, &QHeaderView::sectionResized, this,
+            [this](int col, int, int) { SectionResized(col); });
+    connect(header_, &QHeaderView::sectionHandleDoubleClicked, this, &ResultsGrid::FitColumnToView);
+    connect(header_, &QHeaderView::geometriesChanged, this, &ResultsGrid::UpdateGeometries);
+
+    setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                    QAbstractItemView::AnyKeyPressed);
-    setTabKeyNavigation(false);  // Tab leaves the grid for the next control
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    UpdateGeometries();
 }
+
+ResultsGrid::~ResultsGrid() = default;
 
 void ResultsGrid::SetSelectCellHandler(SelectCellHandler handler) {
     handler_ = std::move(handler);
 }
 
-// Typing with no current cell would otherwise jump to a matching cell.
-void ResultsGrid::keyboardSearch(const QString&) {}
-
-bool ResultsGrid::Allows(const QModelIndex& index) {
-    if (handler_ && !handler_(index.column(), static_cast<qint64>(index.row()) + 1)) {
-        return false;
+void ResultsGrid::setModel(QAbstractItemModel* model) {
+    if (model_) {
+        disconnect(model_, nullptr, this, nullptr);
     }
-    approved_ = index;
-    return true;
-}
-
-bool ResultsGrid::MayMoveTo(const QModelIndex& index) {
-    return !index.isValid() || index == currentIndex() || Allows(index);
-}
-
-QModelIndex ResultsGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
-    if (focusing_) {
-        return {};  // gaining the focus picks no cell
+    model_ = model;
+    results_ = qobject_cast<const ResultsModel*>(model);
+    header_->setModel(model);
+    if (model) {
+        using Model = QAbstractItemModel;
+        connect(model, &Model::rowsInserted, this, &ResultsGrid::RowsInserted);
+        connect(model, &Model::rowsRemoved, this, &ResultsGrid::RowsRemoved);
+        connect(model, &Model::dataChanged, this, &ResultsGrid::DataChanged);
+        connect(model, &Model::modelReset, this, &ResultsGrid::Reset);
+        // Changes this table never makes are taken like a reset: the current
+        // cell goes.
+        connect(model, &Model::layoutChanged, this, &ResultsGrid::Reset);
+        connect(model, &Model::rowsMoved, this, &ResultsGrid::Reset);
+        connect(model, &Model::columnsInserted, this, &ResultsGrid::Reset);
+        connect(model, &Model::columnsRemoved, this, &ResultsGrid::Reset);
+        connect(model, &Model::columnsMoved, this, &ResultsGrid::Reset);
+        connect(model, &QObject::destroyed, this, [this] {
+            results_ = nullptr;
+            Reset();
+        });
     }
-    const QModelIndex target = QTableView::moveCursor(cursorAction, modifiers);
-    return MayMoveTo(target) ? target : currentIndex();
+    Reset();
 }
 
-void ResultsGrid::focusInEvent(QFocusEvent* event) {
-    focusing_ = true;
-    QTableView::focusInEvent(event);
-    focusing_ = false;
+QAbstractItemModel* ResultsGrid::model() const {
+    return model_;
 }
 
-// A press outside every cell or on a refused cell changes nothing.
-bool ResultsGrid::RefusesMoveAt(const QPoint& pos) {
-    const QModelIndex index = indexAt(pos);
-    return !index.isValid() || !MayMoveTo(index);
+// ----- Geometry -----
+
+int ResultsGrid::RowHeight() const {
+    return DesignPx(18);
 }
 
-void ResultsGrid::mousePressEvent(QMouseEvent* event) {
-    pressRefused_ = RefusesMoveAt(event->position().toPoint());
-    if (pressRefused_) {
-        setFocus(Qt::MouseFocusReason);
-        event->accept();
+int ResultsGrid::ColumnWidth(int col) const {
+    return header_->sectionSize(col);
+}
+
+qint64 ResultsGrid::TopRow() const {
+    return qint64{verticalScrollBar()->value()} + 1;
+}
+
+qint64 ResultsGrid::LastRow() const {
+    return model_ ? qint64{model_->rowCount()} : 0;
+}
+
+int ResultsGrid::ColumnCount() const {
+    return model_ ? model_->columnCount() : 0;
+}
+
+int ResultsGrid::FullRowsInView() const {
+    return std::max(1, viewport()->height() / RowHeight());
+}
+
+qint64 ResultsGrid::LastRowInView() const {
+    return std::min(LastRow(), TopRow() + viewport()->height() / RowHeight());
+}
+
+QRect ResultsGrid::CellRect(GridCell cell) const {
+    const qint64 y = (cell.row - TopRow()) * RowHeight();
+    // Far rows have no place worth computing in int.
+    if (!cell.IsValid() || cell.col >= ColumnCount() || y < -(1 << 24) || y > (1 << 24)) {
+        return {};
+    }
+    return {header_->sectionViewportPosition(cell.col), static_cast<int>(y),
+            header_->sectionSize(cell.col), RowHeight()};
+}
+
+GridCell ResultsGrid::CellAt(QPoint point) const {
+    if (point.y() < 0 || point.y() >= viewport()->height()) {
+        return {};
+    }
+    const qint64 row = TopRow() + point.y() / RowHeight();
+    const int col = header_->logicalIndexAt(point.x());
+    if (row > LastRow() || col < 0) {
+        return {};
+    }
+    return {col, row};
+}
+
+void ResultsGrid::UpdateGeometries() {
+    const int height = header_->isHidden() ? 0 : header_->sizeHint().height();
+    setViewportMargins(0, height, 0, 0);
+    const QRect cells = viewport()->geometry();
+    header_->setGeometry(cells.left(), cells.top() - height, cells.width(), height);
+    UpdateScrollRanges();
+    PlaceEditor();
+}
+
+void ResultsGrid::UpdateScrollRanges() {
+    const int fullRows = FullRowsInView();
+    const qint64 maxTop = std::max<qint64>(0, LastRow() - fullRows);
+    QScrollBar* rows = verticalScrollBar();
+    rows->setSingleStep(1);
+    rows->setPageStep(fullRows);
+    rows->setRange(0, static_cast<int>(std::min<qint64>(maxTop, std::numeric_limits<int>::max())));
+
+    QScrollBar* columns = horizontalScrollBar();
+    const int width = viewport()->width();
+    columns->setSingleStep(std::max(1, RowHeight()));
+    columns->setPageStep(width);
+    columns->setRange(0, std::max(0, header_->length() - width));
+}
+
+void ResultsGrid::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateGeometries();
+}
+
+void ResultsGrid::scrollContentsBy(int, int) {
+    header_->setOffset(horizontalScrollBar()->value());
+    viewport()->update();
+    PlaceEditor();
+}
+
+void ResultsGrid::EnsureVisible(GridCell cell) {
+    if (!cell.IsValid()) {
         return;
     }
-    QTableView::mousePressEvent(event);
+    const qint64 top = TopRow();
+    const qint64 fullRows = FullRowsInView();
+    qint64 newTop = top;
+    if (cell.row < top) {
+        newTop = cell.row;
+    } else if (cell.row >= top + fullRows) {
+        newTop = cell.row - fullRows + 1;
+    }
+    verticalScrollBar()->setValue(static_cast<int>(newTop - 1));
+
+    const int left = header_->sectionPosition(cell.col);
+    const int right = left + header_->sectionSize(cell.col);
+    QScrollBar* columns = horizontalScrollBar();
+    const int width = viewport()->width();
+    if (left < columns->value()) {
+        columns->setValue(left);
+    } else if (right > columns->value() + width) {
+        columns->setValue(std::min(left, right - width));
+    }
 }
 
-void ResultsGrid::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() != Qt::NoButton &&
-        (pressRefused_ || RefusesMoveAt(event->position().toPoint()))) {
-        event->accept();
-        return;
+// ----- Model changes -----
+
+void ResultsGrid::Reset() {
+    current_ = {};
+    anchor_ = {};
+    dragging_ = false;
+    autoScroll_.stop();
+    if (editor_) {
+        CloseEditor(false);
     }
-    QTableView::mouseMoveEvent(event);
+    sizedByUser_.resize(static_cast<std::size_t>(std::max(0, ColumnCount())), false);
+    UpdateGeometries();
+    viewport()->update();
 }
 
-void ResultsGrid::mouseReleaseEvent(QMouseEvent* event) {
-    if (pressRefused_) {
-        pressRefused_ = false;
-        event->accept();
+// Costs the same at any table size: the scroll range grows, and only rows
+// that come into view are painted.
+void ResultsGrid::RowsInserted(const QModelIndex& parent, int first, int last) {
+    if (parent.isValid()) {
         return;
     }
-    QTableView::mouseReleaseEvent(event);
+    const qint64 firstRow = qint64{first} + 1;
+    const qint64 count = qint64{last} - first + 1;
+    for (GridCell* cell : {&current_, &anchor_, &editorCell_}) {
+        if (cell->IsValid() && cell->row >= firstRow) {
+            cell->row += count;
+        }
+    }
+    UpdateScrollRanges();
+    if (firstRow <= TopRow() + FullRowsInView()) {
+        viewport()->update();
+        PlaceEditor();
+    }
 }
 
-void ResultsGrid::mouseDoubleClickEvent(QMouseEvent* event) {
-    pressRefused_ = RefusesMoveAt(event->position().toPoint());
-    if (pressRefused_) {
-        event->accept();
+// Rows removed under the current cell move it to the row before them (or the
+// row after, at the top), as item views do; the select rule is asked about
+// that move like any other, and a refusal leaves no current cell.
+void ResultsGrid::RowsRemoved(const QModelIndex& parent, int first, int last) {
+    if (parent.isValid()) {
         return;
     }
-    QTableView::mouseDoubleClickEvent(event);
+    const qint64 firstRow = qint64{first} + 1;
+    const qint64 lastRow = qint64{last} + 1;
+    const qint64 count = lastRow - firstRow + 1;
+    if (editor_ && editorCell_.row >= firstRow) {
+        CloseEditor(false);
+    }
+    if (current_.IsValid() && current_.row > lastRow) {
+        current_.row -= count;
+        anchor_ = current_;
+    } else if (current_.IsValid() && current_.row >= firstRow) {
+        const qint64 row = firstRow > 1 ? firstRow - 1 : 1;
+        const GridCell moved{current_.col, row};
+        current_ = row <= LastRow() && Accepts(moved) ? moved : GridCell{};
+        anchor_ = current_;
+    } else if (anchor_.IsValid() && anchor_.row >= firstRow) {
+        anchor_ = current_;
+    }
+    UpdateScrollRanges();
+    viewport()->update();
 }
 
-// Moves that bypass the paths above, such as the selection model's own move
-// when rows under the current cell are removed, are checked here; a refused
-// one goes back to the previous cell, or to none if that cell is gone.
-void ResultsGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    const bool approved = current == approved_;
-    approved_ = QPersistentModelIndex();
-    if (current.isValid() && !approved && !Allows(current)) {
-        approved_ = previous;  // going back needs no second question
-        selectionModel()->setCurrentIndex(previous, QItemSelectionModel::ClearAndSelect);
-        return;
+void ResultsGrid::DataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+    if (qint64{topLeft.row()} + 1 <= LastRowInView() && qint64{bottomRight.row()} + 1 >= TopRow()) {
+        viewport()->update();
     }
-    QTableView::currentChanged(current, previous);
+}
+
+// ----- Columns -----
+
+void ResultsGrid::SectionResized(int col) {
+    if (!resizingByCode_ && col >= 0 && static_cast<std::size_t>(col) < sizedByUser_.size()) {
+        sizedByUser_[static_cast<std::size_t>(col)] = true;
+    }
+    UpdateScrollRanges();
+    viewport()->update();
+    PlaceEditor();
+}
+
+void ResultsGrid::ResizeColumnByCode(int col, int width) {
+    resizingByCode_ = true;
+    header_->resizeSection(col, width);
+    resizingByCode_ = false;
+}
+
+int ResultsGrid::TextMargin() const {
+    return style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+}
+
+int ResultsGrid::VisibleContentWidth(int col) const {
+    const QFontMetrics metrics = fontMetrics();
+    int widest = 0;
+    for (qint64 row = TopRow(); row <= LastRowInView(); ++row) {
+        widest = std::max(widest, metrics.horizontalAdvance(DisplayText({col, row})));
+    }
+    return widest + 2 * TextMargin();
+}
+
+// A double click on a section's edge: the user's own choice of width, so a
+// later FitColumnsToContents leaves it alone.
+void ResultsGrid::FitColumnToView(int col) {
+    header_->resizeSection(col, std::max(VisibleContentWidth(col), header_->sectionSizeHint(col)));
+}
+
+void ResultsGrid::FitColumnsToContents() {
+    const int maxWidth = viewport()->width() / 2;
+    for (const int col : {kPathColumn, kQuoteColumn}) {
+        if (col >= ColumnCount() || sizedByUser_[static_cast<std::size_t>(col)]) {
+            continue;
+        }
+        const int fit =
+            std::min(std::max(VisibleContentWidth(col), header_->sectionSizeHint(col)), maxWidth);
+        if (fit > ColumnWidth(col)) {
+            ResizeColumnByCode(col, fit);
+        }
+    }
 }

@@ -1,12 +1,19 @@
 #include "ui/results/ResultsModel.h"
 
+#include <QStringList>
+#include <QTextDocument>
 #include <algorithm>
-#include <limits>
+#include <climits>
+#include <new>
 #include <string_view>
+#include <utility>
 
 #include "ui/common/DisplayText.h"
+#include "ui/results/MemoryBudget.h"
 
 namespace {
+
+constexpr qint64 kIntMax = INT_MAX;
 
 QString HeaderText(int col) {
     static const QString kHeaders[ResultsModel::kColumnCount] = {
@@ -17,49 +24,79 @@ QString HeaderText(int col) {
 
 }  // namespace
 
-ResultsModel::ResultsModel(QObject* parent) : QAbstractTableModel(parent) {
+ResultsModel::ResultsModel(QObject* parent)
+    : QAbstractTableModel(parent), budget_(DefaultMemoryBudget()) {
     AppendEmptyRow();
     published_ = 1;
 }
 
-void ResultsModel::OpenFileBlock(const QByteArray& path, qint64 size) {
-    if (GridRowCount() > 2) {
-        AppendEmptyRow();  // the old last row stays empty as the separator
+bool ResultsModel::OpenFileBlock(const QByteArray& path, qint64 size) {
+    const bool addRow = GridRowCount() > 2;  // the old last row stays empty as the separator
+    const qint64 last = rows_.size() - (addRow ? 0 : 1);
+    // A second block opened in the same row replaces the first.
+    const bool replace = !addRow && blocks_.size() > 0 && blocks_.back().modelRow == last;
+    const auto length = static_cast<std::uint32_t>(
+        std::min<qsizetype>(path.size(), std::numeric_limits<std::uint32_t>::max()));
+    if (!MayGrow(addRow ? 1 : 0, replace ? 0 : 1, length)) {
+        return false;
     }
-    const qint64 last = rows_.size() - 1;
-    const Piece piece = Store(path, std::numeric_limits<std::uint32_t>::max());
-    const Block block{piece.offset, piece.length, size, last};
-    if (!blocks_.empty() && blocks_.back().modelRow == last) {
-        blocks_.back() = block;  // a second block opened in the same row replaces the first
+    const std::uint64_t mark = text_.Used();
+    if (addRow) {
+        AppendEmptyRow();
+    }
+    const Block block{text_.Append(std::string_view(path.constData(), length)), length, size, last};
+    if (replace) {
+        blocks_.back() = block;
     } else {
         blocks_.push_back(block);
     }
+    if (!replace || !openBlock_.pending) {
+        openBlock_ = {true, addRow, mark};
+    }
     Overwrite(last, 0);
     Overwrite(last, 3);
+    return true;
 }
 
-void ResultsModel::AddMatch(qint64 position, const QByteArray& quote) {
-    const Piece piece = Store(quote, (1u << kQuoteLengthBits) - 1);
-    Q_ASSERT(piece.offset < (std::uint64_t{1} << (64 - kQuoteLengthBits)));
+bool ResultsModel::AddMatch(qint64 position, const QByteArray& quote, engine::Encoding encoding) {
+    const auto length = static_cast<std::uint32_t>(std::min<qint64>(quote.size(), kMaxQuoteBytes));
+    if (!MayGrow(1, 0, length)) {
+        WithdrawOpenBlock();
+        return false;
+    }
+    const std::uint64_t offset = text_.Append(std::string_view(quote.constData(), length));
     Row& row = rows_.back();
     row.position = position;
-    row.quote = piece.offset << kQuoteLengthBits | piece.length;
+    row.quote = offset << kQuoteOffsetShift |
+                std::uint64_t{static_cast<std::uint8_t>(encoding)} << kQuoteLengthBits | length;
+    ++matchRows_;
+    openBlock_ = {};
     Overwrite(rows_.size() - 1, 1);
     Overwrite(rows_.size() - 1, 2);
     AppendEmptyRow();
+    return true;
 }
 
 void ResultsModel::PublishRows() {
     if (lastPublishedChanged_) {
         lastPublishedChanged_ = false;
-        const int last = static_cast<int>(published_ - 1);
-        emit dataChanged(index(last, 0), index(last, kColumnCount - 1));
+        const qint64 last = published_ - 1;
+        if (last < kIntMax) {
+            emit dataChanged(index(static_cast<int>(last), 0),
+                             index(static_cast<int>(last), kColumnCount - 1));
+        }
     }
     if (rows_.size() > published_) {
-        beginInsertRows(QModelIndex(), static_cast<int>(published_),
-                        static_cast<int>(rows_.size() - 1));
+        // Views see at most INT_MAX rows; the rows beyond stay stored.
+        const bool announce = published_ < kIntMax;
+        if (announce) {
+            beginInsertRows(QModelIndex(), static_cast<int>(published_),
+                            static_cast<int>(std::min<qint64>(rows_.size(), kIntMax) - 1));
+        }
         published_ = rows_.size();
-        endInsertRows();
+        if (announce) {
+            endInsertRows();
+        }
     }
 }
 
@@ -67,18 +104,31 @@ void ResultsModel::Clear() {
     beginResetModel();
     rows_.clear();
     blocks_.clear();
-    blocks_.shrink_to_fit();
     text_.Clear();
     edits_.clear();
     edits_.squeeze();
     AppendEmptyRow();
     published_ = 1;
+    matchRows_ = 0;
+    openBlock_ = {};
     lastPublishedChanged_ = false;
     endResetModel();
 }
 
+void ResultsModel::SetMemoryBudget(qint64 bytes) {
+    budget_ = bytes;
+}
+
+qint64 ResultsModel::MemoryBudget() const {
+    return budget_;
+}
+
 qint64 ResultsModel::GridRowCount() const {
     return rows_.size() + 1;
+}
+
+qint64 ResultsModel::MatchRowCount() const {
+    return matchRows_;
 }
 
 QString ResultsModel::CellText(int col, qint64 gridRow) const {
@@ -96,10 +146,31 @@ QString ResultsModel::CellText(int col, qint64 gridRow) const {
         case 0:
             return PathDisplayText(bytes);
         case 2:
-            return QuoteDisplayText(bytes);
+            return QuoteDisplayText(bytes, QuoteEncoding(rows_[gridRow - 1].quote));
         default:
             return QString::fromLatin1(bytes);
     }
+}
+
+QString ResultsModel::CellToolTip(int col, qint64 gridRow) const {
+    const QString text = gridRow > 0 ? CellText(col, gridRow) : QString();
+    if (text.isEmpty()) {
+        return {};
+    }
+    QStringList lines{text};
+    const Row& row = rows_[gridRow - 1];
+    const bool isMatch = row.position != kNoPosition;
+    if (isMatch) {
+        lines << QStringLiteral("Posición: ") + QString::number(row.position);
+    }
+    if (const Block* file = FileOf(gridRow - 1)) {
+        lines << QStringLiteral("Tamaño: ") + QString::number(file->size);
+    }
+    if (isMatch && col == 2) {
+        lines << QStringLiteral("Codificación: ") +
+                     QLatin1StringView(engine::EncodingName(QuoteEncoding(row.quote)));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 QByteArray ResultsModel::CellBytes(int col, qint64 gridRow) const {
@@ -116,12 +187,75 @@ QByteArray ResultsModel::CellBytes(int col, qint64 gridRow) const {
 }
 
 qint64 ResultsModel::StorageBytes() const {
-    return rows_.allocatedBytes() + static_cast<qint64>(blocks_.capacity() * sizeof(Block)) +
-           text_.AllocatedBytes();
+    return rows_.allocatedBytes() + blocks_.allocatedBytes() + text_.AllocatedBytes();
+}
+
+bool ResultsModel::ReadMatch(qint64 gridRow, Match& match) const {
+    if (gridRow < 1 || gridRow >= GridRowCount()) {
+        return false;
+    }
+    const qint64 modelRow = gridRow - 1;
+    const Row& row = rows_[modelRow];
+    if (row.position == kNoPosition) {
+        return false;
+    }
+    match.position = row.position;
+    match.encoding = QuoteEncoding(row.quote);
+    LoadInto(QuoteOffset(row.quote), QuoteLength(row.quote), match.quote);
+    match.blockHint = BlockIndexOf(modelRow, match.blockHint);
+    if (match.blockHint < 0) {
+        match.fileGridRow = -1;
+        match.path.clear();
+        match.size = 0;
+        return true;
+    }
+    const Block& block = blocks_[match.blockHint];
+    if (match.fileGridRow != block.modelRow + 1) {
+        match.fileGridRow = block.modelRow + 1;
+        LoadInto(block.pathOffset, block.pathLength, match.path);
+        match.size = block.size;
+    }
+    return true;
+}
+
+const QString* ResultsModel::TypedText(int col, qint64 gridRow) const {
+    if (col < 0 || col >= kColumnCount || gridRow < 1 || gridRow >= GridRowCount()) {
+        return nullptr;
+    }
+    return EditAt(col, gridRow - 1);
+}
+
+bool ResultsModel::HasTypedText() const {
+    return !edits_.isEmpty();
+}
+
+qint64 ResultsModel::NextFilledRow(int col, qint64 gridRow, int step) const {
+    qint64 row = gridRow - 1;
+    if (col == 1 || col == 2) {
+        // Only separators and the last row lack a match: a step or two.
+        for (; row >= 0 && row < published_; row += step) {
+            if (rows_[row].position != kNoPosition) {
+                return row + 1;
+            }
+        }
+        return -1;
+    }
+    if ((col != 0 && col != 3) || row < 0 || row >= published_) {
+        return -1;
+    }
+    // Path and size fill only a block's first row.
+    const qint64 atOrAbove = BlockIndexAt(row);
+    const bool own = atOrAbove >= 0 && blocks_[atOrAbove].modelRow == row;
+    if (step < 0) {
+        return atOrAbove >= 0 ? blocks_[atOrAbove].modelRow + 1 : -1;
+    }
+    const qint64 next = own ? atOrAbove : atOrAbove + 1;
+    return next < blocks_.size() && blocks_[next].modelRow < published_ ? blocks_[next].modelRow + 1
+                                                                        : -1;
 }
 
 int ResultsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(published_);
+    return parent.isValid() ? 0 : static_cast<int>(std::min(published_, kIntMax));
 }
 
 int ResultsModel::columnCount(const QModelIndex& parent) const {
@@ -131,6 +265,14 @@ int ResultsModel::columnCount(const QModelIndex& parent) const {
 QVariant ResultsModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return {};
+    }
+    if (role == Qt::ToolTipRole) {
+        const QString tip = CellToolTip(index.column(), index.row() + 1);
+        if (tip.isEmpty()) {
+            return {};
+        }
+        // Quotes of markup files would otherwise show as formatted text.
+        return Qt::mightBeRichText(tip) ? Qt::convertFromPlainText(tip, Qt::WhiteSpacePre) : tip;
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole) {
         return {};
@@ -166,29 +308,88 @@ bool ResultsModel::setData(const QModelIndex& index, const QVariant& value, int 
     return true;
 }
 
+// Checks the budget, then allocates every chunk the next write needs, so the
+// write itself can no longer fail half done.
+bool ResultsModel::MayGrow(qint64 newRows, qint64 newBlocks, qint64 textBytes) {
+    if (text_.Used() + textBytes >= kMaxTextBytes) {
+        return false;
+    }
+    if (rows_.size() + newRows <= rows_.capacity() &&
+        blocks_.size() + newBlocks <= blocks_.capacity() &&
+        text_.Used() + textBytes <= text_.Capacity()) {
+        return true;  // nothing to allocate: the common case, kept cheap
+    }
+    const qint64 needed = rows_.BytesToReserve(rows_.size() + newRows) +
+                          blocks_.BytesToReserve(blocks_.size() + newBlocks) +
+                          text_.BytesToAppend(textBytes);
+    if (StorageBytes() + needed > budget_) {
+        return false;
+    }
+    try {
+        rows_.Reserve(rows_.size() + newRows);
+        blocks_.Reserve(blocks_.size() + newBlocks);
+        text_.Reserve(textBytes);
+    } catch (const std::bad_alloc&) {
+        return false;  // what was reserved stays for later rows
+    }
+    return true;
+}
+
 void ResultsModel::AppendEmptyRow() {
     rows_.push_back(Row{kNoPosition, 0});
 }
 
+// Takes back the last block while it has no match: its path, its cells, and
+// the separator row opened for it.
+void ResultsModel::WithdrawOpenBlock() {
+    if (!openBlock_.pending) {
+        return;
+    }
+    const OpenBlock open = std::exchange(openBlock_, {});
+    blocks_.pop_back();
+    text_.Truncate(open.textMark);
+    const qint64 last = rows_.size() - 1;
+    if (!open.addedRow) {
+        MarkChanged(last);
+        return;
+    }
+    const bool announce = last < published_ && last < kIntMax;
+    if (announce) {
+        beginRemoveRows(QModelIndex(), static_cast<int>(last), static_cast<int>(last));
+    }
+    rows_.pop_back();
+    for (int col = 0; col < kColumnCount; ++col) {
+        edits_.remove(EditKey(col, last));  // not to reappear on the next row there
+    }
+    published_ = std::min<qint64>(published_, rows_.size());
+    if (announce) {
+        endRemoveRows();
+    }
+}
+
 // A write by the protocol replaces whatever the user typed into that cell.
 void ResultsModel::Overwrite(qint64 modelRow, int col) {
-    edits_.remove(EditKey(col, modelRow));
+    if (!edits_.isEmpty()) {
+        edits_.remove(EditKey(col, modelRow));
+    }
+    MarkChanged(modelRow);
+}
+
+void ResultsModel::MarkChanged(qint64 modelRow) {
     if (modelRow < published_) {
         lastPublishedChanged_ = true;  // only the last published row is ever rewritten
     }
 }
 
-// Longer text than maxLength (16 MiB for a quote) is cut; quotes are a few
-// hundred bytes and paths a few thousand at most.
-ResultsModel::Piece ResultsModel::Store(const QByteArray& bytes, std::uint32_t maxLength) {
-    const auto length = static_cast<std::uint32_t>(std::min<qsizetype>(bytes.size(), maxLength));
-    return {text_.Append(std::string_view(bytes.constData(), length)), length};
+QByteArray ResultsModel::Load(std::uint64_t offset, std::uint32_t length) const {
+    QByteArray out;
+    LoadInto(offset, length, out);
+    return out;
 }
 
-QByteArray ResultsModel::Load(std::uint64_t offset, std::uint32_t length) const {
-    QByteArray out(static_cast<qsizetype>(length), Qt::Uninitialized);
+void ResultsModel::LoadInto(std::uint64_t offset, std::uint32_t length, QByteArray& out) const {
+    out.resize(static_cast<qsizetype>(length));
     text_.CopyOut(offset, length, out.data());
-    return out;
 }
 
 QByteArray ResultsModel::StoredBytes(int col, qint64 modelRow) const {
@@ -197,8 +398,7 @@ QByteArray ResultsModel::StoredBytes(int col, qint64 modelRow) const {
         case 1:
             return row.position == kNoPosition ? QByteArray() : QByteArray::number(row.position);
         case 2:
-            return Load(row.quote >> kQuoteLengthBits,
-                        static_cast<std::uint32_t>(row.quote & ((1u << kQuoteLengthBits) - 1)));
+            return Load(QuoteOffset(row.quote), QuoteLength(row.quote));
         default: {
             const Block* block = BlockAt(modelRow);
             if (!block) {
@@ -210,14 +410,51 @@ QByteArray ResultsModel::StoredBytes(int col, qint64 modelRow) const {
     }
 }
 
+// The last block that opens at or above modelRow, or -1.
+qint64 ResultsModel::BlockIndexAt(qint64 modelRow) const {
+    qint64 low = 0;
+    qint64 high = blocks_.size();
+    while (low < high) {
+        const qint64 mid = low + (high - low) / 2;
+        if (blocks_[mid].modelRow <= modelRow) {
+            low = mid + 1;
+        } else {
+            high = mid;
+        }
+    }
+    return low - 1;
+}
+
+// Like BlockIndexAt, first trying hint and the block after it: rows read in
+// order mostly stay in one block or enter the next.
+qint64 ResultsModel::BlockIndexOf(qint64 modelRow, qint64 hint) const {
+    const auto covers = [&](qint64 i) {
+        return i >= 0 && i < blocks_.size() && blocks_[i].modelRow <= modelRow &&
+               (i + 1 == blocks_.size() || blocks_[i + 1].modelRow > modelRow);
+    };
+    if (covers(hint)) {
+        return hint;
+    }
+    if (covers(hint + 1)) {
+        return hint + 1;
+    }
+    return BlockIndexAt(modelRow);
+}
+
 const ResultsModel::Block* ResultsModel::BlockAt(qint64 modelRow) const {
-    const auto after =
-        std::upper_bound(blocks_.begin(), blocks_.end(), modelRow,
-                         [](qint64 row, const Block& block) { return row < block.modelRow; });
-    if (after == blocks_.begin() || (after - 1)->modelRow != modelRow) {
+    const qint64 i = BlockIndexAt(modelRow);
+    return i >= 0 && blocks_[i].modelRow == modelRow ? &blocks_[i] : nullptr;
+}
+
+// The file a row belongs to: its own block, or for a match row the block
+// above it. Separator rows belong to no file.
+const ResultsModel::Block* ResultsModel::FileOf(qint64 modelRow) const {
+    const qint64 i = BlockIndexAt(modelRow);
+    if (i < 0) {
         return nullptr;
     }
-    return &*(after - 1);
+    const bool own = blocks_[i].modelRow == modelRow;
+    return own || rows_[modelRow].position != kNoPosition ? &blocks_[i] : nullptr;
 }
 
 const QString* ResultsModel::EditAt(int col, qint64 modelRow) const {

@@ -2,11 +2,14 @@
 // The results table's storage. Grid row 0 is the header; model row r is grid
 // row r + 1. Rows live in compact chunked storage (16 bytes each plus their
 // text) so that millions of matches fit; the few cells the user edits are kept
-// apart in a small overlay.
+// apart in a small overlay. Row numbers are 64-bit throughout; Qt's int row
+// count is clamped at the model interface.
 //
 // Row protocol for the file search: OpenFileBlock once on a file's first
 // match, AddMatch for every match. Rows written this way stay invisible to
 // views until PublishRows, so a search can announce its rows in batches.
+// Both calls refuse, storing nothing, once the table would pass its memory
+// budget; the search then stops with every row found so far intact.
 
 #include <QAbstractTableModel>
 #include <QByteArray>
@@ -14,8 +17,8 @@
 #include <QString>
 #include <cstdint>
 #include <limits>
-#include <vector>
 
+#include "engine/Encoding.h"
 #include "ui/common/ByteArena.h"
 #include "ui/common/ChunkedStore.h"
 
@@ -23,28 +26,69 @@ class ResultsModel final : public QAbstractTableModel {
     Q_OBJECT
   public:
     static constexpr int kColumnCount = 4;
+    // A longer quote keeps its first bytes. Quotes hold two radii of context
+    // and the match, and even a search text of a million characters fits.
+    static constexpr qint64 kMaxQuoteBytes = (qint64{1} << 22) - 1;
 
     explicit ResultsModel(QObject* parent = nullptr);
 
     // A separator row first when the table already holds results, then the
-    // path and size into the last row.
-    void OpenFileBlock(const QByteArray& path, qint64 size);
-    // Position and quote into the last row, then a new empty last row.
-    void AddMatch(qint64 position, const QByteArray& quote);
+    // path and size into the last row. False, storing nothing, when that would
+    // pass the memory budget or memory runs out.
+    bool OpenFileBlock(const QByteArray& path, qint64 size);
+    // Position, quote and the quote's encoding into the last row, then a new
+    // empty last row. False, storing nothing, like OpenFileBlock; a file block
+    // opened just before and still without a match is then withdrawn as well,
+    // so that no file shows without its match.
+    bool AddMatch(qint64 position, const QByteArray& quote,
+                  engine::Encoding encoding = engine::Encoding::Utf8);
     // Announces every pending change to the views at once.
     void PublishRows();
     // Back to the header and one empty row; user edits are dropped.
     void Clear();
 
+    // Bytes that rows, file blocks and their text may take (StorageBytes).
+    void SetMemoryBudget(qint64 bytes);
+    qint64 MemoryBudget() const;
+
     // The grid's row count, header and pending rows included.
     qint64 GridRowCount() const;
+    // Rows that hold a match, pending ones included.
+    qint64 MatchRowCount() const;
     // What the cell shows; "" for an empty cell or one outside the table.
     QString CellText(int col, qint64 gridRow) const;
+    // The cell's whole text with the match's position, its file's size and,
+    // for a quote, its encoding, one per line; "" for an empty cell.
+    QString CellToolTip(int col, qint64 gridRow) const;
     // Exact bytes of path and quote cells, decimal text of the numbers,
     // UTF-8 of header texts and of text the user typed.
     QByteArray CellBytes(int col, qint64 gridRow) const;
     // Bytes allocated for rows, file blocks and text (user edits excluded).
     qint64 StorageBytes() const;
+    // The nearest published grid row from gridRow on, going by step (1 down,
+    // -1 up), whose stored cell in col is not empty; -1 if there is none.
+    // Typed text is not looked at. A binary search, never a scan of a block.
+    qint64 NextFilledRow(int col, qint64 gridRow, int step) const;
+
+    // A match row's own stored fields, for copy and export: every match row
+    // carries its file's path and size, also where the table shows them only
+    // on the file's first row. User edits are not applied here (TypedText).
+    struct Match {
+        qint64 position = 0;
+        engine::Encoding encoding = engine::Encoding::Utf8;
+        QByteArray quote;
+        qint64 fileGridRow = -1;  // where the file's block opens; -1 without a file
+        QByteArray path;          // read again only when fileGridRow changes
+        qint64 size = 0;
+        qint64 blockHint = -1;  // speeds up reading the rows in order
+    };
+    // False for rows without a match; reuses match's buffers, so reading rows
+    // in order into one Match costs no allocation per row.
+    bool ReadMatch(qint64 gridRow, Match& match) const;
+    // The text the user typed into a cell, or null.
+    const QString* TypedText(int col, qint64 gridRow) const;
+    // Whether the user typed into any cell.
+    bool HasTypedText() const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -59,7 +103,7 @@ class ResultsModel final : public QAbstractTableModel {
     // own bookkeeping on top.
     struct Row {
         qint64 position;      // kNoPosition when the cell is empty
-        std::uint64_t quote;  // arena offset << kQuoteLengthBits | length
+        std::uint64_t quote;  // arena offset << 24 | encoding << 22 | length
     };
     static_assert(sizeof(Row) == 16);
     // Sorted by modelRow: the table only grows at the bottom.
@@ -69,26 +113,49 @@ class ResultsModel final : public QAbstractTableModel {
         qint64 size;
         qint64 modelRow;
     };
-    struct Piece {
-        std::uint64_t offset;
-        std::uint32_t length;
+    // The block opened last while it has no match yet: what withdrawing it
+    // takes back.
+    struct OpenBlock {
+        bool pending = false;
+        bool addedRow = false;
+        std::uint64_t textMark = 0;
     };
     static constexpr qint64 kNoPosition = std::numeric_limits<qint64>::min();
-    static constexpr int kQuoteLengthBits = 24;
+    static constexpr int kQuoteLengthBits = 22;
+    static constexpr int kQuoteEncodingBits = 2;
+    static constexpr int kQuoteOffsetShift = kQuoteLengthBits + kQuoteEncodingBits;
+    static constexpr std::uint64_t kMaxTextBytes = std::uint64_t{1} << (64 - kQuoteOffsetShift);
+    static std::uint64_t QuoteOffset(std::uint64_t quote) { return quote >> kQuoteOffsetShift; }
+    static std::uint32_t QuoteLength(std::uint64_t quote) {
+        return static_cast<std::uint32_t>(quote & ((std::uint64_t{1} << kQuoteLengthBits) - 1));
+    }
+    static engine::Encoding QuoteEncoding(std::uint64_t quote) {
+        return static_cast<engine::Encoding>(quote >> kQuoteLengthBits &
+                                             ((1u << kQuoteEncodingBits) - 1));
+    }
 
+    bool MayGrow(qint64 newRows, qint64 newBlocks, qint64 textBytes);
     void AppendEmptyRow();
+    void WithdrawOpenBlock();
     void Overwrite(qint64 modelRow, int col);
-    Piece Store(const QByteArray& bytes, std::uint32_t maxLength);
+    void MarkChanged(qint64 modelRow);
+    qint64 BlockIndexAt(qint64 modelRow) const;
+    qint64 BlockIndexOf(qint64 modelRow, qint64 hint) const;
     const Block* BlockAt(qint64 modelRow) const;
+    const Block* FileOf(qint64 modelRow) const;
     QByteArray Load(std::uint64_t offset, std::uint32_t length) const;
+    void LoadInto(std::uint64_t offset, std::uint32_t length, QByteArray& out) const;
     QByteArray StoredBytes(int col, qint64 modelRow) const;
     const QString* EditAt(int col, qint64 modelRow) const;
     static qint64 EditKey(int col, qint64 modelRow) { return modelRow * kColumnCount + col; }
 
     ChunkedStore<Row> rows_;
-    std::vector<Block> blocks_;
+    ChunkedStore<Block> blocks_;
     ByteArena text_;
     QHash<qint64, QString> edits_;
     qint64 published_ = 0;
+    qint64 matchRows_ = 0;
+    qint64 budget_;
+    OpenBlock openBlock_;
     bool lastPublishedChanged_ = false;
 };

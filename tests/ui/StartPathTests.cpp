@@ -1,0 +1,146 @@
+// The path given on the command line: a folder, a file in its folder, or a path
+// that cannot be shown, through the real window.
+#include <QFile>
+#include <QTest>
+#include <filesystem>
+#include <system_error>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "WindowTestSupport.h"
+#include "ui/common/DisplayText.h"
+#include "ui/filesel/DirectoryListBox.h"
+#include "ui/filesel/DriveComboBox.h"
+#include "ui/filesel/FileListBox.h"
+#include "ui/filesel/NativePath.h"
+#include "ui/forms/StartPath.h"
+#include "ui/forms/TApplication.h"
+
+namespace {
+
+// Runs a relative path from the temporary directory, and goes back afterwards.
+class CurrentDirectoryScope {
+  public:
+    explicit CurrentDirectoryScope(const QByteArray& directory)
+        : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(directory.toStdString());
+    }
+    ~CurrentDirectoryScope() {
+        std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
+    }
+    CurrentDirectoryScope(const CurrentDirectoryScope&) = delete;
+    CurrentDirectoryScope& operator=(const CurrentDirectoryScope&) = delete;
+
+  private:
+    std::filesystem::path previous_;
+};
+
+}  // namespace
+
+class StartPathTests : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void opensTheFolderOrTheFileInIt_data();
+    void opensTheFolderOrTheFileInIt();
+    void leavesTheStartDirectoryForPathsItCannotShow_data();
+    void leavesTheStartDirectoryForPathsItCannotShow();
+};
+
+// Paths are relative to the fixture's directory, which holds "sub/a.txt" and a
+// file whose name is not UTF-8; "absolute" puts that directory in front.
+void StartPathTests::opensTheFolderOrTheFileInIt_data() {
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<bool>("absolute");
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<QByteArray>("selected");  // empty: no file is selected
+
+    QTest::newRow("folder") << QByteArray("sub") << true << QByteArray("sub") << QByteArray();
+    QTest::newRow("folder, relative, with a trailing separator")
+        << QByteArray("sub/") << false << QByteArray("sub") << QByteArray();
+    QTest::newRow("file") << QByteArray("sub/a.txt") << true << QByteArray("sub")
+                          << QByteArray("sub/a.txt");
+    QTest::newRow("file, relative")
+        << QByteArray("sub/a.txt") << false << QByteArray("sub") << QByteArray("sub/a.txt");
+    QTest::newRow("file whose name is not UTF-8")
+        << QByteArray("sub/caf\xE9.txt") << true << QByteArray("sub")
+        << QByteArray("sub/caf\xE9.txt");
+}
+
+void StartPathTests::opensTheFolderOrTheFileInIt() {
+    QFETCH(QByteArray, path);
+    QFETCH(bool, absolute);
+    QFETCH(QByteArray, folder);
+    QFETCH(QByteArray, selected);
+    WindowFixture f;
+    const QByteArray base = QFile::encodeName(f.dir.path());
+    std::filesystem::create_directory((base + "/sub").toStdString());
+    f.Write("sub/a.txt", "a");
+    f.Write("sub/b.txt", "b");
+    f.Write("sub/caf\xE9.txt", "c");
+    TForm1& w = *f.form;
+
+    if (absolute) {
+        ShowStartPath(w, base + "/" + path);
+    } else {
+        const CurrentDirectoryScope scope(base);
+        ShowStartPath(w, path);
+    }
+
+    QCOMPARE(w.DirectoryListBox1->Directory(), base + "/" + folder);
+    QCOMPARE(w.FileListBox1->Directory(), base + "/" + folder);
+    QCOMPARE(w.FileListBox1->ItemCount(), 3);
+    QVERIFY(PathIsUnder(base, w.DriveComboBox1->Drive()));
+    QCOMPARE(w.FileListBox1->FileName(), selected.isEmpty() ? QByteArray() : base + "/" + selected);
+    QCOMPARE(w.StatusText(), QString());
+}
+
+void StartPathTests::leavesTheStartDirectoryForPathsItCannotShow_data() {
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("missing, name not UTF-8") << QByteArray("nada\xE9");
+    QTest::newRow("below a file") << QByteArray("a.txt/b");
+    QTest::newRow("empty") << QByteArray();
+#ifndef _WIN32
+    QTest::newRow("neither folder nor regular file") << QByteArray("fifo");
+    QTest::newRow("unreadable folder") << QByteArray("locked");
+    QTest::newRow("unreadable file") << QByteArray("locked.txt");
+#endif
+}
+
+void StartPathTests::leavesTheStartDirectoryForPathsItCannotShow() {
+    QFETCH(QByteArray, path);
+    WindowFixture f;
+    const QByteArray base = QFile::encodeName(f.dir.path());
+    f.Write("a.txt", "a");
+#ifndef _WIN32
+    if (path.startsWith("locked") && geteuid() == 0) {
+        QSKIP("root reads whatever the permissions say");
+    }
+    QCOMPARE(mkfifo((base + "/fifo").constData(), 0600), 0);
+    std::filesystem::create_directory((base + "/locked").toStdString());
+    f.Write("locked.txt", "x");
+    for (const char* locked : {"/locked", "/locked.txt"}) {
+        std::filesystem::permissions((base + locked).toStdString(), std::filesystem::perms::none);
+    }
+#endif
+    TForm1& w = *f.form;
+    const QByteArray startDirectory = w.DirectoryListBox1->Directory();
+    const QByteArray full = path.isEmpty() ? path : base + "/" + path;
+
+    ShowStartPath(w, full);
+
+    QCOMPARE(w.DirectoryListBox1->Directory(), startDirectory);
+    QCOMPARE(w.FileListBox1->Directory(), startDirectory);
+    QCOMPARE(w.StatusText(), "No se pudo abrir " + PathDisplayText(full));
+}
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    StartPathTests tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "StartPathTests.moc"

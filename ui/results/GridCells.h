@@ -1,0 +1,32 @@
+#pragma once
+// Cells and cell ranges of the results grid, in grid coordinates: grid row 0
+// is the header row, so model row r is grid row r + 1.
+
+#include <QtGlobal>
+#include <algorithm>
+
+struct GridCell {
+    int col = -1;
+    qint64 row = -1;
+
+    bool IsValid() const { return col >= 0 && row >= 1; }
+    bool operator==(const GridCell&) const = default;
+};
+
+// Inclusive bounds; the default range is empty.
+struct CellRange {
+    int firstCol = 0, lastCol = -1;
+    qint64 firstRow = 0, lastRow = -1;
+
+    bool IsEmpty() const { return lastCol < firstCol || lastRow < firstRow; }
+    bool Contains(int col, qint64 row) const {
+        return col >= firstCol && col <= lastCol && row >= firstRow && row <= lastRow;
+    }
+    bool operator==(const CellRange&) const = default;
+
+    // The rectangle that two cells span, whichever corners they are.
+    static CellRange Spanning(GridCell a, GridCell b) {
+        return {std::min(a.col, b.col), std::max(a.col, b.col), std::min(a.row, b.row),
+                std::max(a.row, b.row)};
+    }
+};

@@ -1,0 +1,104 @@
+// The results grid's painting, tooltips and focus.
+#include "ui/results/ResultsGrid.h"
+
+#include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QToolTip>
+
+QModelIndex ResultsGrid::Index(GridCell cell) const {
+    if (!model_ || !cell.IsValid() || cell.row > LastRow()) {
+        return {};
+    }
+    return model_->index(static_cast<int>(cell.row - 1), cell.col);
+}
+
+QString ResultsGrid::DisplayText(GridCell cell) const {
+    const QModelIndex index = Index(cell);
+    return index.isValid() ? model_->data(index, Qt::DisplayRole).toString() : QString();
+}
+
+void ResultsGrid::paintEvent(QPaintEvent* event) {
+    if (!model_) {
+        return;
+    }
+    QPainter painter(viewport());
+    const QRect dirty = event->rect();
+    const qint64 first = TopRow() + std::max(0, dirty.top()) / RowHeight();
+    const qint64 last = std::min(LastRow(), TopRow() + std::max(0, dirty.bottom()) / RowHeight());
+    const CellRange selected = SelectedRange();
+    for (qint64 row = first; row <= last; ++row) {
+        for (int col = 0; col < ColumnCount(); ++col) {
+            const GridCell cell{col, row};
+            if (CellRect(cell).intersects(dirty)) {
+                PaintCell(painter, cell, selected.Contains(col, row));
+            }
+        }
+    }
+    if (hasFocus()) {
+        PaintFocusFrame(painter);
+    }
+}
+
+void ResultsGrid::PaintCell(QPainter& painter, GridCell cell, bool selected) const {
+    const QRect rect = CellRect(cell);
+    const QPalette::ColorGroup group = isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+    if (selected) {
+        painter.fillRect(rect, palette().brush(group, QPalette::Highlight));
+    }
+    const QString text = DisplayText(cell);
+    if (text.isEmpty()) {
+        return;
+    }
+    painter.setPen(palette().color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    const int margin = TextMargin();
+    painter.drawText(rect.adjusted(margin, 0, -margin, 0),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+}
+
+// The current cell always lies in the selection, so its frame takes the
+// selection's text colour.
+void ResultsGrid::PaintFocusFrame(QPainter& painter) const {
+    const QRect rect = CellRect(current_);
+    if (rect.isEmpty()) {
+        return;
+    }
+    const QPalette::ColorGroup group = isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+    painter.setPen(palette().color(group, QPalette::HighlightedText));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(1, 1, -2, -2));
+}
+
+bool ResultsGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        return ShowToolTip(static_cast<QHelpEvent*>(event));
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+// The model's tooltip for the cell under the mouse; nothing for an empty cell.
+bool ResultsGrid::ShowToolTip(QHelpEvent* event) {
+    const GridCell cell = CellAt(event->pos());
+    QString tip;
+    if (cell.IsValid() && !DisplayText(cell).isEmpty()) {
+        tip = model_->data(Index(cell), Qt::ToolTipRole).toString();
+    }
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), tip, viewport(), CellRect(cell));
+    return true;
+}
+
+void ResultsGrid::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);  // gaining the focus picks no cell
+    viewport()->update();
+}
+
+void ResultsGrid::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
