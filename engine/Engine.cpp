@@ -35,15 +35,22 @@ void SetPattern(std::string_view text) {
     PatLen = static_cast<std::int64_t>(Pattern.size());
 }
 
-bool OpenScanFile(const std::string& path) {
-    ScanFile.Close();  // a scan that ended by an exception may have left one open
+namespace {
+
+// Readies the buffer and the finder for a new file, closing any file an
+// earlier scan left open (one that ended by an exception may have).
+void PrepareScan() {
+    ScanFile.Close();
     PatLen = std::clamp<std::int64_t>(PatLen, 0, static_cast<std::int64_t>(Pattern.size()));
     const auto capacity = static_cast<std::size_t>(BlockSize + PatLen);
     if (ScanBuffer.size() < capacity) {
         ScanBuffer.resize(capacity);
     }
     PatternFinder.Prepare(std::string_view(Pattern.data(), static_cast<std::size_t>(PatLen)));
-    const bool opened = ScanFile.Open(path);
+}
+
+// Resets the scan state whatever the outcome of the open.
+bool StartScan(bool opened) {
     BufPos = 1;
     BufLen = 0;
     BlocksRead = 0;
@@ -51,6 +58,18 @@ bool OpenScanFile(const std::string& path) {
     BufStart = 0;
     MatchStart = -1;
     return opened;
+}
+
+}  // namespace
+
+bool OpenScanFile(const std::string& path) {
+    PrepareScan();
+    return StartScan(ScanFile.Open(path));
+}
+
+bool OpenScanFileAt(NativeDirectory directory, const std::string& name) {
+    PrepareScan();
+    return StartScan(ScanFile.OpenAt(directory, name));
 }
 
 bool CloseScanFile() {

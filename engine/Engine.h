@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/FileAccess.h"
+
 namespace engine {
 
 // Bytes per read. Tests of block boundaries use this constant, never a literal.
@@ -37,6 +39,8 @@ extern std::int64_t PatPos;
 // Opens an existing regular file for reading (closing any file an earlier
 // scan left open) and resets the scan state whatever the outcome.
 bool OpenScanFile(const std::string& path);
+// The same for the entry `name` of an open directory.
+bool OpenScanFileAt(NativeDirectory directory, const std::string& name);
 bool CloseScanFile();
 bool ReadBlock();
 // Moves to the next byte equal to Pattern[1]; false at end of file, on a read
