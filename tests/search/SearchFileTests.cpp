@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 using searchtest::RecordingWindow;
 
-constexpr auto Never = std::chrono::hours(1);
+constexpr auto Never = std::chrono::steady_clock::duration::max();
 constexpr auto Always = std::chrono::steady_clock::duration::zero();
 
 int OpenDescriptors() {

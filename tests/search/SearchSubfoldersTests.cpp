@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 using searchtest::RecordingWindow;
 
-constexpr auto Never = std::chrono::hours(1);
+constexpr auto Never = std::chrono::steady_clock::duration::max();
 constexpr auto Always = std::chrono::steady_clock::duration::zero();
 
 class SearchSubfoldersTest : public ::testing::Test {
@@ -101,10 +101,10 @@ TEST_F(SearchSubfoldersTest, StopEndsTheWalkOfALargeEmptyTree) {
     // entering and leaving each directory more; each step may dispatch.
     // Directories are few: removing them is slow on some file systems.
     for (int i = 0; i < 1100; ++i) {
-        Write("f" + std::to_string(i), "hola");
+        Write(std::to_string(i) + ".txt", "hola");
     }
     for (int i = 0; i < 100; ++i) {
-        fs::create_directory(root / ("d" + std::to_string(100 + i)));
+        fs::create_directory(root / std::to_string(100 + i));
     }
     Write("z/last.txt", "hola");
     search::DispatchInterval = Always;
