@@ -10,11 +10,12 @@ namespace probe {
 
 using Arguments = std::vector<std::string>;
 
-// What the modes are asked: [--radius N] [--quiet] [--file NAME] [--stop-after MS]
-// TEXT DIR.
+// What the modes are asked: [--radius N] [--quiet] [--subdirs] [--file NAME]
+// [--stop-after MS] TEXT DIR.
 struct Options {
     int radius = 10;
     bool quiet = false;
+    bool subdirs = false;             // only where the mode takes it
     std::optional<std::string> file;  // only where the mode takes it
     int stopAfterMs = -1;             // presses "Detiene" this long after the start
     std::string text;
@@ -23,7 +24,7 @@ struct Options {
 // Nothing when the arguments are not of that form.
 std::optional<Options> ParseOptions(const Arguments& arguments, bool takesWindowOptions);
 
-// --engine [--radius N] [--quiet] TEXT DIR
+// --engine [--radius N] [--quiet] [--subdirs] TEXT DIR
 int RunEngineMode(const Arguments& arguments);
 
 // [--radius N] [--quiet] [--file NAME] [--stop-after MS] TEXT DIR: the real

@@ -33,6 +33,8 @@ std::optional<Options> ParseOptions(const Arguments& arguments, bool takesWindow
             if (!ParseRadius(arguments[++i], options.radius)) {
                 return std::nullopt;
             }
+        } else if (arg == "--subdirs" && !takesWindowOptions) {
+            options.subdirs = true;  // the window's subfolder option is not wired yet
         } else if (arg == "--file" && hasValue && takesWindowOptions) {
             options.file = arguments[++i];
         } else if (arg == "--stop-after" && hasValue && takesWindowOptions) {
