@@ -15,6 +15,7 @@
 #include "Modes.h"
 #include "Output.h"
 #include "engine/Engine.h"
+#include "engine/ScanState.h"
 #include "search/JoinPath.h"
 #include "ui/common/DisplayText.h"
 #include "ui/filesel/NativeName.h"
@@ -66,7 +67,6 @@ class Searcher {
             return;
         }
         ++totals_.files;
-        totals_.bytes += engine::ScanFileSize();
         engine::ReadBlock();
         bool pathWritten = false;
         while (engine::FindFirstChar()) {
@@ -91,6 +91,9 @@ class Searcher {
                 out_.Char('\n');
             }
         }
+        // The bytes the scan went through, which is the whole file: counted
+        // from the reads, as the window's search asks no size per file.
+        totals_.bytes += engine::BufStart + engine::BufLen;
         engine::CloseScanFile();
     }
 
