@@ -65,8 +65,12 @@ void SetPattern(std::string_view utf8Text, PatternOptions options) {
     PrepareForms();
 }
 
-bool OpenScanFile(const std::string& path) {
-    ScanFile.Close();  // a scan that ended by an exception may have left one open
+namespace {
+
+// Readies the buffer and the finder for a new file, closing any file an
+// earlier scan left open (one that ended by an exception may have).
+void PrepareScan() {
+    ScanFile.Close();
     PatLen = std::clamp<std::int64_t>(PatLen, 0, static_cast<std::int64_t>(Pattern.size()));
     PrepareForms();
     Forms.Reset();
@@ -74,7 +78,10 @@ bool OpenScanFile(const std::string& path) {
     if (ScanBuffer.size() < capacity) {
         ScanBuffer.resize(capacity);
     }
-    const bool opened = ScanFile.Open(path);
+}
+
+// Resets the scan state whatever the outcome of the open.
+bool StartScan(bool opened) {
     BufPos = 1;
     BufLen = 0;
     BlocksRead = 0;
@@ -84,6 +91,18 @@ bool OpenScanFile(const std::string& path) {
     MatchForm = -1;
     AtEnd = false;
     return opened;
+}
+
+}  // namespace
+
+bool OpenScanFile(const std::string& path) {
+    PrepareScan();
+    return StartScan(ScanFile.Open(path));
+}
+
+bool OpenScanFileAt(NativeDirectory directory, const std::string& name) {
+    PrepareScan();
+    return StartScan(ScanFile.OpenAt(directory, name));
 }
 
 bool CloseScanFile() {

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "engine/Encoding.h"
+#include "engine/FileAccess.h"
 
 namespace engine {
 
@@ -54,6 +55,8 @@ extern std::int64_t PatPos;
 // Opens an existing regular file for reading (closing any file an earlier
 // scan left open) and resets the scan state whatever the outcome.
 bool OpenScanFile(const std::string& path);
+// The same for the entry `name` of an open directory.
+bool OpenScanFileAt(NativeDirectory directory, const std::string& name);
 bool CloseScanFile();
 bool ReadBlock();
 // Moves to the start of the next match of any form; false at end of file, on

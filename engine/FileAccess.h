@@ -9,6 +9,15 @@
 
 namespace engine {
 
+// An open directory as the operating system names it: a descriptor, or a
+// handle on Windows. Files are opened relative to it, so that a path of any
+// length reaches them and the directory's own path is looked up only once.
+#ifdef _WIN32
+using NativeDirectory = void*;
+#else
+using NativeDirectory = int;
+#endif
+
 class ScanHandle {
   public:
     ScanHandle() = default;
@@ -20,6 +29,9 @@ class ScanHandle {
     // link to one); FIFOs, sockets, devices and directories count as files
     // that cannot be opened, and trying them never blocks.
     bool Open(const std::string& path);
+    // Opens the entry `name` of the open `directory`, with the same rules as
+    // Open: a link to a regular file is followed, anything else is refused.
+    bool OpenAt(NativeDirectory directory, const std::string& name);
     // True when a file was open and closing it succeeded.
     bool Close();
     bool IsOpen() const;

@@ -42,6 +42,28 @@ bool ScanHandle::Open(const std::string& path) {
     return true;
 }
 
+bool ScanHandle::OpenAt(NativeDirectory directory, const std::string& name) {
+    Close();
+    // As in Open: devices and FIFOs are refused before they are opened.
+    struct stat info {};
+    if (::fstatat(directory, name.c_str(), &info, 0) != 0 || !IsRegular(info)) {
+        return false;
+    }
+    int fd = -1;
+    do {
+        fd = ::openat(directory, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return false;
+    }
+    if (::fstat(fd, &info) != 0 || !IsRegular(info)) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
 bool ScanHandle::Close() {
     if (fd_ < 0) {
         return false;

@@ -44,26 +44,64 @@ std::int64_t ReadAtOffset(HANDLE handle, void* buffer, std::int64_t count, std::
     return got;
 }
 
-}  // namespace
-
-bool ScanHandle::Open(const std::string& path) {
-    Close();
-    const std::wstring wide = Widen(path);
+// Opens a disk file (not a directory) for reading; null when that fails.
+HANDLE OpenDiskFile(const std::wstring& path) {
     // Others may go on reading and writing the file; it is only read here.
-    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        return false;
+        return nullptr;
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         CloseHandle(handle);
+        return nullptr;
+    }
+    return handle;
+}
+
+// The directory's full path in the "\\?\" form, which has no length limit.
+std::wstring FinalPath(HANDLE directory) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetFinalPathNameByHandleW(directory, path.data(), static_cast<DWORD>(path.size()), 0);
+        if (length == 0) {
+            return {};
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(length);  // too small: length is the size it needs
+    }
+}
+
+}  // namespace
+
+bool ScanHandle::Open(const std::string& path) {
+    Close();
+    handle_ = OpenDiskFile(Widen(path));
+    position_ = 0;
+    return handle_ != nullptr;
+}
+
+bool ScanHandle::OpenAt(NativeDirectory directory, const std::string& name) {
+    Close();
+    // Only the native API opens relative to a handle; the directory's final
+    // path joined with the name reaches the same file.
+    std::wstring path = FinalPath(static_cast<HANDLE>(directory));
+    if (path.empty()) {
         return false;
     }
-    handle_ = handle;
+    if (path.back() != L'\\') {
+        path.push_back(L'\\');
+    }
+    path += Widen(name);
+    handle_ = OpenDiskFile(path);
     position_ = 0;
-    return true;
+    return handle_ != nullptr;
 }
 
 bool ScanHandle::Close() {

@@ -13,15 +13,20 @@ inline constexpr char NativeSeparator = '/';
 // A file's full path from its directory and its name, with exactly one
 // separator between them: none is added when the directory already ends in
 // one (a root such as "/" or "C:\"). Bytes are kept as they are, so names that
-// are not valid text still reach the right file.
-inline std::string JoinPath(std::string_view directory, std::string_view name) {
-    std::string path;
+// are not valid text still reach the right file. Written into `path`, whose
+// storage is reused.
+inline void JoinPathInto(std::string& path, std::string_view directory, std::string_view name) {
     path.reserve(directory.size() + 1 + name.size());
-    path.append(directory);
+    path.assign(directory);
     if (!directory.empty() && directory.back() != NativeSeparator) {
         path.push_back(NativeSeparator);
     }
     path.append(name);
+}
+
+inline std::string JoinPath(std::string_view directory, std::string_view name) {
+    std::string path;
+    JoinPathInto(path, directory, name);
     return path;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/Engine.h"
+#include "search/Progress.h"
 
 namespace search {
 
@@ -17,108 +18,142 @@ using Clock = std::chrono::steady_clock;
 // only once in this many first-byte hits.
 constexpr int HitsPerClockCheck = 64;
 
+// The file being searched, or the last one searched. Module state, like the
+// engine's: the engine's between-blocks hook takes no argument, and only one
+// search runs at a time.
 struct FileProgress {
-    SearchWindow& window;
-    const std::string& path;
+    SearchWindow* window = nullptr;
+    std::string path;  // capacity kept from file to file
     std::int64_t count = 0;
-    std::int64_t shownCount = 0;
+    // Whether the status line shows this path and count. Writing it costs far
+    // more than scanning a small file, so it waits until it could be seen.
+    bool shown = true;
 };
 
-// The file being searched, for the engine's between-blocks hook, which takes
-// no argument. Only one search runs at a time.
-FileProgress* Current = nullptr;
+FileProgress Current;
+std::uint64_t StartedFiles = 0;
+std::string StatusText;  // capacity kept
 Clock::time_point LastDispatch{};
 int HitsUntilClockCheck = HitsPerClockCheck;
 
-void ShowProgress(FileProgress& file) {
-    std::string text = "Revisando: " + file.path;
-    if (file.count > 0) {
-        text += "  Apariciones: ";
-        text += std::to_string(file.count);
+void StartFile(SearchWindow& window, const std::string& path) {
+    Current.window = &window;
+    Current.path.assign(path);
+    Current.count = 0;
+    Current.shown = false;
+    ++StartedFiles;
+}
+
+void ShowProgress() {
+    StatusText.assign("Revisando: ");
+    StatusText.append(Current.path);
+    if (Current.count > 0) {
+        StatusText.append("  Apariciones: ");
+        StatusText.append(std::to_string(Current.count));
     }
-    file.window.SetStatusText(text);
-    file.shownCount = file.count;
+    Current.window->SetStatusText(StatusText);
+    Current.shown = true;
 }
 
 // Dispatches pending window events once DispatchInterval has passed since the
-// last dispatch. The status count is brought up to date first, so whatever
-// gets painted shows the right number.
-void DispatchIfDue(FileProgress& file) {
+// last dispatch, after bringing the status line up to date, so that whatever
+// gets painted shows the file being read and its count.
+void DispatchIfDue(SearchWindow& window, bool showCurrent) {
     if (Clock::now() - LastDispatch < DispatchInterval) {
         return;
     }
-    if (file.count != file.shownCount) {
-        ShowProgress(file);
+    if (showCurrent && !Current.shown) {
+        ShowProgress();
     }
-    file.window.ProcessMessages();
+    window.ProcessMessages();
     LastDispatch = Clock::now();
 }
 
 bool BetweenBlocks() {
-    DispatchIfDue(*Current);
+    DispatchIfDue(*Current.window, true);
     return !StopRequested;
 }
 
-// Ties the engine's open file and hook to one SearchFile call: whatever way
-// the call ends, exceptions included, the file is closed and the hook removed.
+// Ties the engine's open file and hook to one search: whatever way the search
+// ends, exceptions included, the file is closed and the hook removed.
 class ScanSession {
   public:
-    explicit ScanSession(FileProgress& file) {
-        Current = &file;
-        engine::BetweenBlocks = &search::BetweenBlocks;
-    }
+    ScanSession() { engine::BetweenBlocks = &search::BetweenBlocks; }
     ~ScanSession() {
         engine::CloseScanFile();
         engine::BetweenBlocks = nullptr;
-        Current = nullptr;
     }
     ScanSession(const ScanSession&) = delete;
     ScanSession& operator=(const ScanSession&) = delete;
 };
 
-void ScanOpenFile(FileProgress& file) {
-    const int radius = file.window.QuoteRadius();
+void ScanOpenFile(SearchWindow& window) {
+    const int radius = window.QuoteRadius();
     std::string quote;
     while (engine::FindFirstChar()) {
         if (StopRequested) {
             return;
         }
         if (engine::MatchRest()) {
-            if (++file.count == 1) {
-                file.window.CountFileFound();
-                file.window.OpenFileBlock(file.path, engine::ScanFileSize());
+            if (++Current.count == 1) {
+                window.CountFileFound();
+                window.OpenFileBlock(Current.path, engine::ScanFileSize());
             }
+            Current.shown = false;
             const std::int64_t position = engine::MatchPosition();
             engine::BuildQuote(position, radius, quote);
-            file.window.AddMatch(position, quote);
+            window.AddMatch(position, quote);
         }
         if (--HitsUntilClockCheck == 0) {
             HitsUntilClockCheck = HitsPerClockCheck;
-            DispatchIfDue(file);
+            DispatchIfDue(window, true);
         }
+    }
+}
+
+template <typename OpenFile>
+void Search(SearchWindow& window, const std::string& path, OpenFile openFile) {
+    StartFile(window, path);
+    engine::SetPattern(window.SearchText());
+    if (StopRequested) {
+        return;
+    }
+    const bool opened = openFile();
+    const ScanSession session;
+    // A run of small files, or of files that cannot be opened, must keep the
+    // window alive too.
+    DispatchIfDue(window, true);
+    if (!opened || StopRequested) {
+        return;
+    }
+    engine::ReadBlock();
+    ScanOpenFile(window);
+    if (!Current.shown && Current.count > 0) {
+        ShowProgress();
     }
 }
 
 }  // namespace
 
 void SearchFile(SearchWindow& window, const std::string& path) {
-    FileProgress file{window, path};
-    ShowProgress(file);
-    engine::SetPattern(window.SearchText());
-    if (StopRequested || !engine::OpenScanFile(path)) {
-        return;
-    }
-    const ScanSession session(file);
-    engine::ReadBlock();
-    if (StopRequested) {
-        return;
-    }
-    // A run of small files without hits must keep the window alive too.
-    DispatchIfDue(file);
-    ScanOpenFile(file);
-    if (file.count != file.shownCount) {
-        ShowProgress(file);
-    }
+    Search(window, path, [&path] { return engine::OpenScanFile(path); });
 }
+
+void SearchFileAt(SearchWindow& window, engine::NativeDirectory directory, const std::string& name,
+                  const std::string& path) {
+    Search(window, path, [directory, &name] { return engine::OpenScanFileAt(directory, name); });
+}
+
+namespace progress {
+
+std::uint64_t FilesStarted() {
+    return StartedFiles;
+}
+
+void DispatchBetweenFiles(SearchWindow& window, bool showLastFile) {
+    DispatchIfDue(window, showLastFile && Current.window == &window);
+}
+
+}  // namespace progress
 
 }  // namespace search

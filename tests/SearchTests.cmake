@@ -1,3 +1,8 @@
-add_executable(search_tests search/SearchFileTests.cpp search/JoinPathTests.cpp)
+add_executable(search_tests
+  search/RecordingWindow.h
+  search/SearchFileTests.cpp
+  search/SearchSubfoldersTests.cpp
+  search/JoinPathTests.cpp
+)
 target_link_libraries(search_tests PRIVATE tivoza_search GTest::gtest_main)
 gtest_discover_tests(search_tests TEST_PREFIX "search." DISCOVERY_TIMEOUT 60)

@@ -1,38 +1,30 @@
-// --engine: searches every regular file directly inside DIR, in name order,
-// driving the engine exactly as the file search does.
+// --engine: searches the regular files directly inside DIR, in name order,
+// driving the engine exactly as the file search does: the directory is opened
+// once and each file relative to it. With --subdirs the subdirectories follow,
+// walked in the window's order of names.
 
+#include <QByteArray>
+#include <QString>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Modes.h"
 #include "Output.h"
 #include "engine/Engine.h"
+#include "engine/ScanState.h"
+#include "search/JoinPath.h"
+#include "ui/common/DisplayText.h"
+#include "ui/filesel/NativeName.h"
+#include "walk/Listing.h"
+#include "walk/TreeWalk.h"
 
 namespace probe {
 
 namespace {
-
-// Regular files (links to them included) directly inside `dir`, as full
-// paths with exactly one separator, sorted by name byte for byte.
-std::vector<std::string> FilesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        std::error_code error;
-        if (entry.is_regular_file(error)) {
-            names.push_back(entry.path().filename().string());
-        }
-    }
-    std::sort(names.begin(), names.end());
-    const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + '/';
-    for (std::string& name : names) {
-        name.insert(0, prefix);
-    }
-    return names;
-}
 
 struct Totals {
     std::int64_t matches = 0;
@@ -40,33 +32,112 @@ struct Totals {
     std::int64_t bytes = 0;
 };
 
-void SearchOne(const std::string& path, const Options& options, LineWriter& out, Totals& totals) {
-    if (!engine::OpenScanFile(path)) {
-        return;
+// The order of the window's file and directory lists, through the one
+// comparison they use, so that a change of that order carries over here.
+void SortLikeTheWindow(std::vector<std::string>& names) {
+    struct Keyed {
+        QString shown;
+        QByteArray native;
+        std::size_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        QByteArray native = QByteArray::fromStdString(names[i]);
+        keyed.push_back({PathDisplayText(native), std::move(native), i});
     }
-    ++totals.files;
-    totals.bytes += engine::ScanFileSize();
-    std::string escapedPath;
-    AppendEscaped(escapedPath, path);
-    engine::ReadBlock();
-    std::string quote;
-    while (engine::FindFirstChar()) {
-        if (!engine::MatchRest()) {
-            continue;
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& left, const Keyed& right) {
+        return NameLess(left.shown, left.native, right.shown, right.native);
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const Keyed& k : keyed) {
+        sorted.push_back(std::move(names[k.index]));
+    }
+    names = std::move(sorted);
+}
+
+class Searcher {
+  public:
+    Searcher(const Options& options, Totals& totals) : options_(options), totals_(totals) {}
+
+    void Search(engine::NativeDirectory directory, const std::string& directoryPath,
+                const std::string& name) {
+        if (!engine::OpenScanFileAt(directory, name)) {
+            return;
         }
-        const std::int64_t position = engine::MatchPosition();
-        engine::BuildQuote(position, options.radius, quote);
-        ++totals.matches;
-        if (!options.quiet) {
-            out.Raw(escapedPath);
-            out.Char('\t');
-            out.Number(position);
-            out.Char('\t');
-            out.Escaped(quote);
-            out.Char('\n');
+        ++totals_.files;
+        engine::ReadBlock();
+        bool pathWritten = false;
+        while (engine::FindFirstChar()) {
+            if (!engine::MatchRest()) {
+                continue;
+            }
+            const std::int64_t position = engine::MatchPosition();
+            engine::BuildQuote(position, options_.radius, quote_);
+            ++totals_.matches;
+            if (!options_.quiet) {
+                if (!pathWritten) {  // only files with matches pay for their path
+                    search::JoinPathInto(path_, directoryPath, name);
+                    escapedPath_.clear();
+                    AppendEscaped(escapedPath_, path_);
+                    pathWritten = true;
+                }
+                out_.Raw(escapedPath_);
+                out_.Char('\t');
+                out_.Number(position);
+                out_.Char('\t');
+                out_.Escaped(quote_);
+                out_.Char('\n');
+            }
+        }
+        // The bytes the scan went through, which is the whole file: counted
+        // from the reads, as the window's search asks no size per file.
+        totals_.bytes += engine::BufStart + engine::BufLen;
+        engine::CloseScanFile();
+    }
+
+  private:
+    const Options& options_;
+    Totals& totals_;
+    LineWriter out_{stdout};
+    std::string quote_;
+    std::string path_;
+    std::string escapedPath_;
+};
+
+// The regular files (links to them included) directly inside the directory,
+// sorted by name byte for byte.
+void SearchDirectory(const std::string& dir, Searcher& searcher) {
+    const walk::Directory directory = walk::Directory::Open(dir);
+    std::vector<walk::Entry> entries;
+    if (!walk::ListDirectory(directory, entries)) {
+        throw std::runtime_error("cannot read directory " + dir);
+    }
+    std::vector<std::string> names;
+    for (walk::Entry& entry : entries) {
+        if (entry.kind == walk::EntryKind::File) {
+            names.push_back(std::move(entry.name));
         }
     }
-    engine::CloseScanFile();
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        searcher.Search(directory.Native(), dir, name);
+    }
+}
+
+// The directory's files, then its subdirectories depth first, in the window's
+// order and without a mask ("Todos").
+void SearchTree(const std::string& dir, Searcher& searcher) {
+    if (!walk::Directory::Open(dir).IsOpen()) {
+        throw std::runtime_error("cannot read directory " + dir);
+    }
+    walk::TreeWalk tree(dir, {.sortNames = SortLikeTheWindow});
+    for (walk::TreeWalk::Step step; (step = tree.Next()) != walk::TreeWalk::Step::End;) {
+        if (step == walk::TreeWalk::Step::File) {
+            searcher.Search(tree.FileDirectory().Native(), tree.DirectoryPath(), tree.FileName());
+        }
+    }
 }
 
 }  // namespace
@@ -76,17 +147,20 @@ int RunEngineMode(const Arguments& arguments) {
     if (!options) {
         std::fputs(
             "usage: tivoza-probe --engine [--radius N] [--quiet] [--ignore-case] "
-            "[--all-encodings] TEXT DIR\n",
+            "[--all-encodings] [--subdirs] TEXT DIR\n",
             stderr);
         return ExitUsage;
     }
     const auto started = std::chrono::steady_clock::now();
-    const std::vector<std::string> files = FilesIn(options->dir);
-    LineWriter out(stdout);
     Totals totals;
-    engine::SetPattern(options->text, {options->ignoreCase, options->allEncodings});
-    for (const std::string& path : files) {
-        SearchOne(path, *options, out, totals);
+    {
+        Searcher searcher(*options, totals);
+        engine::SetPattern(options->text, {options->ignoreCase, options->allEncodings});
+        if (options->subdirs) {
+            SearchTree(options->dir, searcher);
+        } else {
+            SearchDirectory(options->dir, searcher);
+        }
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     if (options->quiet) {

@@ -11,12 +11,13 @@ namespace probe {
 using Arguments = std::vector<std::string>;
 
 // What the modes are asked: [--radius N] [--quiet] [--ignore-case]
-// [--all-encodings] [--file NAME] [--stop-after MS] TEXT DIR.
+// [--all-encodings] [--subdirs] [--file NAME] [--stop-after MS] TEXT DIR.
 struct Options {
     int radius = 10;
     bool quiet = false;
     bool ignoreCase = false;          // engine mode only, for now
     bool allEncodings = false;        // engine mode only, for now
+    bool subdirs = false;             // engine mode only, for now
     std::optional<std::string> file;  // only where the mode takes it
     int stopAfterMs = -1;             // presses "Detiene" this long after the start
     std::string text;
@@ -25,7 +26,7 @@ struct Options {
 // Nothing when the arguments are not of that form.
 std::optional<Options> ParseOptions(const Arguments& arguments, bool takesWindowOptions);
 
-// --engine [--radius N] [--quiet] [--ignore-case] [--all-encodings] TEXT DIR
+// --engine [--radius N] [--quiet] [--ignore-case] [--all-encodings] [--subdirs] TEXT DIR
 int RunEngineMode(const Arguments& arguments);
 
 // [--radius N] [--quiet] [--file NAME] [--stop-after MS] TEXT DIR: the real

@@ -37,6 +37,8 @@ std::optional<Options> ParseOptions(const Arguments& arguments, bool takesWindow
             options.ignoreCase = true;
         } else if (arg == "--all-encodings" && !takesWindowOptions) {
             options.allEncodings = true;
+        } else if (arg == "--subdirs" && !takesWindowOptions) {
+            options.subdirs = true;
         } else if (arg == "--file" && hasValue && takesWindowOptions) {
             options.file = arguments[++i];
         } else if (arg == "--stop-after" && hasValue && takesWindowOptions) {

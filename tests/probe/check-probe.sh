@@ -32,6 +32,12 @@ $dir/sp ace\\\\x.txt	1	[XY]"
 actual=$("$probe" --engine XY "$dir")
 [[ "$actual" == "$expected" ]] || fail "match lines" "$expected" "$actual"
 
+# --subdirs: the same, then the subdirectory's files; the FIFO is never opened.
+actual=$("$probe" --engine --subdirs XY "$dir")
+expected="$expected
+$dir/c/inside	1	[XY]"
+[[ "$actual" == "$expected" ]] || fail "match lines with subdirectories" "$expected" "$actual"
+
 # The directory may end in a separator; no second one is added.
 actual=$("$probe" --engine --radius 2 XY "$dir/" | head -n 2)
 expected="$dir/a.txt	5	y [XY] t

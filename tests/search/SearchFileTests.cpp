@@ -2,56 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "RecordingWindow.h"
 #include "engine/Engine.h"
+#include "walk/Directory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Records what the search asks of the window, one line per call.
-class RecordingWindow final : public search::SearchWindow {
-  public:
-    std::string text;
-    int radius = 10;
-    std::vector<std::string> calls;
-    int dispatches = 0;
-    int stopAfterDispatches = -1;  // sets StopRequested at this dispatch
-    bool throwOnMatch = false;
+using searchtest::RecordingWindow;
 
-    std::string SearchText() const override { return text; }
-    int QuoteRadius() const override { return radius; }
-    void SetStatusText(const std::string& status) override { calls.push_back("status " + status); }
-    void OpenFileBlock(const std::string& path, std::int64_t size) override {
-        calls.push_back("block " + path + " " + std::to_string(size));
-    }
-    void AddMatch(std::int64_t position, std::string_view quote) override {
-        if (throwOnMatch) {
-            throw std::runtime_error("window failed");
-        }
-        calls.push_back("match " + std::to_string(position) + " " + std::string(quote));
-    }
-    void CountFileFound() override { calls.push_back("found"); }
-    void ProcessMessages() override {
-        if (++dispatches == stopAfterDispatches) {
-            search::StopRequested = true;
-        }
-    }
-    std::vector<std::string> RowCalls() const {
-        std::vector<std::string> rows;
-        for (const auto& c : calls) {
-            if (c.rfind("status", 0) != 0) {
-                rows.push_back(c);
-            }
-        }
-        return rows;
-    }
-};
+constexpr auto Never = std::chrono::steady_clock::duration::max();
+constexpr auto Always = std::chrono::steady_clock::duration::zero();
 
 int OpenDescriptors() {
     return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/fd"), {}));
@@ -83,42 +52,82 @@ class SearchFileTest : public ::testing::Test {
 
 TEST_F(SearchFileTest, WritesOneBlockWithEveryMatchAndCountsTheFileOnce) {
     const std::string path = Write("a.txt", "ab-xx-ab-yy-ab");
+    search::DispatchInterval = Never;
     RecordingWindow window;
     window.text = "ab";
     search::SearchFile(window, path);
 
+    // The status line is written once, at the end, with the count.
     const std::vector<std::string> expected = {
         "found",
         "block " + path + " 14",
         "match 1 [ab]-xx-ab-yy-",
         "match 7 ab-xx-[ab]-yy-ab",
         "match 13 -xx-ab-yy-[ab]",
+        "status Revisando: " + path + "  Apariciones: 3",
     };
-    EXPECT_EQ(window.RowCalls(), expected);
-    EXPECT_EQ(window.calls.front(), "status Revisando: " + path);
-    EXPECT_EQ(window.calls.back(), "status Revisando: " + path + "  Apariciones: 3");
+    EXPECT_EQ(window.calls, expected);
 }
 
-TEST_F(SearchFileTest, FilesWithoutMatchesOnlyShowTheirPath) {
+TEST_F(SearchFileTest, StatusLineIsWrittenOnlyRightBeforeADispatch) {
     struct Case {
         const char* name;
         std::string text;
         bool create;
+        bool dispatchDue;
+        std::vector<std::string> calls;  // "P" stands for the path
     };
     const Case cases[] = {
-        {"no match", "zz", true},
-        {"empty search text", "", true},
-        {"missing file", "ab", false},
+        {"no match, no dispatch due", "zz", true, false, {}},
+        {"no match, dispatch due", "zz", true, true, {"status Revisando: P", "dispatch"}},
+        {"empty search text", "", true, true, {"status Revisando: P", "dispatch"}},
+        {"missing file", "ab", false, true, {"status Revisando: P", "dispatch"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = c.create ? Write("f.txt", "ab ab ab") : (dir / "gone").string();
+        search::DispatchInterval = c.dispatchDue ? Always : Never;
         RecordingWindow window;
         window.text = c.text;
         search::SearchFile(window, path);
-        EXPECT_TRUE(window.RowCalls().empty());
-        EXPECT_EQ(window.calls, std::vector<std::string>{"status Revisando: " + path});
+        std::vector<std::string> expected = c.calls;
+        for (std::string& call : expected) {
+            if (call.ends_with(" P")) {
+                call.replace(call.size() - 1, 1, path);
+            }
+        }
+        EXPECT_EQ(window.calls, expected);
     }
+}
+
+TEST_F(SearchFileTest, EveryDispatchShowsTheFileBeingRead) {
+    const std::string small = Write("small.txt", "xxxx");
+    const std::string big = Write("big.txt", std::string(4 * engine::BlockSize, 'x'));
+    search::DispatchInterval = Always;
+    RecordingWindow window;
+    window.text = "q";
+    search::SearchFile(window, small);
+    search::SearchFile(window, big);
+    // The text changes once per file, not at every dispatch.
+    std::vector<std::string> expected = {"status Revisando: " + small, "dispatch",
+                                         "status Revisando: " + big};
+    expected.resize(window.calls.size(), "dispatch");
+    EXPECT_EQ(window.calls, expected);
+    EXPECT_GE(window.dispatches, 5);  // once per file, then between blocks
+}
+
+TEST_F(SearchFileTest, SearchFileAtOpensTheNameInTheDirectoryAndShowsThePathGiven) {
+    Write("a.txt", "..ab");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const walk::Directory directory = walk::Directory::Open(dir.string());
+    search::DispatchInterval = Never;
+    RecordingWindow window;
+    window.text = "ab";
+    search::SearchFileAt(window, directory.Native(), "a.txt", "shown/a.txt");
+    search::SearchFileAt(window, directory.Native(), "fifo", "shown/fifo");  // never opened
+    const std::vector<std::string> expected = {"found", "block shown/a.txt 4", "match 3 ..[ab]",
+                                               "status Revisando: shown/a.txt  Apariciones: 1"};
+    EXPECT_EQ(window.calls, expected);
 }
 
 TEST_F(SearchFileTest, QuotesTakeTheWindowsRadius) {
@@ -129,15 +138,6 @@ TEST_F(SearchFileTest, QuotesTakeTheWindowsRadius) {
     search::SearchFile(window, path);
     EXPECT_EQ(window.RowCalls().back(),
               "match 61 " + std::string(50, 'x') + "[HIT]" + std::string(50, 'y'));
-}
-
-TEST_F(SearchFileTest, DispatchesBetweenBlocksOfAFileWithoutHits) {
-    const std::string path = Write("big.txt", std::string(4 * engine::BlockSize, 'x'));
-    search::DispatchInterval = std::chrono::steady_clock::duration::zero();
-    RecordingWindow window;
-    window.text = "q";
-    search::SearchFile(window, path);
-    EXPECT_GE(window.dispatches, 4);
 }
 
 TEST_F(SearchFileTest, StopEndsTheScanWithTheFileClosedAndRowsComplete) {

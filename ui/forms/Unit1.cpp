@@ -38,6 +38,7 @@
 #include "ui/forms/Unit2.h"
 #include "ui/results/ResultsGrid.h"
 #include "ui/results/ResultsModel.h"
+#include "walk/Directory.h"
 
 TForm1* Form1 = nullptr;
 
@@ -386,9 +387,20 @@ void TForm1::Acercade1Click() {
 void TForm1::Button1Click() {
     RunSearchCommand([this] {
         const std::string directory = FileListBox1->Directory().toStdString();
+        // Opened once, so that each file is looked up by its name alone.
+        const walk::Directory listed = walk::Directory::Open(directory);
+        struct ListedScope {
+            TForm1& form;
+            ~ListedScope() { form.ListedDirectory = nullptr; }
+        } scope{*this};
+        ListedDirectory = listed.IsOpen() ? &listed : nullptr;
         const int count = FileListBox1->ItemCount();
+        std::string path;
         for (int i = 0; i < count; ++i) {
-            SearchOneFile(search::JoinPath(directory, FileListBox1->ItemName(i).toStdString()));
+            const QByteArray name = FileListBox1->ItemName(i);
+            ListedName.assign(name.constData(), std::size_t(name.size()));
+            search::JoinPathInto(path, directory, ListedName);
+            SearchOneFile(path);
             if (search::StopRequested) {
                 break;
             }
@@ -406,7 +418,11 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::SearchOneFile(const std::string& path) {
-    search::SearchFile(*this, path);
+    if (ListedDirectory != nullptr) {
+        search::SearchFileAt(*this, ListedDirectory->Native(), ListedName, path);
+    } else {
+        search::SearchFile(*this, path);
+    }
 }
 
 void TForm1::Button3Click() {

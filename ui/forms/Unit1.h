@@ -25,6 +25,9 @@ class FileListBox;
 class FilterComboBox;
 class ResultsGrid;
 class ResultsModel;
+namespace walk {
+class Directory;
+}
 
 // The main window: search text, file selection, results table, search
 // buttons and status bar. It is also what the file search writes into.
@@ -150,6 +153,10 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     QShortcut* RereadShortcut = nullptr;
     bool SearchRunning = false;
     bool CloseAfterSearch = false;
+    // While "Busca aquí" runs: the listed directory, open, and the name of
+    // the file SearchOneFile is given, which it then opens relative to it.
+    const walk::Directory* ListedDirectory = nullptr;
+    std::string ListedName;
 };
 
 // The one main window, alive from start-up to exit.

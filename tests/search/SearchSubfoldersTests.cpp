@@ -1,0 +1,155 @@
+#include "search/SearchSubfolders.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "RecordingWindow.h"
+#include "search/SearchFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using searchtest::RecordingWindow;
+
+constexpr auto Never = std::chrono::steady_clock::duration::max();
+constexpr auto Always = std::chrono::steady_clock::duration::zero();
+
+class SearchSubfoldersTest : public ::testing::Test {
+  protected:
+    fs::path root;
+
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("tivoza-subfolders-" +
+                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(root);
+        search::StopRequested = false;
+    }
+    void TearDown() override {
+        fs::remove_all(root);
+        search::StopRequested = false;
+        search::DispatchInterval = std::chrono::milliseconds(15);
+    }
+    void Write(const std::string& relative, const std::string& content) const {
+        fs::create_directories((root / relative).parent_path());
+        std::ofstream(root / relative, std::ios::binary) << content;
+    }
+    std::string Path(const std::string& relative) const { return (root / relative).string(); }
+};
+
+void SortIgnoringCase(std::vector<std::string>& names) {
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    std::sort(names.begin(), names.end(),
+              [&](const std::string& l, const std::string& r) { return lower(l) < lower(r); });
+}
+
+bool NotALog(const std::string& name) {
+    return !name.ends_with(".log");
+}
+
+std::vector<std::string> Blocks(const RecordingWindow& window) {
+    std::vector<std::string> blocks;
+    for (const std::string& call : window.calls) {
+        if (call.starts_with("block ")) {
+            blocks.push_back(call);
+        }
+    }
+    return blocks;
+}
+
+TEST_F(SearchSubfoldersTest, SearchesSubfoldersDepthFirstInTheCallersOrderThroughTheFilter) {
+    Write("top.txt", "hola");  // the file list's own: searched before, not here
+    Write("b/1.txt", "hola");
+    Write("b/2.log", "hola");
+    Write("A/x.txt", "hola hola");
+    Write("A/deep/y.txt", "-hola");
+    Write("A/no.txt", "nada");
+    fs::create_directory_symlink("..", root / "A/loop");
+    fs::create_symlink("../b/1.txt", root / "A/lf");
+    ASSERT_EQ(::mkfifo((root / "A/p").c_str(), 0600), 0);  // would wait for a writer
+
+    search::DispatchInterval = Never;
+    RecordingWindow window;
+    window.text = "hola";
+    search::SearchSubfolders(window, root.string(), SortIgnoringCase, NotALog);
+
+    const std::vector<std::string> expected = {
+        "block " + Path("A/lf") + " 4",
+        "block " + Path("A/x.txt") + " 9",
+        "block " + Path("A/deep/y.txt") + " 5",
+        "block " + Path("b/1.txt") + " 4",
+    };
+    EXPECT_EQ(Blocks(window), expected);
+    EXPECT_EQ(window.calls.back(), "status Revisando: " + Path("b/1.txt") + "  Apariciones: 1");
+}
+
+TEST_F(SearchSubfoldersTest, StopEndsTheWalkOfALargeEmptyTree) {
+    // Reading the root takes several steps (its own files are not searched),
+    // entering and leaving each directory more; each step may dispatch.
+    // Directories are few: removing them is slow on some file systems.
+    for (int i = 0; i < 1100; ++i) {
+        Write(std::to_string(i) + ".txt", "hola");
+    }
+    for (int i = 0; i < 100; ++i) {
+        fs::create_directory(root / std::to_string(100 + i));
+    }
+    Write("z/last.txt", "hola");
+    search::DispatchInterval = Always;
+
+    RecordingWindow whole;
+    whole.text = "hola";
+    search::SearchSubfolders(whole, root.string(), walk::SortByBytes, {});
+    ASSERT_EQ(Blocks(whole), std::vector<std::string>{"block " + Path("z/last.txt") + " 4"});
+    ASSERT_GT(whole.dispatches, 200);
+
+    for (const int stopAt : {2, 100}) {  // while the root is read; between directories
+        SCOPED_TRACE(stopAt);
+        search::StopRequested = false;
+        RecordingWindow stopped;
+        stopped.text = "hola";
+        stopped.stopAfterDispatches = stopAt;
+        search::SearchSubfolders(stopped, root.string(), walk::SortByBytes, {});
+        EXPECT_EQ(stopped.dispatches, stopAt);
+        EXPECT_TRUE(Blocks(stopped).empty());
+    }
+}
+
+TEST_F(SearchSubfoldersTest, BetweenDirectoriesTheStatusShowsOnlyAFileOfThisWalk) {
+    Write("earlier.txt", "nada");
+    fs::create_directories(root / "walk/a");
+    Write("walk/b/1.txt", "nada");
+    fs::create_directories(root / "walk/c/d");
+    RecordingWindow window;
+    window.text = "hola";
+    // A file read before the walk whose status never had to be shown.
+    search::DispatchInterval = Never;
+    search::SearchFile(window, Path("earlier.txt"));
+    ASSERT_TRUE(window.calls.empty());
+
+    search::DispatchInterval = Always;
+    search::SearchSubfolders(window, Path("walk"), walk::SortByBytes, {});
+    const std::string status = "status Revisando: " + Path("walk/b/1.txt");
+    const auto shown = std::find(window.calls.begin(), window.calls.end(), status);
+    ASSERT_NE(shown, window.calls.end());
+    // Before it only dispatches; after it, dispatches that keep showing it.
+    EXPECT_TRUE(std::all_of(window.calls.begin(), shown,
+                            [](const std::string& c) { return c == "dispatch"; }));
+    EXPECT_TRUE(std::all_of(shown + 1, window.calls.end(),
+                            [](const std::string& c) { return c == "dispatch"; }));
+    EXPECT_GE(std::count(shown, window.calls.end(), "dispatch"), 3);
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// The tree walk: order and filter from the caller, links, directories that
+// vanish, deep trees, and virtual file systems.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "WalkTestSupport.h"
+#include "walk/TreeWalk.h"
+#include "walk/VirtualFileSystem.h"
+
+namespace {
+
+using walk::TreeWalk;
+using walktest::ScratchTree;
+
+// Walks to the end and lists each file visited by its path below the root.
+// Each file is read through the handle the walk gives; a file whose content
+// is not its own path (a link) shows as "path -> content". `eachStep` runs
+// after every step.
+std::vector<std::string> Visit(const std::string& root, walk::WalkOptions options,
+                               const std::function<void(TreeWalk::Step)>& eachStep = {}) {
+    std::vector<std::string> visited;
+    TreeWalk tree(root, std::move(options));
+    for (TreeWalk::Step step; (step = tree.Next()) != TreeWalk::Step::End;) {
+        if (step == TreeWalk::Step::File) {
+            std::string path =
+                tree.DirectoryPath().substr(std::min(root.size() + 1, tree.DirectoryPath().size()));
+            if (!path.empty()) {
+                path += '/';
+            }
+            path += tree.FileName();
+            const std::string content =
+                walktest::ReadAt(tree.FileDirectory().Native(), tree.FileName());
+            visited.push_back(content == path ? path : path + " -> " + content);
+        }
+        if (eachStep) {
+            eachStep(step);
+        }
+    }
+    return visited;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+TEST(TreeWalk, VisitsFilesThenSubdirectoriesInTheCallersOrderWithoutFollowingDirectoryLinks) {
+    ScratchTree tree;
+    tree.File("a.txt");
+    tree.File("B.txt");
+    tree.File("c.log");
+    tree.Link("lf", "a.txt");
+    tree.Link("loop", ".");
+    tree.Link("broken", "nowhere");
+    tree.Fifo("fifo");
+    tree.Dir("sub1");
+    tree.File("sub1/x.txt");
+    tree.File("sub1/Y.log");
+    tree.Link("sub1/up", "..");
+    tree.Dir("sub1/deeper");
+    tree.File("sub1/deeper/z.txt");
+    tree.Dir("Sub2");
+    tree.File("Sub2/w.txt");
+    tree.File("Sub2/p.log");
+    tree.Fifo("Sub2/fifo2");
+    tree.Link("sub1-link", "sub1");
+
+    const walk::NameSorter ignoringCase = [](std::vector<std::string>& names) {
+        std::sort(names.begin(), names.end(),
+                  [](const std::string& l, const std::string& r) { return Lower(l) < Lower(r); });
+    };
+    const walk::NameSorter reversed = [](std::vector<std::string>& names) {
+        std::sort(names.rbegin(), names.rend());
+    };
+    const walk::FileFilter textOnly = [](const std::string& name) {
+        return name.ends_with(".txt");
+    };
+    struct Case {
+        const char* name;
+        walk::WalkOptions options;
+        std::vector<std::string> visited;
+    };
+    const Case cases[] = {
+        {"byte order, every file",
+         {},
+         {"B.txt", "a.txt", "c.log", "lf -> a.txt", "Sub2/p.log", "Sub2/w.txt", "sub1/Y.log",
+          "sub1/x.txt", "sub1/deeper/z.txt"}},
+        {"reversed",
+         {.sortNames = reversed},
+         {"lf -> a.txt", "c.log", "a.txt", "B.txt", "sub1/x.txt", "sub1/Y.log", "sub1/deeper/z.txt",
+          "Sub2/w.txt", "Sub2/p.log"}},
+        {"letter case ignored, .txt only, not the root's files",
+         {.sortNames = ignoringCase, .acceptsFile = textOnly, .rootFiles = false},
+         {"sub1/x.txt", "sub1/deeper/z.txt", "Sub2/w.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Visit(tree.Root(), c.options), c.visited);
+    }
+}
+
+TEST(TreeWalk, LeavesOutDirectoriesThatCannotBeOpened) {
+    // Permissions would not do: tests may run as root, who reads anything. A
+    // directory removed after its parent was listed cannot be opened by anyone.
+    ScratchTree tree;
+    for (const char* dir : {"a", "b", "c"}) {
+        tree.Dir(dir);
+        tree.File(std::string(dir) + "/1");
+    }
+    bool removed = false;
+    const auto visited = Visit(tree.Root(), {}, [&](TreeWalk::Step step) {
+        if (step == TreeWalk::Step::File && !removed) {
+            const int root = ::open(tree.Root().c_str(), O_RDONLY | O_DIRECTORY);
+            walktest::RemoveAt(root, "b");
+            ::close(root);
+            removed = true;
+        }
+    });
+    EXPECT_EQ(visited, (std::vector<std::string>{"a/1", "c/1"}));
+    EXPECT_TRUE(Visit(tree.Root() + "/missing", {}).empty());
+}
+
+TEST(TreeWalk, ReachesFilesBelowPathsPastTheSystemLimit) {
+    ScratchTree tree;
+    const std::string deep = walktest::BuildDeepChain(tree, "", 20, 250);
+    tree.File(deep + "/deepest");
+    tree.File("z");
+    ASSERT_GT(tree.Root().size() + deep.size(), 4096u);
+    EXPECT_EQ(Visit(tree.Root(), {}), (std::vector<std::string>{"z", deep + "/deepest"}));
+}
+
+TEST(TreeWalk, KeepsFewDirectoriesOpenInADeepTree) {
+    // Each level: a file, the next level, then a sibling visited on the way
+    // back, which needs the level's handle again.
+    ScratchTree tree;
+    std::string level;
+    for (int depth = 0; depth < 8; ++depth) {
+        tree.File(level + "f");
+        tree.Dir(level + "e");
+        tree.File(level + "e/g");
+        level += "d/";
+        tree.Dir(level.substr(0, level.size() - 1));
+    }
+    const auto everyHandle = Visit(tree.Root(), {});
+    ASSERT_EQ(everyHandle.size(), 16u);
+
+    const int before = walktest::OpenDescriptorCount();
+    int most = before;
+    const auto fewHandles = Visit(tree.Root(), {.maxOpenDirectories = 2}, [&](TreeWalk::Step) {
+        most = std::max(most, walktest::OpenDescriptorCount());
+    });
+    EXPECT_EQ(fewHandles, everyHandle);
+    EXPECT_LE(most - before, 3);  // two directories and a listing
+    EXPECT_EQ(walktest::OpenDescriptorCount(), before);
+}
+
+// The first mount point of `type` in this process's mount table, or "".
+std::string MountOfType(const std::string& type) {
+    std::ifstream mounts("/proc/self/mounts");
+    for (std::string line; std::getline(mounts, line);) {
+        std::istringstream fields(line);
+        std::string device, mountPoint, mountType;
+        fields >> device >> mountPoint >> mountType;
+        if (mountType == type && mountPoint.find('\\') == std::string::npos) {
+            return mountPoint;
+        }
+    }
+    return {};
+}
+
+TEST(VirtualFileSystem, ToldByTheFileSystemType) {
+    ScratchTree tree;
+    struct Case {
+        std::string path;
+        bool isVirtual;
+    };
+    std::vector<Case> cases = {
+        {"/proc", true}, {"/proc/self", true}, {"/sys", true}, {tree.Root(), false}, {"/", false}};
+    // devtmpfs calls itself tmpfs; a plain tmpfs is an ordinary file system.
+    if (const std::string dev = MountOfType("devtmpfs"); !dev.empty()) {
+        cases.push_back({dev, true});
+    }
+    if (const std::string tmp = MountOfType("tmpfs"); !tmp.empty()) {
+        cases.push_back({tmp, false});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const walk::Directory directory = walk::Directory::Open(c.path);
+        ASSERT_TRUE(directory.IsOpen());
+        EXPECT_EQ(walk::IsOnVirtualFileSystem(directory), c.isVirtual);
+    }
+}
+
+TEST(VirtualFileSystem, NeverEnteredByTheWalk) {
+    // Rooted at /proc, every subdirectory is on proc: nothing below is visited.
+    int steps = 0;
+    const auto visited = Visit("/proc", {.rootFiles = false}, [&](TreeWalk::Step) { ++steps; });
+    EXPECT_TRUE(visited.empty());
+    EXPECT_LT(steps, 100000);
+}
+
+}  // namespace
