@@ -5,6 +5,7 @@ add_executable(ui_filesel_tests
   ${CMAKE_CURRENT_LIST_DIR}/filesel/Main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filesel/TestSuites.h
   ${CMAKE_CURRENT_LIST_DIR}/support/Mouse.h
+  ${CMAKE_CURRENT_LIST_DIR}/filesel/ReportedFailures.h
   ${CMAKE_CURRENT_LIST_DIR}/filesel/SampleDirectory.h
   ${CMAKE_CURRENT_LIST_DIR}/filesel/SampleDirectory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filesel/FileMaskTest.cpp

@@ -57,7 +57,7 @@ class GapMeter {
 bool SelectFile(FileListBox& list, const std::string& name) {
     for (int i = 0; i < list.ItemCount(); ++i) {
         if (list.ItemName(i).toStdString() == name) {
-            list.setCurrentRow(i);
+            list.SelectItem(i);
             return true;
         }
     }

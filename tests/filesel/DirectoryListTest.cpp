@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "tests/filesel/ReportedFailures.h"
 #include "tests/filesel/SampleDirectory.h"
 #include "tests/filesel/TestSuites.h"
 #include "tests/support/Mouse.h"
@@ -13,8 +14,8 @@ namespace {
 
 QList<QByteArray> ItemData(const DirectoryListBox& list, int role) {
     QList<QByteArray> values;
-    for (int i = 0; i < list.count(); ++i) {
-        values.append(list.item(i)->data(role).toByteArray());
+    for (int i = 0; i < list.ItemCount(); ++i) {
+        values.append(list.model()->index(i, 0).data(role).toByteArray());
     }
     return values;
 }
@@ -42,14 +43,16 @@ int RowOf(const DirectoryListBox& list, const QByteArray& path) {
     return int(ItemData(list, DirectoryListBox::PathRole).lastIndexOf(path));
 }
 
+QPoint CenterOf(const DirectoryListBox& list, int row) {
+    return list.visualRect(list.model()->index(row, 0)).center();
+}
+
 void DoubleClickRow(DirectoryListBox& list, int row) {
-    const QRect rect = list.visualItemRect(list.item(row));
-    DoubleClick(list.viewport(), rect.center());
+    DoubleClick(list.viewport(), CenterOf(list, row));
 }
 
 void ClickRowAndPressEnter(DirectoryListBox& list, int row) {
-    const QRect rect = list.visualItemRect(list.item(row));
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, CenterOf(list, row));
     QTest::keyClick(&list, Qt::Key_Return);
 }
 
@@ -89,10 +92,9 @@ void DirectoryListTest::ListsPathThenSubdirectories() {
     const QList<QByteArray> path = PathParts(sample_->Path());
     const QList<QByteArray> subdirectories{"alpha", "folder.txt", "Sub"};
     QCOMPARE(ItemData(lists.directories, DirectoryListBox::NameRole), path + subdirectories);
-    QCOMPARE(lists.directories.item(0)->text(), QStringLiteral("/"));
-    QCOMPARE(lists.directories.currentRow(), path.size() - 1);
-    QCOMPARE(lists.directories.item(int(path.size()))->data(DirectoryListBox::PathRole),
-             QVariant(sample_->PathOf("alpha")));
+    QCOMPARE(lists.directories.model()->index(0, 0).data().toString(), QStringLiteral("/"));
+    QCOMPARE(lists.directories.currentIndex().row(), path.size() - 1);
+    QCOMPARE(lists.directories.ItemPath(int(path.size())), sample_->PathOf("alpha"));
     QCOMPARE(lists.files.Directory(), sample_->Path());
     QVERIFY(FileNames(lists.files).contains("b.txt"));
 }
@@ -101,8 +103,8 @@ void DirectoryListTest::SingleClickOpensNothing() {
     Lists lists;
     lists.directories.SetDirectory(sample_->Path());
     const int sub = RowOf(lists.directories, sample_->PathOf("Sub"));
-    const QRect rect = lists.directories.visualItemRect(lists.directories.item(sub));
-    QTest::mouseClick(lists.directories.viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseClick(lists.directories.viewport(), Qt::LeftButton, {},
+                      CenterOf(lists.directories, sub));
     QCOMPARE(lists.directories.Directory(), sample_->Path());
     QCOMPARE(lists.files.Directory(), sample_->Path());
 }
@@ -164,8 +166,11 @@ void DirectoryListTest::UnreadableDirectoryChangesNothing() {
     const int row = RowOf(lists.directories, path + "/gone");
     QSignalSpy changed(&lists.directories, &DirectoryListBox::DirectoryChanged);
 
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, DoubleClickRow(lists.directories, row));
-    QTest::mouseRelease(lists.directories.viewport(), Qt::LeftButton);  // skipped by the throw
+    // Opened by the user, the failure goes to the application's error handler.
+    const ReportedFailures failures;
+    DoubleClickRow(lists.directories, row);
+    ClickRowAndPressEnter(lists.directories, row);
+    QCOMPARE(failures.Count(), 2);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                              lists.directories.SetDirectory(path + "/kept.txt"));
 

@@ -1,11 +1,15 @@
 #include <QtTest>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
+#include "tests/filesel/ReportedFailures.h"
 #include "tests/filesel/SampleDirectory.h"
 #include "tests/filesel/TestSuites.h"
 #include "tests/support/Mouse.h"
+#include "ui/common/DisplayText.h"
+#include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
 
@@ -25,8 +29,8 @@ QList<QByteArray> Names(const FileListBox& list) {
 
 QList<QString> Texts(const FileListBox& list) {
     QList<QString> texts;
-    for (int i = 0; i < list.count(); ++i) {
-        texts.append(list.item(i)->text());
+    for (int i = 0; i < list.ItemCount(); ++i) {
+        texts.append(list.ItemText(i));
     }
     return texts;
 }
@@ -36,8 +40,7 @@ int IndexOf(const FileListBox& list, const QByteArray& name) {
 }
 
 void ClickItem(FileListBox& list, int index) {
-    const QRect rect = list.visualItemRect(list.item(index));
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.ItemRect(index).center());
 }
 
 // The filter box and the file list as the window links them, on the sample directory.
@@ -66,8 +69,11 @@ class FileListTest final : public QObject {
     void FilterEntryListsMatchingFilesInOrder_data();
     void FilterEntryListsMatchingFilesInOrder();
     void StartsOnFirstEntry();
+    void ListsSortNamesTheSpanishWay_data();
+    void ListsSortNamesTheSpanishWay();
     void PicturesTellProgramsFromDocuments();
     void NamesKeepTheirBytes();
+    void NamesShowAsTheirDisplayText();
     void FileNameJoinsDirectoryAndSelection_data();
     void FileNameJoinsDirectoryAndSelection();
     void DoubleClickReportsTheClickedFile();
@@ -129,19 +135,61 @@ void FileListTest::StartsOnFirstEntry() {
     QCOMPARE(chain.list.Mask(), QStringLiteral("*.*"));
 }
 
+void FileListTest::ListsSortNamesTheSpanishWay_data() {
+    QTest::addColumn<bool>("asDirectories");
+    QTest::newRow("file list") << false;
+    QTest::newRow("directory list") << true;
+}
+
+// Accents sort with their letter and "ñ" after "n", letter case is ignored, and runs of
+// digits sort by their value.
+void FileListTest::ListsSortNamesTheSpanishWay() {
+    QFETCH(bool, asDirectories);
+    const QList<QByteArray> expected{"9",    "10",    "abeja", "Árbol", "avión",
+                                     "Nube", "ñandú", "oso",   "Zeta"};
+    QTemporaryDir temporary;
+    const QByteArray path = QFile::encodeName(temporary.path());
+    for (const QByteArray& name : expected) {
+        const std::filesystem::path entry = (path + '/' + name).toStdString();
+        if (asDirectories) {
+            std::filesystem::create_directory(entry);
+        } else {
+            QFile(QFile::decodeName(entry.c_str())).open(QIODevice::WriteOnly);
+        }
+    }
+
+    DirectoryListBox directories;
+    FileListBox files;
+    directories.SetFileList(&files);
+    directories.SetDirectory(path);
+    QList<QByteArray> listed;
+    if (asDirectories) {
+        const int subdirectories = directories.ItemCount() - int(expected.size());
+        for (int i = subdirectories; i < directories.ItemCount(); ++i) {
+            listed.append(
+                directories.model()->index(i, 0).data(DirectoryListBox::NameRole).toByteArray());
+        }
+    } else {
+        listed = Names(files);
+    }
+    QCOMPARE(listed, expected);
+}
+
 void FileListTest::PicturesTellProgramsFromDocuments() {
     FileListBox list;
     list.SetDirectory(sample_->Path());
     const QList<QByteArray> programs{"run.sh", "SETUP.EXE", "tool.Bat"};
-    for (int i = 0; i < list.count(); ++i) {
-        const QListWidgetItem* item = list.item(i);
+    const auto icon = [&list](int index) {
+        return list.model()->index(index, 0).data(Qt::DecorationRole).value<QIcon>();
+    };
+    for (int i = 0; i < list.ItemCount(); ++i) {
         const auto expected = programs.contains(list.ItemName(i)) ? FileListBox::Picture::Program
                                                                   : FileListBox::Picture::Document;
-        QCOMPARE(item->data(FileListBox::PictureRole).toInt(), int(expected));
-        QVERIFY(!item->icon().isNull());
+        QCOMPARE(list.model()->index(i, 0).data(FileListBox::PictureRole).toInt(), int(expected));
+        QVERIFY(!icon(i).isNull());
     }
-    const QIcon program = list.item(IndexOf(list, "run.sh"))->icon();
-    const QIcon document = list.item(IndexOf(list, "b.txt"))->icon();
+    const QIcon program = icon(IndexOf(list, "run.sh"));
+    const QIcon document = icon(IndexOf(list, "b.txt"));
     QVERIFY(program.pixmap(13).toImage() != document.pixmap(13).toImage());
 }
 
@@ -150,12 +198,42 @@ void FileListTest::NamesKeepTheirBytes() {
     list.SetDirectory(sample_->Path());
     const int notUtf8 = IndexOf(list, SampleDirectory::NotUtf8Name);
     QVERIFY(notUtf8 >= 0);
-    QCOMPARE(list.item(notUtf8)->text(), QString::fromUtf8("a\xef\xbf\xbdo.txt"));
+    QCOMPARE(list.ItemText(notUtf8), QString::fromUtf8("a\xef\xbf\xbdo.txt"));
     QVERIFY(Texts(list).contains(QString::fromUtf8("tab\xe2\x90\x89name.txt")));
 
     ClickItem(list, notUtf8);
     QCOMPARE(list.FileName(), sample_->PathOf(SampleDirectory::NotUtf8Name));
     QVERIFY(std::filesystem::is_regular_file(list.FileName().toStdString()));
+}
+
+// The list reads plain names its own quicker way; every name must still show as
+// PathDisplayText shows it.
+void FileListTest::NamesShowAsTheirDisplayText() {
+    const QByteArray names[] = {
+        "plain.txt",
+        "a\xc3\xb1o \xf0\x9f\x98\x80.txt",  // ñ, and a character beyond 16 bits
+        "a\xf1o.txt",                       // Windows-1252, not UTF-8
+        "next\xc2\x85line",                 // U+0085, a line break
+        "para\xe2\x80\xa9graph",            // U+2029, another one
+        "c1\xc2\x90-control",               // U+0090
+        "del\x7f",
+        "replacement\xef\xbf\xbd",  // U+FFFD itself
+        "overlong\xc0\xaf",
+        "surrogate\xed\xa0\x80",
+        "beyond\xf4\x90\x80\x80",  // past U+10FFFF
+    };
+    QTemporaryDir temporary;
+    const std::filesystem::path directory = temporary.path().toStdString();
+    for (const QByteArray& name : names) {
+        std::ofstream(directory / name.toStdString()) << 'x';
+    }
+    const DirectoryContents contents = ReadDirectory(QFile::encodeName(temporary.path()));
+    QCOMPARE(contents.files.size(), std::size(names));
+    for (const DirectoryEntry& file : contents.files) {
+        QCOMPARE(file.shown, PathDisplayText(file.name));
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);  // QDir cannot name some of them
 }
 
 void FileListTest::FileNameJoinsDirectoryAndSelection_data() {
@@ -175,7 +253,7 @@ void FileListTest::FileNameJoinsDirectoryAndSelection() {
     FileListBox list;
     if (directory == "/") {
         // The root's own files vary from machine to machine: show a known one.
-        list.ShowFiles("/", {{"x.txt", QStringLiteral("x.txt"), false}});
+        list.ShowFiles("/", {{"x.txt", QStringLiteral("x.txt")}});
     } else {
         list.SetDirectory(directory);
     }
@@ -195,8 +273,7 @@ void FileListTest::DoubleClickReportsTheClickedFile() {
     list.SetDirectory(sample_->Path());
     QSignalSpy activated(&list, &FileListBox::FileActivated);
     const int index = IndexOf(list, "notes.doc");
-    const QRect rect = list.visualItemRect(list.item(index));
-    DoubleClick(list.viewport(), rect.center());
+    DoubleClick(list.viewport(), list.ItemRect(index).center());
     QCOMPARE(activated.count(), 1);
     QCOMPARE(list.FileName(), sample_->PathOf("notes.doc"));
 }
@@ -229,7 +306,9 @@ void FileListTest::FilterFallsBackWhenTheDirectoryVanished() {
     Chain chain(path);
     QVERIFY(doomed.remove());
 
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, chain.Choose(2));
+    const ReportedFailures failures;
+    chain.Choose(1);
+    QCOMPARE(failures.Count(), 1);
     QCOMPARE(chain.filter.currentText(), QStringLiteral("Todos"));
     QCOMPARE(chain.filter.Mask(), QStringLiteral("*.*"));
     QCOMPARE(chain.list.Mask(), QStringLiteral("*.*"));

@@ -21,6 +21,8 @@ void FileMaskTest::Matches_data() {
     row("all: no dot", "Makefile", "*.*", true);
     row("all: hidden", ".hidden", "*.*", true);
     row("all: not UTF-8", "a\xf1o", "*.*", true);
+    row("all: a lone star", "Makefile", "*", true);
+    row("dot star is not every name", "a.txt", ".*", false);
     row("case ignored", "README.TXT", "*.txt", true);
     row("case ignored in mask", "notes.doc", "*.DOC", true);
     row("case ignored beyond ASCII", "\xc3\x81RBOL.TXT", "\xc3\xa1rbol.*", true);

@@ -91,7 +91,7 @@ void VolumeBoxTest::ChoosingRootMovesTheLists() {
 
     QCOMPARE(box.Drive(), QByteArray("/"));
     QCOMPARE(directories.Directory(), QByteArray("/"));
-    QCOMPARE(directories.count() >= 1, true);
+    QVERIFY(directories.ItemCount() >= 1);
     QCOMPARE(files.Directory(), QByteArray("/"));
 }
 

@@ -2,6 +2,8 @@
 // confirmation and the About box, driven through the real widgets.
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,7 +16,6 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
-#include <stdexcept>
 #include <tuple>
 
 #include "WindowTestSupport.h"
@@ -34,10 +35,13 @@ class MainWindowTests : public QObject {
     void startsIdleWithEveryComponentNamed();
     void hintsAreThoseOfTheWindow();
     void captionsAreNotCut();
-    void sizeIsFixedAndNotMaximizable();
+    void opensAtItsDesignSizeWhichIsItsSmallest();
     void componentsSitAtTheirDesignPlaces();
+    void growingKeepsControlsInsideAndApart_data();
+    void growingKeepsControlsInsideAndApart();
     void tabVisitsTheControlsInOrder();
-    void enterAndEscapeDoNothing();
+    void enterSearchesAndEscapeWhileIdleDoesNothing();
+    void trackBarLooksDisabledWhileDisabled();
     void outsideTextIsShownAsPlainText();
     void escapingExceptionAsksWhetherToGoOn_data();
     void escapingExceptionAsksWhetherToGoOn();
@@ -49,11 +53,30 @@ void MainWindowTests::startsIdleWithEveryComponentNamed() {
     TForm1& w = *f.form;
     QCOMPARE(w.windowTitle(), QString("Tivoza"));
     QCOMPARE(w.objectName(), QString("Form1"));
-    const char* names[] = {"MainMenu1",       "Programa1",      "Cierra1",           "Bevel1",
-                           "Edit1",           "DriveComboBox1", "DirectoryListBox1", "Button1",
-                           "FilterComboBox1", "FileListBox1",   "Button2",           "StringGrid1",
-                           "Label1",          "CheckBox1",      "StatusBar1",        "Label2",
-                           "TrackBar1",       "Label3",         "Button3",           "Acercade1"};
+    const char* names[] = {"MainMenu1",
+                           "Programa1",
+                           "Cierra1",
+                           "Opciones1",
+                           "Incluyesubcarpetas1",
+                           "Ignoramaysculas1",
+                           "Todaslascodificaciones1",
+                           "Bevel1",
+                           "Edit1",
+                           "DriveComboBox1",
+                           "DirectoryListBox1",
+                           "Button1",
+                           "FilterComboBox1",
+                           "FileListBox1",
+                           "Button2",
+                           "StringGrid1",
+                           "Label1",
+                           "CheckBox1",
+                           "StatusBar1",
+                           "Label2",
+                           "TrackBar1",
+                           "Label3",
+                           "Button3",
+                           "Acercade1"};
     for (const char* name : names) {
         QVERIFY2(w.findChild<QObject*>(name) != nullptr, name);
     }
@@ -84,6 +107,23 @@ void MainWindowTests::startsIdleWithEveryComponentNamed() {
     QCOMPARE(w.Programa1->title(), QString("Programa"));
     QCOMPARE(w.Cierra1->text(), QString("Cierra"));
     QCOMPARE(w.Acercade1->text(), QString("Acerca de..."));
+    const QList<QAction*> bar{w.Programa1->menuAction(), w.Opciones1->menuAction(), w.Acercade1};
+    QCOMPARE(w.MainMenu1->actions(), bar);
+    QCOMPARE(w.Opciones1->title(), QString("Opciones"));
+    const std::pair<QAction*, QString> options[] = {
+        {w.Incluyesubcarpetas1, "Incluye subcarpetas"},
+        {w.Ignoramaysculas1, "Ignora mayúsculas"},
+        {w.Todaslascodificaciones1, "Todas las codificaciones"},
+    };
+    QCOMPARE(w.Opciones1->actions().size(), qsizetype(std::size(options)));
+    for (std::size_t i = 0; i < std::size(options); ++i) {
+        QAction* option = options[i].first;
+        QCOMPARE(w.Opciones1->actions()[qsizetype(i)], option);
+        QCOMPARE(option->text(), options[i].second);
+        QVERIFY(option->isCheckable());
+        QVERIFY(!option->isChecked());
+        QVERIFY(option->isEnabled());
+    }
 
     const ResultsModel& model = *w.Results();
     QCOMPARE(model.GridRowCount(), 2);
@@ -138,14 +178,20 @@ void MainWindowTests::captionsAreNotCut() {
     QVERIFY(w.Label1->geometry().right() < w.Edit1->geometry().left());
 }
 
-void MainWindowTests::sizeIsFixedAndNotMaximizable() {
+void MainWindowTests::opensAtItsDesignSizeWhichIsItsSmallest() {
     WindowFixture f;
     TForm1& w = *f.form;
-    QCOMPARE(w.minimumSize(), w.maximumSize());
-    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(w.size(), w.minimumSize());
+    QVERIFY(w.maximumSize().width() > w.width() && w.maximumSize().height() > w.height());
+    QVERIFY(w.windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(w.windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(!w.statusBar()->isSizeGripEnabled());
+    const QSize design = w.size();
+    w.resize(design / 2);
+    QCOMPARE(w.size(), design);
+    // The About box keeps its one size.
+    QCOMPARE(f.about->minimumSize(), f.about->maximumSize());
 }
 
 void MainWindowTests::componentsSitAtTheirDesignPlaces() {
@@ -174,6 +220,58 @@ void MainWindowTests::componentsSitAtTheirDesignPlaces() {
     QCOMPARE(w.statusBar()->height(), DesignPx(19));
 }
 
+void MainWindowTests::growingKeepsControlsInsideAndApart_data() {
+    QTest::addColumn<bool>("maximized");
+    QTest::addColumn<QSize>("growth");
+    QTest::newRow("larger") << false << QSize(300, 200);
+    QTest::newRow("wider only") << false << QSize(500, 0);
+    QTest::newRow("maximized") << true << QSize();
+}
+
+void MainWindowTests::growingKeepsControlsInsideAndApart() {
+    QFETCH(bool, maximized);
+    QFETCH(QSize, growth);
+    WindowFixture f;
+    TForm1& w = *f.form;
+    const QWidget& client = *w.centralWidget();
+    const QSize designClient = client.size();
+    const QRect designGrid = w.StringGrid1->geometry();
+    const int designListsHeight = w.DirectoryListBox1->height() + w.FileListBox1->height();
+    const int designButton3Gap = client.height() - w.Button3->geometry().top();
+    if (maximized) {
+        w.showMaximized();
+        QTRY_VERIFY(w.isMaximized());
+        QTRY_VERIFY(client.width() > designClient.width());
+    } else {
+        w.resize(w.size() + growth);
+        QTRY_COMPARE(client.size(), designClient + growth);
+    }
+    const QSize extra = client.size() - designClient;
+
+    QList<QWidget*> controls;
+    for (QObject* child : client.children()) {
+        if (auto* widget = qobject_cast<QWidget*>(child);
+            widget != nullptr && widget->isVisible()) {
+            controls << widget;
+        }
+    }
+    QVERIFY(controls.size() >= 15);
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        const QRect place = controls[i]->geometry();
+        QVERIFY2(client.rect().contains(place), qPrintable(controls[i]->objectName()));
+        for (qsizetype j = i + 1; j < controls.size(); ++j) {
+            QVERIFY2(!place.intersects(controls[j]->geometry()),
+                     qPrintable(controls[i]->objectName() + " over " + controls[j]->objectName()));
+        }
+    }
+    // The table takes the extra room, the lists the extra height, and the bottom row
+    // keeps its distance to the bottom edge.
+    QCOMPARE(w.StringGrid1->geometry(), designGrid.adjusted(0, 0, extra.width(), extra.height()));
+    QCOMPARE(w.DirectoryListBox1->height() + w.FileListBox1->height(),
+             designListsHeight + extra.height());
+    QCOMPARE(client.height() - w.Button3->geometry().top(), designButton3Gap);
+}
+
 void MainWindowTests::tabVisitsTheControlsInOrder() {
     WindowFixture f;
     TForm1& w = *f.form;
@@ -190,25 +288,38 @@ void MainWindowTests::tabVisitsTheControlsInOrder() {
     }
 }
 
-void MainWindowTests::enterAndEscapeDoNothing() {
+void MainWindowTests::enterSearchesAndEscapeWhileIdleDoesNothing() {
     WindowFixture f;
     TForm1& w = *f.form;
     f.Write("a.txt", "hola");
     f.ShowDirectory();
     f.TypeSearchText("hola");
-    QTest::keyClick(w.Edit1, Qt::Key_Return);
     QTest::keyClick(w.Edit1, Qt::Key_Escape);
     QVERIFY(w.isVisible());
     QCOMPARE(w.Results()->GridRowCount(), 2);
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    QCOMPARE(w.Results()->GridRowCount(), 3);
+    QCOMPARE(w.StatusText(), QString("Archivos encontrados: 1"));
     for (QPushButton* button : {w.Button1, w.Button2, w.Button3}) {
         QVERIFY(!button->isDefault());
         QVERIFY(!button->autoDefault());
         QVERIFY(!button->text().contains('&'));
     }
-    for (QAction* action : {w.Cierra1, w.Acercade1, w.Programa1->menuAction()}) {
+    for (QAction* action :
+         {w.Cierra1, w.Acercade1, w.Programa1->menuAction(), w.Opciones1->menuAction(),
+          w.Incluyesubcarpetas1, w.Ignoramaysculas1, w.Todaslascodificaciones1}) {
         QVERIFY(action->shortcut().isEmpty());
         QVERIFY(!action->text().contains('&'));
     }
+}
+
+void MainWindowTests::trackBarLooksDisabledWhileDisabled() {
+    WindowFixture f;
+    QSlider& slider = *f.form->TrackBar1;
+    const QImage enabled = slider.grab().toImage();
+    slider.setEnabled(false);
+    const QImage disabled = slider.grab().toImage();
+    QVERIFY(enabled != disabled);
 }
 
 void MainWindowTests::outsideTextIsShownAsPlainText() {
@@ -216,7 +327,7 @@ void MainWindowTests::outsideTextIsShownAsPlainText() {
     TForm1& w = *f.form;
     const QByteArray path = f.Write("<b>x<b>.txt", "<i>hola</i>");
     f.ShowDirectory();
-    QCOMPARE(w.FileListBox1->item(0)->text(), QString("<b>x<b>.txt"));
+    QCOMPARE(w.FileListBox1->ItemText(0), QString("<b>x<b>.txt"));
     f.TypeSearchText("hola");
     QTest::mouseClick(w.Button1, Qt::LeftButton);
     QCOMPARE(f.Cell(0, 1), QString::fromUtf8(path));
@@ -263,7 +374,15 @@ void MainWindowTests::escapingExceptionAsksWhetherToGoOn() {
             box->close();
         }
     });
-    QTimer::singleShot(0, f.form.get(), [] { throw std::runtime_error("handler failed"); });
+    // A directory that vanished after it was listed, opened with Enter.
+    QVERIFY(QDir(f.dir.path()).mkdir("gone"));
+    f.ShowDirectory();
+    QVERIFY(QDir(f.dir.path()).rmdir("gone"));
+    DirectoryListBox& directories = *f.form->DirectoryListBox1;
+    directories.setCurrentIndex(directories.model()->index(directories.ItemCount() - 1, 0));
+    QCOMPARE(directories.ItemPath(directories.currentIndex().row()),
+             QFile::encodeName(f.dir.path()) + "/gone");
+    QTest::keyClick(&directories, Qt::Key_Return);
     QTRY_VERIFY(!title.isEmpty());
     QCOMPARE(title, QString("Error"));
     QCOMPARE(text, QString("¿Desea continuar usando esta aplicación?"));

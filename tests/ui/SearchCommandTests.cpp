@@ -2,10 +2,11 @@
 // line, stopping, and the window's small commands, through the real widgets.
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
@@ -28,13 +29,26 @@
 
 namespace {
 
-// The window with a search that fails after writing its first file's rows.
+// The window with a search that fails after writing its first file's rows, once.
 class FailingSearchWindow final : public TForm1 {
+  public:
+    bool closeWhileSearching = false;  // "Cierra" is chosen before the search fails
+
   protected:
     void SearchOneFile(const std::string& path) override {
         TForm1::SearchOneFile(path);
+        if (failed_) {
+            return;
+        }
+        failed_ = true;
+        if (closeWhileSearching) {
+            Cierra1->trigger();
+        }
         throw std::runtime_error("size query failed");
     }
+
+  private:
+    bool failed_ = false;
 };
 
 QStringList Row(const WindowFixture& f, qint64 row) {
@@ -96,12 +110,19 @@ class SearchCommandTests : public QObject {
     void emptyCellsCannotBecomeCurrent();
     void limpiaDecidesWhetherSearchesAccumulate();
     void searchFindingNothingLeavesEmptyStatus();
+    void stopDuringTheThirdOfFiveFiles_data();
     void stopDuringTheThirdOfFiveFiles();
     void closingDuringASearchWaitsForItsEnd();
+    void optionsAreLockedDuringASearch();
     void revisaEsteSearchesTheSelectedFileOnly();
     void counterAndRadiusLabelsFollowTheUser();
+    void doubleClickOpensTheFileWithItsProgram_data();
     void doubleClickOpensTheFileWithItsProgram();
+    void f5RereadsTheListsKeepingTheSelectedFile();
+    void longSearchTextReachesTheSearchWhole();
     void failingSearchReturnsTheWindowToIdle();
+    void failingSearchSettlesACloseAskedMeanwhile_data();
+    void failingSearchSettlesACloseAskedMeanwhile();
 };
 
 void SearchCommandTests::searchOfTwoFilesFillsTheTableBlockByBlock() {
@@ -201,7 +222,14 @@ void SearchCommandTests::searchFindingNothingLeavesEmptyStatus() {
     }
 }
 
+void SearchCommandTests::stopDuringTheThirdOfFiveFiles_data() {
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("Detiene") << false;
+    QTest::newRow("Escape") << true;
+}
+
 void SearchCommandTests::stopDuringTheThirdOfFiveFiles() {
+    QFETCH(bool, byEscape);
     WindowFixture f;
     const QByteArray gap(engine::BlockSize, '.');
     f.Write("1.txt", "hola");
@@ -222,7 +250,11 @@ void SearchCommandTests::stopDuringTheThirdOfFiveFiles() {
                 seen << status;
             }
             if (status.contains("3.txt  Apariciones: 1") && f.form->Button3->isEnabled()) {
-                QTest::mouseClick(f.form->Button3, Qt::LeftButton);
+                if (byEscape) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                } else {
+                    QTest::mouseClick(f.form->Button3, Qt::LeftButton);
+                }
             }
         });
         ClickSearchAll(f);
@@ -268,6 +300,37 @@ void SearchCommandTests::closingDuringASearchWaitsForItsEnd() {
     QVERIFY(!f.form->isVisible());                                 // and then the window closed
 }
 
+void SearchCommandTests::optionsAreLockedDuringASearch() {
+    WindowFixture f;
+    const QByteArray gap(engine::BlockSize, '.');
+    f.Write("1.txt", "hola" + gap + "hola");
+    f.ShowDirectory();
+    f.TypeSearchText("hola");
+    search::DispatchInterval = std::chrono::steady_clock::duration::zero();
+    TForm1& w = *f.form;
+    const QList<QAction*> options{w.Incluyesubcarpetas1, w.Ignoramaysculas1,
+                                  w.Todaslascodificaciones1};
+    w.Ignoramaysculas1->trigger();
+
+    int dispatches = 0;
+    {
+        const EveryDispatch watch(&w, [&] {
+            if (w.Searching()) {
+                ++dispatches;
+                for (const QAction* option : options) {
+                    QVERIFY(!option->isEnabled());
+                }
+            }
+        });
+        ClickSearchAll(f);
+    }
+    QVERIFY(dispatches > 0);
+    for (const QAction* option : options) {
+        QVERIFY(option->isEnabled());
+        QCOMPARE(option->isChecked(), option == w.Ignoramaysculas1);
+    }
+}
+
 void SearchCommandTests::revisaEsteSearchesTheSelectedFileOnly() {
     WindowFixture f;
     f.Write("a.txt", "hola");
@@ -279,7 +342,7 @@ void SearchCommandTests::revisaEsteSearchesTheSelectedFileOnly() {
     QCOMPARE(f.form->Results()->GridRowCount(), 2);
     QCOMPARE(f.form->StatusText(), QString());
 
-    f.form->FileListBox1->setCurrentRow(1);
+    f.form->FileListBox1->SelectItem(1);
     QCOMPARE(f.form->FileListBox1->FileName(), b);
     QTest::mouseClick(f.form->Button2, Qt::LeftButton);
     QCOMPARE(f.form->Results()->GridRowCount(), 4);
@@ -316,7 +379,15 @@ void SearchCommandTests::counterAndRadiusLabelsFollowTheUser() {
     QCOMPARE(f.Cell(2, 1), QString(50, 'x') + "[hola]" + QString(50, 'y'));
 }
 
+void SearchCommandTests::doubleClickOpensTheFileWithItsProgram_data() {
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("opened") << "opened";
+    QTest::newRow("failed at once") << "failed at once";
+    QTest::newRow("failed later") << "failed later";
+}
+
 void SearchCommandTests::doubleClickOpensTheFileWithItsProgram() {
+    QFETCH(QString, outcome);
     WindowFixture f;
     TForm1& w = *f.form;
     const QByteArray path = f.Write("a\xf1o.txt", "x");
@@ -324,25 +395,89 @@ void SearchCommandTests::doubleClickOpensTheFileWithItsProgram() {
     w.SetStatusText("Archivos encontrados: 1");
     QByteArrayList opened;
     QString statusWhileOpening;
-    w.OpenWithAssociatedProgram = [&](const QByteArray& file) {
+    w.OpenWithAssociatedProgram = [&](const QByteArray& file, std::function<void()> failed) {
         opened << file;
         statusWhileOpening = w.StatusText();
+        if (outcome == "failed at once") {
+            failed();
+        } else if (outcome == "failed later") {
+            QTimer::singleShot(0, &w, failed);
+        }
     };
 
     w.FileListBox1DblClick();  // no selection: the desktop is not asked
     QVERIFY(opened.isEmpty());
     QCOMPARE(w.StatusText(), QString());
 
-    QListWidgetItem* item = w.FileListBox1->item(0);
-    DoubleClick(w.FileListBox1->viewport(), w.FileListBox1->visualItemRect(item).center());
+    DoubleClick(w.FileListBox1->viewport(), w.FileListBox1->ItemRect(0).center());
     QCOMPARE(opened, QByteArrayList{path});
-    QCOMPARE(statusWhileOpening, "Abriendo el archivo " + QString::fromUtf8(path) + "...");
-    QCOMPARE(w.StatusText(), QString());
+    const QString shownPath = QString::fromUtf8(path);  // the byte 0xF1 shows as U+FFFD
+    QCOMPARE(statusWhileOpening, "Abriendo el archivo " + shownPath + "...");
+    if (outcome == "opened") {
+        QCOMPARE(w.StatusText(), QString());
+    } else {
+        QTRY_COMPARE(w.StatusText(), "No se pudo abrir " + shownPath);
+    }
 
     // A search reaches the same file by its exact bytes too.
     f.TypeSearchText("x");
     ClickSearchAll(f);
     QCOMPARE(w.Results()->CellBytes(0, 1), path);
+}
+
+void SearchCommandTests::f5RereadsTheListsKeepingTheSelectedFile() {
+    WindowFixture f;
+    TForm1& w = *f.form;
+    f.Write("a.txt", "");
+    f.Write("b.txt", "");
+    f.Write("c.txt", "");
+    f.ShowDirectory();
+    w.FileListBox1->SelectName("c.txt");
+    QVERIFY(QFile::remove(f.dir.filePath("a.txt")));
+    f.Write("0.txt", "");
+    QVERIFY(QDir(f.dir.path()).mkdir("nueva"));
+
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    const QByteArrayList files{"0.txt", "b.txt", "c.txt"};
+    for (int i = 0; i < w.FileListBox1->ItemCount(); ++i) {
+        QCOMPARE(w.FileListBox1->ItemName(i), files.value(i));
+    }
+    QCOMPARE(w.FileListBox1->ItemCount(), files.size());
+    QCOMPARE(w.FileListBox1->SelectedName(), QByteArray("c.txt"));
+    const QByteArray directory = QFile::encodeName(f.dir.path());
+    QCOMPARE(w.DirectoryListBox1->Directory(), directory);
+    QCOMPARE(w.DirectoryListBox1->ItemPath(w.DirectoryListBox1->ItemCount() - 1),
+             directory + "/nueva");
+
+    // The selected file gone, nothing is selected.
+    QVERIFY(QFile::remove(f.dir.filePath("c.txt")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    QCOMPARE(w.FileListBox1->ItemCount(), 2);
+    QCOMPARE(w.FileListBox1->SelectedName(), QByteArray());
+}
+
+// Longer than the 32,767 characters a line edit takes by default: the search
+// must find only the file holding the whole text, not one holding its start.
+void SearchCommandTests::longSearchTextReachesTheSearchWhole() {
+    WindowFixture f;
+    TForm1& w = *f.form;
+    const QByteArray text = QByteArray(39999, 'a') + 'b';
+    f.Write("start.txt", QByteArray(39999, 'a') + 'c');
+    const QByteArray whole = f.Write("whole.txt", "x" + text);
+    f.ShowDirectory();
+    QApplication::clipboard()->setText(QString::fromLatin1(text));
+    w.Edit1->setFocus();
+    QTest::keyClick(w.Edit1, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w.Edit1->text().size(), 40000);
+    QCOMPARE(w.Label2->text(), QString("Caracteres: 40000"));
+    QCOMPARE(w.SearchText().size(), std::size_t(40000));
+
+    ClickSearchAll(f);
+    QCOMPARE(w.StatusText(), QString("Archivos encontrados: 1"));
+    QCOMPARE(w.Results()->CellBytes(0, 1), whole);
+    QCOMPARE(f.Cell(1, 1), QString("2"));
 }
 
 void SearchCommandTests::failingSearchReturnsTheWindowToIdle() {
@@ -371,6 +506,41 @@ void SearchCommandTests::failingSearchReturnsTheWindowToIdle() {
     QVERIFY(!window.Searching());
     QCOMPARE(window.Results()->GridRowCount(), 3);  // the first file's row stays
     QCOMPARE(window.Results()->CellText(0, 1), QString::fromUtf8(a));
+    Form1 = f.form.get();
+}
+
+void SearchCommandTests::failingSearchSettlesACloseAskedMeanwhile_data() {
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("keepsRunning");
+    QTest::newRow("OK keeps the window and forgets the close") << QMessageBox::Ok << true;
+    QTest::newRow("Cancel closes the window") << QMessageBox::Cancel << false;
+}
+
+// "Cierra" chosen during a search that then fails: the answer to the error decides, and
+// the next search runs to its end without closing the window.
+void SearchCommandTests::failingSearchSettlesACloseAskedMeanwhile() {
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, keepsRunning);
+    WindowFixture f;
+    f.form->hide();
+    FailingSearchWindow window;
+    window.closeWhileSearching = true;
+    Form1 = &window;
+    window.show();
+    f.Write("a.txt", "hola");
+    window.DirectoryListBox1->SetDirectory(QFile::encodeName(f.dir.path()));
+    QTest::keyClicks(window.Edit1, "hola");
+
+    AnswerNextModal(
+        [answer](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(answer)->click(); });
+    QTest::mouseClick(window.Button1, Qt::LeftButton);
+    QCOMPARE(window.isVisible(), keepsRunning);
+    if (keepsRunning) {
+        QTest::mouseClick(window.Button1, Qt::LeftButton);  // this search does not fail
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.StatusText(), QString("Archivos encontrados: 1"));
+        QCOMPARE(window.Results()->GridRowCount(), 3);
+    }
     Form1 = f.form.get();
 }
 

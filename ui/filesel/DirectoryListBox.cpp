@@ -8,12 +8,14 @@
 #include "search/JoinPath.h"
 #include "ui/common/DesignScale.h"
 #include "ui/common/DisplayText.h"
+#include "ui/common/UnexpectedError.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/NativePath.h"
 
 namespace {
 
 constexpr int IndentPerLevel = DesignPx(8);
+enum Picture { ClosedFolder, OpenFolder };
 
 // Shifts each item right by its depth, so that the path reads as a tree.
 class LevelIndentDelegate final : public QStyledItemDelegate {
@@ -45,11 +47,16 @@ QByteArray Join(const QByteArray& directory, const QByteArray& name) {
 
 }  // namespace
 
-DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent) {
+DirectoryListBox::DirectoryListBox(QWidget* parent) : QListView(parent) {
+    model_ = new NameListModel({style()->standardIcon(QStyle::SP_DirClosedIcon),
+                                style()->standardIcon(QStyle::SP_DirOpenIcon)},
+                               nullptr, this);
+    setModel(model_);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new LevelIndentDelegate(this));
-    connect(this, &QListWidget::itemDoubleClicked, this, &DirectoryListBox::OpenItem);
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { ReportingFailures([&] { OpenItem(index); }); });
 }
 
 void DirectoryListBox::SetFileList(FileListBox* list) {
@@ -74,42 +81,60 @@ void DirectoryListBox::SetDirectory(const QByteArray& directory) {
     emit DirectoryChanged(directory_);
 }
 
+void DirectoryListBox::Reread() {
+    const QByteArray current = currentIndex().data(PathRole).toByteArray();
+    const QByteArray selectedFile = fileList_ != nullptr ? fileList_->SelectedName() : QByteArray();
+    SetDirectory(directory_);
+    for (int i = 0; i < ItemCount(); ++i) {
+        if (ItemPath(i) == current) {
+            setCurrentIndex(model_->index(i));
+            break;
+        }
+    }
+    if (fileList_ != nullptr && !selectedFile.isEmpty()) {
+        fileList_->SelectName(selectedFile);
+    }
+}
+
+int DirectoryListBox::ItemCount() const {
+    return model_->RowCount();
+}
+
+QByteArray DirectoryListBox::ItemPath(int index) const {
+    const NameListModel::Row* row = model_->At(index);
+    return row != nullptr ? row->path : QByteArray();
+}
+
 void DirectoryListBox::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        OpenItem(currentItem());
+        ReportingFailures([this] { OpenItem(currentIndex()); });
         event->accept();
         return;
     }
-    QListWidget::keyPressEvent(event);
+    QListView::keyPressEvent(event);
 }
 
-void DirectoryListBox::OpenItem(const QListWidgetItem* item) {
-    if (item != nullptr) {
-        SetDirectory(item->data(PathRole).toByteArray());
+void DirectoryListBox::OpenItem(const QModelIndex& index) {
+    if (index.isValid()) {
+        SetDirectory(index.data(PathRole).toByteArray());
     }
 }
 
 void DirectoryListBox::Fill(const QByteArray& directory,
                             const std::vector<DirectoryEntry>& subdirectories) {
     directory_ = directory;
-    clear();
     const std::vector<PathStep> steps = PathSteps(directory);
+    std::vector<NameListModel::Row> rows;
+    rows.reserve(steps.size() + subdirectories.size());
     for (std::size_t level = 0; level < steps.size(); ++level) {
-        AddItem(steps[level].name, steps[level].path, int(level), true);
+        rows.push_back({steps[level].name, PathDisplayText(steps[level].name), steps[level].path,
+                        OpenFolder, int(level)});
     }
-    setCurrentRow(count() - 1);
     const int subdirectoryLevel = int(steps.size());
     for (const DirectoryEntry& subdirectory : subdirectories) {
-        AddItem(subdirectory.name, Join(directory, subdirectory.name), subdirectoryLevel, false);
+        rows.push_back({subdirectory.name, subdirectory.shown, Join(directory, subdirectory.name),
+                        ClosedFolder, subdirectoryLevel});
     }
-}
-
-void DirectoryListBox::AddItem(const QByteArray& name, const QByteArray& path, int level,
-                               bool onPath) {
-    const QIcon icon =
-        style()->standardIcon(onPath ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon);
-    auto* item = new QListWidgetItem(icon, PathDisplayText(name), this);
-    item->setData(PathRole, path);
-    item->setData(NameRole, name);
-    item->setData(LevelRole, level);
+    model_->SetRows(std::move(rows));
+    setCurrentIndex(model_->index(int(steps.size()) - 1));
 }

@@ -1,23 +1,26 @@
 #pragma once
 #include <QByteArray>
-#include <QListWidget>
+#include <QListView>
 #include <QPointer>
 #include <vector>
 
 #include "ui/filesel/DirectoryReader.h"
+#include "ui/filesel/NameListModel.h"
 
 class FileListBox;
 class QKeyEvent;
 
 // The path from the root down to the current directory, one item per directory and
 // indented by its depth, then the current directory's subdirectories. A double click or
-// Enter on any item opens that directory. Items keep their paths' exact bytes.
-class DirectoryListBox final : public QListWidget {
+// Enter on any item opens that directory; one that cannot be read is reported through
+// ReportUnexpectedError and leaves both lists as they were. Items keep their paths' exact
+// bytes.
+class DirectoryListBox final : public QListView {
     Q_OBJECT
   public:
-    static constexpr int PathRole = Qt::UserRole;       // QByteArray: the directory to open
-    static constexpr int NameRole = Qt::UserRole + 1;   // QByteArray: the item's own name
-    static constexpr int LevelRole = Qt::UserRole + 2;  // int: 0 for the root
+    static constexpr int PathRole = NameListModel::PathRole;    // QByteArray: to open
+    static constexpr int NameRole = NameListModel::NameRole;    // QByteArray: own name
+    static constexpr int LevelRole = NameListModel::LevelRole;  // int: 0 for the root
 
     explicit DirectoryListBox(QWidget* parent = nullptr);
 
@@ -28,6 +31,13 @@ class DirectoryListBox final : public QListWidget {
     // Opens the directory, also in the linked file list. Throws std::runtime_error if it
     // cannot be read; then neither list changes.
     void SetDirectory(const QByteArray& directory);
+    // Reads the directory again, for entries made or removed since, keeping the current
+    // item of this list and the selected file where they still exist. Throws like
+    // SetDirectory.
+    void Reread();
+
+    int ItemCount() const;
+    QByteArray ItemPath(int index) const;  // empty for an index out of range
 
   signals:
     void DirectoryChanged(const QByteArray& directory);
@@ -36,10 +46,10 @@ class DirectoryListBox final : public QListWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    void OpenItem(const QListWidgetItem* item);
+    void OpenItem(const QModelIndex& index);
     void Fill(const QByteArray& directory, const std::vector<DirectoryEntry>& subdirectories);
-    void AddItem(const QByteArray& name, const QByteArray& path, int level, bool onPath);
 
+    NameListModel* model_;
     QByteArray directory_;
     QPointer<FileListBox> fileList_;
 };

@@ -6,7 +6,6 @@
 struct DirectoryEntry {
     QByteArray name;  // the file system's exact bytes
     QString shown;    // PathDisplayText(name)
-    bool executable = false;
 };
 
 struct DirectoryContents {
@@ -14,12 +13,22 @@ struct DirectoryContents {
     std::vector<DirectoryEntry> subdirectories;  // links to directories included
 };
 
-// Reads one directory, each list sorted by NameLess. Hidden entries are included;
+// Reads one directory, each list sorted by SortByName. Hidden entries are included;
 // FIFOs, sockets, devices and broken links are in neither list. Throws
 // std::runtime_error when the directory cannot be read, so that a caller can leave
-// everything it shows unchanged.
+// everything it shows unchanged. Entries are told apart by the type the directory itself
+// records; only links, and entries of file systems that record none, are looked up one
+// by one, so that a large directory costs little more than reading its names.
 DirectoryContents ReadDirectory(const QByteArray& directory);
+
+// Sorts entries by NameLess (NativeName.h), each shown text's collation key made once.
+void SortByName(std::vector<DirectoryEntry>& entries);
 
 // Whether a name ends in one of the program endings ".exe", ".com", ".bat", ".pif",
 // in any letter case.
 bool HasProgramEnding(const QByteArray& name);
+
+// Whether a file of the directory is a program: its name has a program ending or, except
+// on Windows (where every file may be run), its mode lets someone execute it. The mode is
+// read only when the name does not tell; a file that cannot be looked up is no program.
+bool IsProgram(const QByteArray& directory, const QByteArray& name);

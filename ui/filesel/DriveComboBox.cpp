@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QSignalBlocker>
 
+#include "ui/common/UnexpectedError.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/NativePath.h"
 #include "ui/filesel/Volumes.h"
@@ -53,10 +54,12 @@ void DriveComboBox::Choose(int index) {
     if (dirList_ == nullptr) {
         return;
     }
-    try {
-        dirList_->SetDirectory(itemData(index, RootRole).toByteArray());
-    } catch (...) {
-        ShowVolumeOf(dirList_->Directory());
-        throw;
-    }
+    ReportingFailures([&] {
+        try {
+            dirList_->SetDirectory(itemData(index, RootRole).toByteArray());
+        } catch (...) {
+            ShowVolumeOf(dirList_->Directory());
+            throw;
+        }
+    });
 }

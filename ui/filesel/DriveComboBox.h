@@ -6,7 +6,8 @@
 class DirectoryListBox;
 
 // The volumes a user may search (see Volumes.h); it starts on the volume of the current
-// directory. Choosing one opens its root in the linked directory list.
+// directory. Choosing one opens its root in the linked directory list; a root that cannot
+// be read is reported through ReportUnexpectedError.
 class DriveComboBox final : public QComboBox {
     Q_OBJECT
   public:

@@ -1,5 +1,6 @@
 #include "ui/filesel/FileListBox.h"
 
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 
 #include "search/JoinPath.h"
@@ -9,7 +10,14 @@
 #include "ui/filesel/NativePath.h"
 
 FileListBox::FileListBox(QWidget* parent)
-    : QListWidget(parent), documentIcon_(DocumentIcon()), programIcon_(ProgramIcon()) {
+    : QListView(parent),
+      model_(new NameListModel(
+          {DocumentIcon(), ProgramIcon()},
+          [this](const NameListModel::Row& row) {
+              return int(IsProgram(directory_, row.name) ? Picture::Program : Picture::Document);
+          },
+          this)) {
+    setModel(model_);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
@@ -41,26 +49,65 @@ void FileListBox::SetMask(const QString& mask) {
 }
 
 void FileListBox::Reread() {
-    if (!directory_.isEmpty()) {
-        Fill(ReadDirectory(directory_).files);
+    if (directory_.isEmpty()) {
+        return;
+    }
+    const QByteArray selected = SelectedName();
+    Fill(ReadDirectory(directory_).files);
+    if (!selected.isEmpty()) {
+        SelectName(selected);
     }
 }
 
 int FileListBox::ItemCount() const {
-    return count();
+    return model_->RowCount();
 }
 
 QByteArray FileListBox::ItemName(int index) const {
-    const QListWidgetItem* entry = item(index);
-    return entry != nullptr ? entry->data(NameRole).toByteArray() : QByteArray();
+    const NameListModel::Row* row = model_->At(index);
+    return row != nullptr ? row->name : QByteArray();
+}
+
+QString FileListBox::ItemText(int index) const {
+    const NameListModel::Row* row = model_->At(index);
+    return row != nullptr ? row->shown : QString();
+}
+
+QRect FileListBox::ItemRect(int index) const {
+    return visualRect(model_->index(index));
+}
+
+void FileListBox::SelectItem(int index) {
+    if (model_->At(index) == nullptr) {
+        clearSelection();
+        setCurrentIndex(QModelIndex());
+        return;
+    }
+    setCurrentIndex(model_->index(index));
+    scrollTo(currentIndex());
+}
+
+bool FileListBox::SelectName(const QByteArray& name) {
+    for (int i = 0; i < ItemCount(); ++i) {
+        if (model_->At(i)->name == name) {
+            SelectItem(i);
+            return true;
+        }
+    }
+    SelectItem(-1);
+    return false;
+}
+
+QByteArray FileListBox::SelectedName() const {
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QByteArray() : ItemName(selected.first().row());
 }
 
 QByteArray FileListBox::FileName() const {
-    const QList<QListWidgetItem*> selected = selectedItems();
-    if (selected.isEmpty()) {
+    const QByteArray name = SelectedName();
+    if (name.isEmpty()) {
         return QByteArray();
     }
-    const QByteArray name = selected.first()->data(NameRole).toByteArray();
     return QByteArray::fromStdString(
         search::JoinPath(std::string_view(directory_.constData(), std::size_t(directory_.size())),
                          std::string_view(name.constData(), std::size_t(name.size()))));
@@ -72,22 +119,23 @@ void FileListBox::ShowFiles(const QByteArray& directory, const std::vector<Direc
 }
 
 void FileListBox::mouseDoubleClickEvent(QMouseEvent* event) {
-    QListWidget::mouseDoubleClickEvent(event);
+    QListView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton) {
         emit FileActivated();
     }
 }
 
 void FileListBox::Fill(const std::vector<DirectoryEntry>& files) {
-    clear();
+    const FileMask mask(mask_);
+    std::vector<NameListModel::Row> rows;
+    rows.reserve(files.size());
     for (const DirectoryEntry& file : files) {
-        if (!MatchesMask(file.name, mask_)) {
-            continue;
+        if (mask.Matches(file.shown)) {
+            // The ending tells at once; the mode is read only for the rows shown.
+            const int picture =
+                HasProgramEnding(file.name) ? int(Picture::Program) : NameListModel::PictureUnknown;
+            rows.push_back({file.name, file.shown, QByteArray(), picture, 0});
         }
-        const Picture picture = file.executable ? Picture::Program : Picture::Document;
-        auto* entry = new QListWidgetItem(
-            picture == Picture::Program ? programIcon_ : documentIcon_, file.shown, this);
-        entry->setData(NameRole, file.name);
-        entry->setData(PictureRole, static_cast<int>(picture));
     }
+    model_->SetRows(std::move(rows));
 }

@@ -1,23 +1,24 @@
 #pragma once
 #include <QByteArray>
-#include <QIcon>
-#include <QListWidget>
+#include <QListView>
 #include <QString>
 #include <vector>
 
 #include "ui/filesel/DirectoryReader.h"
+#include "ui/filesel/NameListModel.h"
 
 class QMouseEvent;
 
-// The regular files of one directory whose names match the mask, sorted by name without
-// regard to letter case (NameLess), each with a picture telling programs from other
-// files. Every item keeps its name's exact bytes; its text is only for showing.
-class FileListBox final : public QListWidget {
+// The regular files of one directory whose names match the mask, in the order of
+// SortByName, each with a picture telling programs from other files. Every item keeps
+// its name's exact bytes; its text is only for showing. Items are numbered from 0 in the
+// order shown.
+class FileListBox final : public QListView {
     Q_OBJECT
   public:
     enum class Picture { Document, Program };
-    static constexpr int NameRole = Qt::UserRole;         // QByteArray: the name's bytes
-    static constexpr int PictureRole = Qt::UserRole + 1;  // int: a Picture
+    static constexpr int NameRole = NameListModel::NameRole;        // QByteArray
+    static constexpr int PictureRole = NameListModel::PictureRole;  // int: a Picture
 
     explicit FileListBox(QWidget* parent = nullptr);
 
@@ -29,11 +30,20 @@ class FileListBox final : public QListWidget {
     // Reads the directory again with the new mask; throws like SetDirectory.
     void SetMask(const QString& mask);
     // Reads the directory again, for files made or removed since; throws like SetDirectory.
+    // The selected file stays selected if it is still listed.
     void Reread();
 
     int ItemCount() const;
     QByteArray ItemName(int index) const;  // empty for an index out of range
-    QByteArray FileName() const;           // the selected file's full path; empty when none is
+    QString ItemText(int index) const;     // as shown; empty for an index out of range
+    QRect ItemRect(int index) const;       // where the item is drawn, in the viewport
+    // Makes the item the current and selected one, scrolled into view; an index out of
+    // range selects none.
+    void SelectItem(int index);
+    // Selects the listed file of that name; false, selecting none, when none is listed.
+    bool SelectName(const QByteArray& name);
+    QByteArray SelectedName() const;  // empty when no file is selected
+    QByteArray FileName() const;      // the selected file's full path; empty when none is
 
     // Shows files already read from a directory (absolute and cleaned); for the directory
     // list, which reads the directory once for both lists. Never throws.
@@ -49,8 +59,7 @@ class FileListBox final : public QListWidget {
   private:
     void Fill(const std::vector<DirectoryEntry>& files);
 
+    NameListModel* model_;
     QByteArray directory_;
     QString mask_ = QStringLiteral("*.*");
-    QIcon documentIcon_;
-    QIcon programIcon_;
 };

@@ -1,14 +1,14 @@
 #include "ui/filesel/FileMask.h"
 
 #include <QChar>
-#include <QList>
 #include <QStringView>
+#include <algorithm>
 
 #include "ui/common/DisplayText.h"
 
 namespace {
 
-using Text = QList<uint>;  // code points
+using Text = QList<uint>;
 
 Text Folded(QStringView text) {
     Text folded = text.toUcs4();
@@ -49,22 +49,43 @@ bool EndsInAnyExtension(const Text& mask) {
     return size >= 2 && mask[size - 2] == uint('.') && mask[size - 1] == uint('*');
 }
 
+bool IsOnlyStars(const Text& mask) {
+    return std::all_of(mask.begin(), mask.end(), [](uint c) { return c == uint('*'); });
+}
+
 }  // namespace
 
-bool MatchesMask(const QByteArray& name, const QString& masks) {
-    const Text foldedName = Folded(PathDisplayText(name));
+FileMask::FileMask(const QString& masks) {
     for (QStringView mask : QStringView(masks).split(u';')) {
-        const Text foldedMask = Folded(mask.trimmed());
-        if (foldedMask.isEmpty()) {
+        Text folded = Folded(mask.trimmed());
+        if (folded.isEmpty()) {
             continue;
         }
-        if (MatchesOne(foldedName, foldedMask)) {
+        // "*" and "*.*" let every name through: no need to look at the names.
+        const bool all = IsOnlyStars(folded) || (folded.size() > 2 && EndsInAnyExtension(folded) &&
+                                                 IsOnlyStars(folded.first(folded.size() - 2)));
+        matchesAll_ = matchesAll_ || all;
+        masks_.push_back(std::move(folded));
+    }
+}
+
+bool FileMask::Matches(const QString& shownName) const {
+    if (matchesAll_) {
+        return true;
+    }
+    const Text name = Folded(shownName);
+    for (const Text& mask : masks_) {
+        if (MatchesOne(name, mask)) {
             return true;
         }
-        if (EndsInAnyExtension(foldedMask) && !foldedName.contains(uint('.')) &&
-            MatchesOne(foldedName, foldedMask.first(foldedMask.size() - 2))) {
+        if (EndsInAnyExtension(mask) && !name.contains(uint('.')) &&
+            MatchesOne(name, mask.first(mask.size() - 2))) {
             return true;
         }
     }
     return false;
+}
+
+bool MatchesMask(const QByteArray& name, const QString& masks) {
+    return FileMask(masks).Matches(PathDisplayText(name));
 }

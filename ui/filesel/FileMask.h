@@ -1,9 +1,24 @@
 #pragma once
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <vector>
 
 // Whether a file name matches one of the ';'-separated masks. '*' stands for any run of
 // characters, '?' for one character; letter case is ignored. As in the masks of the
 // Windows file dialogs, a mask ending in ".*" also matches names without that dot:
 // "*.*" matches every name, "read.*" also matches "read". Empty masks match nothing.
 bool MatchesMask(const QByteArray& name, const QString& masks);
+
+// The same test with the masks prepared once, for a whole directory of names.
+class FileMask {
+  public:
+    explicit FileMask(const QString& masks);
+    // The name as PathDisplayText shows it.
+    bool Matches(const QString& shownName) const;
+
+  private:
+    using Text = QList<uint>;  // code points, case-folded
+    std::vector<Text> masks_;
+    bool matchesAll_ = false;
+};

@@ -3,6 +3,7 @@
 #include <QSignalBlocker>
 #include <QStringList>
 
+#include "ui/common/UnexpectedError.h"
 #include "ui/filesel/FileListBox.h"
 
 namespace {
@@ -16,7 +17,7 @@ QString AllFiles() {
 FilterComboBox::FilterComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
     SetFilter(QStringLiteral("Todos|*.*"));
-    connect(this, &QComboBox::currentIndexChanged, this, &FilterComboBox::ApplyEntry);
+    connect(this, &QComboBox::currentIndexChanged, this, &FilterComboBox::EntryChosen);
 }
 
 // The linked list takes the first entry's masks before the box changes, so that a list
@@ -47,6 +48,10 @@ void FilterComboBox::SetFileList(FileListBox* list) {
 
 QString FilterComboBox::Mask() const {
     return currentIndex() >= 0 ? currentData().toString() : AllFiles();
+}
+
+void FilterComboBox::EntryChosen(int index) {
+    ReportingFailures([&] { ApplyEntry(index); });
 }
 
 // A list that cannot reread its directory throws; the box then goes back to the entry

@@ -6,7 +6,9 @@
 class FileListBox;
 
 // Named masks from a filter text "name|masks|name|masks|..."; the chosen entry's masks
-// become the file list's mask.
+// become the file list's mask. When the list cannot reread its directory for the chosen
+// entry, the box goes back to the entry the list still shows and the failure is reported
+// through ReportUnexpectedError.
 class FilterComboBox final : public QComboBox {
     Q_OBJECT
   public:
@@ -20,6 +22,8 @@ class FilterComboBox final : public QComboBox {
     QString Mask() const;  // the current entry's masks; "*.*" when there is no entry
 
   private:
+    void EntryChosen(int index);
+    // Throws like FileListBox::SetMask, leaving the box on the entry the list shows.
     void ApplyEntry(int index);
 
     QString filter_;

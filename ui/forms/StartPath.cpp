@@ -41,17 +41,6 @@ bool CanRead(const fs::path& file) {
     return stream.is_open();
 }
 
-bool SelectFile(FileListBox& list, const QByteArray& name) {
-    for (int i = 0; i < list.ItemCount(); ++i) {
-        if (list.ItemName(i) == name) {
-            list.setCurrentRow(i);
-            list.scrollToItem(list.item(i));
-            return true;
-        }
-    }
-    return false;
-}
-
 // Shows nothing and returns false for a path that cannot be shown: every check comes
 // before the lists change, and DirectoryListBox::SetDirectory throws before it changes
 // anything. The one exception is a file that goes away between the check and the
@@ -74,7 +63,7 @@ bool TryShowStartPath(TForm1& window, const QByteArray& path) {
     }
     const FolderAndName parts = Split(path);
     window.DirectoryListBox1->SetDirectory(parts.folder);
-    return SelectFile(*window.FileListBox1, parts.name);
+    return window.FileListBox1->SelectName(parts.name);
 }
 
 }  // namespace

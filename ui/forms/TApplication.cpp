@@ -1,18 +1,24 @@
 #include "ui/forms/TApplication.h"
 
+#include "ui/common/UnexpectedError.h"
+
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName("tivoza");
     setApplicationDisplayName("Tivoza");
-}
-
-bool TApplication::notify(QObject* receiver, QEvent* event) {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (...) {
-        // What failed is not shown: the user is only asked whether to go on.
+    // What failed is not shown: the user is only asked whether to go on.
+    SetUnexpectedErrorHandler([this] {
         if (OnException) {
             OnException();
         }
-        return false;
-    }
+    });
+}
+
+TApplication::~TApplication() {
+    SetUnexpectedErrorHandler(nullptr);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    bool handled = false;
+    ReportingFailures([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
 }

@@ -4,30 +4,36 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QShortcut>
 #include <QSlider>
 #include <QStatusBar>
-#include <QUrl>
 #include <filesystem>
+#include <limits>
+#include <memory>
 
 #include "search/JoinPath.h"
 #include "search/SearchFile.h"
 #include "ui/common/DesignFont.h"
 #include "ui/common/DesignScale.h"
 #include "ui/common/DisplayText.h"
+#include "ui/common/UnexpectedError.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/DriveComboBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
+#include "ui/forms/DesktopOpener.h"
 #include "ui/forms/TApplication.h"
 #include "ui/forms/Unit2.h"
 #include "ui/results/ResultsGrid.h"
@@ -47,13 +53,8 @@ constexpr int ClientWidth = 626;
 constexpr int ClientHeight = 393;
 constexpr int StatusBarHeight = 19;
 
-// A file URL that keeps every byte of the path, even bytes that are not UTF-8.
-QUrl LocalFileUrl(const QByteArray& path) {
-    return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"), QUrl::StrictMode);
-}
-
-void OpenWithDesktop(const QByteArray& path) {
-    QDesktopServices::openUrl(LocalFileUrl(path));
+QSize DesignClientSize() {
+    return {DesignPx(ClientWidth), DesignPx(ClientHeight - StatusBarHeight)};
 }
 
 QByteArray CurrentDirectory() {
@@ -72,17 +73,17 @@ QPushButton* BoldButton(const QString& caption, QWidget* parent) {
     return button;
 }
 
-void Place(QWidget* widget, int left, int top, int width, int height) {
-    widget->setGeometry(DesignPx(left), DesignPx(top), DesignPx(width), DesignPx(height));
-}
-
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                              Qt::WindowCloseButtonHint),
-      OpenWithAssociatedProgram(&OpenWithDesktop) {
+                              Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      FileOpener(new DesktopOpener(DesktopOpener::DefaultLauncher(), this)) {
+    OpenWithAssociatedProgram = [opener = FileOpener](const QByteArray& path,
+                                                      std::function<void()> failed) {
+        opener->Open(path, std::move(failed));
+    };
     setObjectName("Form1");
     setWindowTitle("Tivoza");
     setFont(FormFont());
@@ -90,6 +91,7 @@ TForm1::TForm1(QWidget* parent)
     CreateMenu();
     PlaceComponents();
     SetHintsAndTabOrder();
+    CreateShortcuts();
     ConnectHandlers();
     FormCreate();
 }
@@ -112,6 +114,7 @@ void TForm1::CreateComponents() {
     Bevel1->setFrameShape(QFrame::HLine);
     Bevel1->setFrameShadow(QFrame::Sunken);
     Edit1 = new QLineEdit(client);
+    Edit1->setMaxLength(std::numeric_limits<int>::max());  // Qt's default cuts at 32,767
     DriveComboBox1 = new DriveComboBox(client);
     DirectoryListBox1 = new DirectoryListBox(client);
     Button1 = BoldButton("Busca aquí", client);
@@ -131,6 +134,7 @@ void TForm1::CreateComponents() {
     TrackBar1->setSingleStep(1);
     TrackBar1->setPageStep(2);
     TrackBar1->setTickPosition(QSlider::NoTicks);
+    ShowDisabledTrackBarFaded();
     Label3 = new QLabel(client);
     Button3 = BoldButton("Detiene", client);
     Button3->setEnabled(false);
@@ -180,34 +184,85 @@ void TForm1::CreateMenu() {
     Programa1->setObjectName("Programa1");
     Cierra1 = Programa1->addAction("Cierra");
     Cierra1->setObjectName("Cierra1");
+    Opciones1 = MainMenu1->addMenu("Opciones");
+    Opciones1->setObjectName("Opciones1");
+    const std::pair<QAction**, const char*> options[] = {
+        {&Incluyesubcarpetas1, "Incluyesubcarpetas1"},
+        {&Ignoramaysculas1, "Ignoramaysculas1"},
+        {&Todaslascodificaciones1, "Todaslascodificaciones1"},
+    };
+    const QString captions[] = {"Incluye subcarpetas", "Ignora mayúsculas",
+                                "Todas las codificaciones"};
+    for (std::size_t i = 0; i < std::size(options); ++i) {
+        QAction* option = Opciones1->addAction(captions[i]);
+        option->setObjectName(options[i].second);
+        option->setCheckable(true);
+        option->setChecked(false);
+        *options[i].first = option;
+    }
     Acercade1 = MainMenu1->addAction("Acerca de...");
     Acercade1->setObjectName("Acercade1");
     setMenuBar(MainMenu1);
 }
 
-void TForm1::PlaceComponents() {
-    Place(Bevel1, 0, 0, 625, 2);
-    Label1->move(DesignPx(8), DesignPx(8));
-    Place(Edit1, 56, 8, 449, 24);
-    Label2->move(DesignPx(523), DesignPx(8));
-    Place(DriveComboBox1, 8, 40, 145, 22);
-    Place(DirectoryListBox1, 8, 72, 145, 97);
-    Place(Button1, 24, 176, 113, 25);
-    Place(FilterComboBox1, 8, 208, 145, 24);
-    Place(FileListBox1, 8, 240, 145, 97);
-    Place(StringGrid1, 160, 40, 457, 297);
-    Place(Button2, 24, 344, 113, 25);
-    Place(CheckBox1, 176, 344, 65, 17);
-    Label3->move(DesignPx(256), DesignPx(344));
-    Place(TrackBar1, 368, 344, 65, 25);
-    Place(Button3, 448, 344, 153, 25);
+std::vector<DesignPlace> TForm1::DesignPlaces() const {
+    using F = Follow;
+    return {
+        {Bevel1, {0, 0, 625, 2}, F::None, F::None, F::All, F::None},
+        {Label1, {8, 8, 0, 0}},
+        {Edit1, {56, 8, 449, 24}},
+        {Label2, {523, 8, 0, 0}},
+        {DriveComboBox1, {8, 40, 145, 22}},
+        // The two lists share the extra height; what lies between them moves by half.
+        {DirectoryListBox1, {8, 72, 145, 97}, F::None, F::None, F::None, F::Half},
+        {Button1, {24, 176, 113, 25}, F::None, F::Half, F::None, F::Half},
+        {FilterComboBox1, {8, 208, 145, 24}, F::None, F::Half, F::None, F::Half},
+        {FileListBox1, {8, 240, 145, 97}, F::None, F::Half, F::None, F::All},
+        {StringGrid1, {160, 40, 457, 297}, F::None, F::None, F::All, F::All},
+        {Button2, {24, 344, 113, 25}, F::None, F::All, F::None, F::All},
+        {CheckBox1, {176, 344, 65, 17}, F::None, F::All, F::None, F::All},
+        {Label3, {256, 344, 0, 0}, F::None, F::All},
+        {TrackBar1, {368, 344, 65, 25}, F::None, F::All, F::None, F::All},
+        {Button3, {448, 344, 153, 25}, F::None, F::All, F::None, F::All},
+    };
+}
 
-    centralWidget()->setFixedSize(DesignPx(ClientWidth), DesignPx(ClientHeight - StatusBarHeight));
+void TForm1::LayOutClientArea(QSize clientSize) {
+    const QSize extra = clientSize - DesignClientSize();
+    for (const DesignPlace& place : DesignPlaces()) {
+        PlaceControl(place, extra);
+    }
+}
+
+void TForm1::PlaceComponents() {
+    LayOutClientArea(DesignClientSize());
+    centralWidget()->setMinimumSize(DesignClientSize());
+    centralWidget()->installEventFilter(this);
     StatusBar1->setFixedHeight(DesignPx(StatusBarHeight));
     move(DesignPx(89), DesignPx(94));
-    // Fixed size: the menu bar sits above the client area, the status bar below.
+    // The menu bar sits above the client area, the status bar below; the design
+    // size is also the smallest.
     adjustSize();
-    setFixedSize(sizeHint());
+    setMinimumSize(size());
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget() && event->type() == QEvent::Resize) {
+        LayOutClientArea(static_cast<const QResizeEvent*>(event)->size());
+    } else if (watched == TrackBar1 && event->type() == QEvent::EnabledChange) {
+        TrackBar1->graphicsEffect()->setEnabled(!TrackBar1->isEnabled());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Some styles (Fusion among them) draw a disabled slider just like an enabled
+// one; faded, it shows that it cannot be moved, in any style.
+void TForm1::ShowDisabledTrackBarFaded() {
+    auto* fade = new QGraphicsOpacityEffect(TrackBar1);
+    fade->setOpacity(0.4);
+    fade->setEnabled(!TrackBar1->isEnabled());
+    TrackBar1->setGraphicsEffect(fade);
+    TrackBar1->installEventFilter(this);
 }
 
 void TForm1::SetHintsAndTabOrder() {
@@ -230,18 +285,35 @@ void TForm1::SetHintsAndTabOrder() {
     Edit1->setFocus();
 }
 
+template <typename Sender, typename Signal>
+void TForm1::Handle(const Sender* sender, Signal signal, void (TForm1::*handler)()) {
+    connect(sender, signal, this,
+            [this, handler] { ReportingFailures([&] { (this->*handler)(); }); });
+}
+
+void TForm1::CreateShortcuts() {
+    // Only one of the two is live at a time: Escape while a search runs, F5
+    // while none does.
+    StopShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    StopShortcut->setEnabled(false);
+    RereadShortcut = new QShortcut(QKeySequence(Qt::Key_F5), this);
+}
+
 void TForm1::ConnectHandlers() {
-    connect(Cierra1, &QAction::triggered, this, &TForm1::Cierra1Click);
-    connect(Acercade1, &QAction::triggered, this, &TForm1::Acercade1Click);
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
+    Handle(Cierra1, &QAction::triggered, &TForm1::Cierra1Click);
+    Handle(Acercade1, &QAction::triggered, &TForm1::Acercade1Click);
+    Handle(Button1, &QPushButton::clicked, &TForm1::Button1Click);
+    Handle(Button2, &QPushButton::clicked, &TForm1::Button2Click);
+    Handle(Button3, &QPushButton::clicked, &TForm1::Button3Click);
+    Handle(Edit1, &QLineEdit::textChanged, &TForm1::Edit1Change);
+    Handle(Edit1, &QLineEdit::returnPressed, &TForm1::Edit1Enter);
     // Every user action on the slider, even one that leaves the position where
     // it was; setValue() from code emits neither signal.
-    connect(TrackBar1, &QSlider::actionTriggered, this, &TForm1::TrackBar1Change);
-    connect(TrackBar1, &QSlider::sliderReleased, this, &TForm1::TrackBar1Change);
-    connect(FileListBox1, &FileListBox::FileActivated, this, &TForm1::FileListBox1DblClick);
+    Handle(TrackBar1, &QSlider::actionTriggered, &TForm1::TrackBar1Change);
+    Handle(TrackBar1, &QSlider::sliderReleased, &TForm1::TrackBar1Change);
+    Handle(FileListBox1, &FileListBox::FileActivated, &TForm1::FileListBox1DblClick);
+    Handle(StopShortcut, &QShortcut::activated, &TForm1::StopKeyPressed);
+    Handle(RereadShortcut, &QShortcut::activated, &TForm1::RereadLists);
     StringGrid1->SetSelectCellHandler(
         [this](int col, qint64 row) { return StringGrid1SelectCell(col, row); });
 
@@ -360,6 +432,7 @@ void TForm1::Button3Click() {
 void TForm1::RunSearchCommand(const std::function<void()>& searchFiles) {
     DisableControls();
     SearchRunning = true;
+    bool failed = false;
     try {
         if (CheckBox1->isChecked()) {
             FilesFound = 0;
@@ -368,21 +441,24 @@ void TForm1::RunSearchCommand(const std::function<void()>& searchFiles) {
         search::StopRequested = false;
         searchFiles();
     } catch (...) {
-        // Back to idle with the rows found so far, then let the error
-        // confirmation ask whether to go on.
-        Model->PublishRows();
-        SearchRunning = false;
-        EnableControls();
-        throw;
+        failed = true;
     }
     Model->PublishRows();
-    if (FilesFound > 0) {
-        StringGrid1->FitColumnsToContents();
+    if (!failed) {
+        if (FilesFound > 0) {
+            StringGrid1->FitColumnsToContents();
+        }
+        ShowFinalStatus();
     }
-    ShowFinalStatus();
     SearchRunning = false;
     EnableControls();
-    if (CloseAfterSearch) {
+    const bool closeAsked = CloseAfterSearch;
+    CloseAfterSearch = false;
+    if (failed) {
+        // Idle again with the rows found so far. A close asked for meanwhile
+        // is the answer's to decide: Cancel closes the window, OK keeps it.
+        ReportUnexpectedError();
+    } else if (closeAsked) {
         close();
     }
 }
@@ -405,7 +481,12 @@ void TForm1::SetInputsEnabled(bool enabled) {
                                                           Button2, CheckBox1, TrackBar1}) {
         input->setEnabled(enabled);
     }
+    for (QAction* option : {Incluyesubcarpetas1, Ignoramaysculas1, Todaslascodificaciones1}) {
+        option->setEnabled(enabled);
+    }
     Button3->setEnabled(!enabled);  // "Detiene" only while a search runs
+    StopShortcut->setEnabled(!enabled);
+    RereadShortcut->setEnabled(enabled);
 }
 
 void TForm1::ClearTable() {
@@ -434,10 +515,37 @@ void TForm1::TrackBar1Change() {
 void TForm1::FileListBox1DblClick() {
     const QByteArray path = FileListBox1->FileName();
     SetStatus("Abriendo el archivo " + PathDisplayText(path) + "...");
+    // A failure reported at once stays on the status line, as does a later one.
+    const auto failed = std::make_shared<bool>(false);
     if (!path.isEmpty() && OpenWithAssociatedProgram) {
-        OpenWithAssociatedProgram(path);
+        OpenWithAssociatedProgram(path, [window = QPointer<TForm1>(this), path, failed] {
+            *failed = true;
+            if (window != nullptr) {
+                window->SetStatus("No se pudo abrir " + PathDisplayText(path));
+            }
+        });
     }
-    SetStatus(QString());
+    if (!*failed) {
+        SetStatus(QString());
+    }
+}
+
+void TForm1::Edit1Enter() {
+    if (!SearchRunning) {
+        Button1Click();
+    }
+}
+
+void TForm1::StopKeyPressed() {
+    if (SearchRunning) {
+        Button3Click();
+    }
+}
+
+void TForm1::RereadLists() {
+    if (!SearchRunning) {
+        DirectoryListBox1->Reread();
+    }
 }
 
 void TForm1::ConfirmContinue() {

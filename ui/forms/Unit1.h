@@ -2,8 +2,10 @@
 #include <QMainWindow>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "search/SearchWindow.h"
+#include "ui/forms/DesignLayout.h"
 
 class QAction;
 class QCheckBox;
@@ -13,8 +15,10 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QShortcut;
 class QSlider;
 class QStatusBar;
+class DesktopOpener;
 class DirectoryListBox;
 class DriveComboBox;
 class FileListBox;
@@ -27,6 +31,10 @@ class Directory;
 
 // The main window: search text, file selection, results table, search
 // buttons and status bar. It is also what the file search writes into.
+//
+// It opens at its design size, which is also its smallest; larger, the results
+// table takes the extra width and height, the two lists share the extra height,
+// and the controls below them keep their distance to the bottom edge.
 class TForm1 : public QMainWindow, public search::SearchWindow {
     Q_OBJECT
 
@@ -38,6 +46,11 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     QMenuBar* MainMenu1 = nullptr;
     QMenu* Programa1 = nullptr;
     QAction* Cierra1 = nullptr;
+    QMenu* Opciones1 = nullptr;
+    // Search options, off at start and not kept from one run to the next.
+    QAction* Incluyesubcarpetas1 = nullptr;
+    QAction* Ignoramaysculas1 = nullptr;
+    QAction* Todaslascodificaciones1 = nullptr;
     QFrame* Bevel1 = nullptr;
     QLineEdit* Edit1 = nullptr;
     DriveComboBox* DriveComboBox1 = nullptr;
@@ -63,9 +76,11 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     QString StatusText() const;
     bool Searching() const { return SearchRunning; }
 
-    // Hands a file to the program the desktop associates with it. Tests
-    // replace it; the default asks the desktop to open the file.
-    std::function<void(const QByteArray& path)> OpenWithAssociatedProgram;
+    // Hands a file or a folder to the program the desktop associates with it;
+    // calls failed, at once or later from the event loop, when that did not
+    // work. Tests replace it; the default is the window's DesktopOpener.
+    using Opener = std::function<void(const QByteArray& path, std::function<void()> failed)>;
+    Opener OpenWithAssociatedProgram;
 
     // Event handlers.
     void Cierra1Click();
@@ -78,6 +93,13 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     void Button3Click();
     void FileListBox1DblClick();
     void Acercade1Click();
+    // Enter in the text box: "Busca aquí", unless a search runs.
+    void Edit1Enter();
+    // Escape anywhere in the window while a search runs: "Detiene".
+    void StopKeyPressed();
+    // F5 while idle: both lists read their directory again; the selected file
+    // stays selected where it still exists.
+    void RereadLists();
 
     void ClearTable();
     void EnableControls();
@@ -96,6 +118,9 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // Lays the client area out again whenever it changes size, and fades the
+    // track bar while it is disabled.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Searches one file of a search command.
     virtual void SearchOneFile(const std::string& path);
 
@@ -103,11 +128,19 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     void CreateComponents();
     void CreateMenu();
     void PlaceComponents();
+    std::vector<DesignPlace> DesignPlaces() const;
+    void LayOutClientArea(QSize clientSize);
+    void CreateShortcuts();
+    void ShowDisabledTrackBarFaded();
     void SetHintsAndTabOrder();
     void ConnectHandlers();
     void ShowStartDirectory();
     void SetStatus(const QString& text);
     void SetCaption(QLabel* label, const QString& caption);
+    // Connects a signal to a handler that runs inside ReportingFailures, so that
+    // no exception of ours unwinds through Qt.
+    template <typename Sender, typename Signal>
+    void Handle(const Sender* sender, Signal signal, void (TForm1::*handler)());
     // Runs one search command between the searching and idle states.
     void RunSearchCommand(const std::function<void()>& searchFiles);
     void ShowFinalStatus();
@@ -115,6 +148,9 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
 
     ResultsModel* Model = nullptr;
     QLabel* StatusPanel = nullptr;
+    DesktopOpener* FileOpener = nullptr;
+    QShortcut* StopShortcut = nullptr;
+    QShortcut* RereadShortcut = nullptr;
     bool SearchRunning = false;
     bool CloseAfterSearch = false;
     // While "Busca aquí" runs: the listed directory, open, and the name of

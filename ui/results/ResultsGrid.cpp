@@ -40,7 +40,11 @@ ResultsGrid::ResultsGrid(QWidget* parent) : QAbstractScrollArea(parent) {
     UpdateGeometries();
 }
 
-ResultsGrid::~ResultsGrid() = default;
+// QWidget's destructor hides the header after this one has run, and the header
+// then reports new geometries: it must not reach a grid that is gone.
+ResultsGrid::~ResultsGrid() {
+    header_->disconnect(this);
+}
 
 void ResultsGrid::SetSelectCellHandler(SelectCellHandler handler) {
     handler_ = std::move(handler);

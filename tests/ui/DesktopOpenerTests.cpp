@@ -1,0 +1,77 @@
+// The opener that hands files and folders to the desktop, run with small launchers
+// of our own in place of xdg-open.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ui/forms/DesktopOpener.h"
+#include "ui/forms/TApplication.h"
+
+namespace {
+
+// A launcher that keeps its argument in a file beside it and ends with the given status.
+QString WriteLauncher(const QTemporaryDir& dir, int exitStatus) {
+    const QString path = dir.filePath("launcher");
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly)) {
+        qFatal("cannot write the launcher");
+    }
+    script.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$0.argument\"\nexit " +
+                 QByteArray::number(exitStatus) + "\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+}  // namespace
+
+class DesktopOpenerTests : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void reportsWhatTheLauncherSays_data();
+    void reportsWhatTheLauncherSays();
+};
+
+void DesktopOpenerTests::reportsWhatTheLauncherSays_data() {
+    QTest::addColumn<QString>("launcher");   // "exit N", or a program's path
+    QTest::addColumn<QByteArray>("name");    // in the temporary directory; empty: the folder
+    QTest::addColumn<QByteArray>("urlEnd");  // after the folder's URL
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("opened") << "exit 0" << QByteArray("a\xf1o #1%.txt")
+                            << QByteArray("/a%F1o%20%231%25.txt") << false;
+    QTest::newRow("a folder") << "exit 0" << QByteArray() << QByteArray() << false;
+    QTest::newRow("no program for it")
+        << "exit 4" << QByteArray("a.xyz") << QByteArray("/a.xyz") << true;
+    QTest::newRow("no launcher") << "/nonexistent/xdg-open" << QByteArray("a.txt") << QByteArray()
+                                 << true;
+}
+
+void DesktopOpenerTests::reportsWhatTheLauncherSays() {
+    QFETCH(QString, launcher);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, urlEnd);
+    QFETCH(bool, fails);
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const bool ours = launcher.startsWith("exit ");
+    DesktopOpener opener(ours ? WriteLauncher(dir, launcher.mid(5).toInt()) : launcher);
+
+    int failures = 0;
+    opener.Open(name.isEmpty() ? folder : folder + '/' + name, [&failures] { ++failures; });
+    QTRY_VERIFY(!opener.Busy());
+    QCOMPARE(failures, fails ? 1 : 0);
+    if (ours) {
+        QFile argument(dir.filePath("launcher.argument"));
+        QVERIFY(argument.open(QIODevice::ReadOnly));
+        QCOMPARE(argument.readAll(), "file://" + folder + urlEnd);
+    }
+}
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    DesktopOpenerTests tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "DesktopOpenerTests.moc"

@@ -1,0 +1,30 @@
+#pragma once
+// Qt is built without exception support: an exception that unwinds through Qt's frames
+// skips their cleanups and leaks what they hold. So wherever Qt calls into our code (a
+// slot, an event handler) that code runs inside ReportingFailures, which catches what
+// escapes and hands it to the application's one handler of unexpected errors: the
+// question whether to go on.
+
+#include <functional>
+#include <utility>
+
+// Replaces the handler; an empty one brings back the default, which only logs.
+void SetUnexpectedErrorHandler(std::function<void()> handler);
+
+// Runs the handler. The failure itself is not shown: the user is only asked.
+void ReportUnexpectedError() noexcept;
+
+// Runs the action; if an exception escapes it, the handler runs once that exception is
+// gone, so that a modal question may run its own event loop.
+template <typename Action>
+void ReportingFailures(Action&& action) noexcept {
+    bool failed = false;
+    try {
+        std::forward<Action>(action)();
+    } catch (...) {
+        failed = true;
+    }
+    if (failed) {
+        ReportUnexpectedError();
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+// Hands a file or a folder, named by its exact bytes, to the program the desktop
+// associates with it, and tells when that did not work.
+//
+// On the Unix desktops QDesktopServices only tells whether xdg-open could be started, not
+// whether anything opened the file. So there the opener runs the launcher itself, never
+// through a shell, with a file URL that percent-encodes every byte of the path (names
+// that are not UTF-8 included), and takes its exit status for the outcome. Elsewhere
+// QDesktopServices answers for the platform's own opener.
+class DesktopOpener final : public QObject {
+    Q_OBJECT
+  public:
+    // "xdg-open" on the Unix desktops; empty where QDesktopServices is asked.
+    static QString DefaultLauncher();
+
+    // The launcher is the program run with the URL as its only argument; an empty one
+    // means QDesktopServices.
+    explicit DesktopOpener(QString launcher = DefaultLauncher(), QObject* parent = nullptr);
+    // Nothing is reported once the opener is gone.
+    ~DesktopOpener() override;
+
+    // Starts opening the path; failed runs when that did not work: later, from the event
+    // loop, when the launcher could not start or ended with an error, or before Open
+    // returns when the platform said no at once.
+    void Open(const QByteArray& path, std::function<void()> failed);
+    // Whether a launcher started by Open has not told its outcome yet.
+    bool Busy() const;
+
+  private:
+    void Ended(QObject* process, bool succeeded, std::function<void()> failed);
+
+    QString launcher_;
+    int running_ = 0;
+};
+
+// The file URL of a path, every byte of it kept.
+QUrl LocalFileUrl(const QByteArray& path);
