@@ -27,11 +27,12 @@ class TimingWindow final : public search::SearchWindow {
     TimingWindow(Clock::time_point start, Clock::duration stopAfter, bool stops)
         : start_(start), last_(start), stopAfter_(stopAfter), stops_(stops) {}
 
-    std::string SearchText() const override { return "zqxj"; }
+    const std::string& SearchText() const override { return text_; }
+    engine::PatternOptions SearchOptions() const override { return {}; }
     int QuoteRadius() const override { return 10; }
     void SetStatusText(const std::string&) override {}
-    void OpenFileBlock(const std::string&, std::int64_t) override {}
-    void AddMatch(std::int64_t, std::string_view) override {}
+    bool OpenFileBlock(const std::string&, std::int64_t) override { return true; }
+    bool AddMatch(std::int64_t, std::string_view, engine::Encoding) override { return true; }
     void CountFileFound() override {}
     void ProcessMessages() override {
         const Clock::time_point now = Clock::now();
@@ -49,6 +50,7 @@ class TimingWindow final : public search::SearchWindow {
     long dispatches_ = 0;
 
   private:
+    std::string text_ = "zqxj";
     Clock::time_point start_;
     Clock::time_point last_;
     Clock::duration stopAfter_;

@@ -87,6 +87,26 @@ class ScanSession {
     ScanSession& operator=(const ScanSession&) = delete;
 };
 
+// Writes the match MatchRest just reported into the window: its file's block
+// first when it is the file's first. False when the window had no room.
+bool StoreMatch(SearchWindow& window, int radius, std::string& quote) {
+    const bool first = Current.count == 0;
+    if (first && !window.OpenFileBlock(Current.path, engine::ScanFileSize())) {
+        return false;
+    }
+    const std::int64_t position = engine::MatchPosition();
+    engine::BuildQuote(position, radius, quote);
+    if (!window.AddMatch(position, quote, engine::MatchEncoding())) {
+        return false;
+    }
+    ++Current.count;
+    Current.shown = false;
+    if (first) {
+        window.CountFileFound();
+    }
+    return true;
+}
+
 void ScanOpenFile(SearchWindow& window) {
     const int radius = window.QuoteRadius();
     std::string quote;
@@ -94,15 +114,10 @@ void ScanOpenFile(SearchWindow& window) {
         if (StopRequested) {
             return;
         }
-        if (engine::MatchRest()) {
-            if (++Current.count == 1) {
-                window.CountFileFound();
-                window.OpenFileBlock(Current.path, engine::ScanFileSize());
-            }
-            Current.shown = false;
-            const std::int64_t position = engine::MatchPosition();
-            engine::BuildQuote(position, radius, quote);
-            window.AddMatch(position, quote);
+        if (engine::MatchRest() && !StoreMatch(window, radius, quote)) {
+            // The results are full: this search ends here, with what it has.
+            StopRequested = true;
+            return;
         }
         if (--HitsUntilClockCheck == 0) {
             HitsUntilClockCheck = HitsPerClockCheck;
@@ -114,7 +129,7 @@ void ScanOpenFile(SearchWindow& window) {
 template <typename OpenFile>
 void Search(SearchWindow& window, const std::string& path, OpenFile openFile) {
     StartFile(window, path);
-    engine::SetPattern(window.SearchText());
+    engine::SetPattern(window.SearchText(), window.SearchOptions());
     if (StopRequested) {
         return;
     }

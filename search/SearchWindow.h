@@ -3,6 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Encoding.h"
+#include "engine/Engine.h"
+
 namespace search {
 
 // What the file search needs of the window. Texts are raw bytes: the search
@@ -12,12 +15,18 @@ class SearchWindow {
   public:
     virtual ~SearchWindow() = default;
 
-    virtual std::string SearchText() const = 0;
+    // Read once per file; the window keeps them fixed while a search runs.
+    virtual const std::string& SearchText() const = 0;
+    virtual engine::PatternOptions SearchOptions() const = 0;
     virtual int QuoteRadius() const = 0;
     virtual void SetStatusText(const std::string& text) = 0;
     // Opens the block of rows of a file that has just yielded its first match.
-    virtual void OpenFileBlock(const std::string& path, std::int64_t size) = 0;
-    virtual void AddMatch(std::int64_t position, std::string_view quote) = 0;
+    // Both return false, having stored nothing, when the results can take no
+    // more; the search then stops.
+    virtual bool OpenFileBlock(const std::string& path, std::int64_t size) = 0;
+    virtual bool AddMatch(std::int64_t position, std::string_view quote,
+                          engine::Encoding encoding) = 0;
+    // Called once a file's first match is stored.
     virtual void CountFileFound() = 0;
     // Shows what was written so far and dispatches pending window events.
     virtual void ProcessMessages() = 0;

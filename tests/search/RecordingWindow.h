@@ -21,17 +21,34 @@ class RecordingWindow final : public search::SearchWindow {
     int stopAfterDispatches = -1;  // sets StopRequested at this dispatch
     bool throwOnMatch = false;
 
-    std::string SearchText() const override { return text; }
+    engine::PatternOptions options;
+    // Rows the results take before they are full; negative: no limit.
+    int roomForRows = -1;
+
+    const std::string& SearchText() const override { return text; }
+    engine::PatternOptions SearchOptions() const override { return options; }
     int QuoteRadius() const override { return radius; }
     void SetStatusText(const std::string& status) override { calls.push_back("status " + status); }
-    void OpenFileBlock(const std::string& path, std::int64_t size) override {
+    bool OpenFileBlock(const std::string& path, std::int64_t size) override {
         calls.push_back("block " + path + " " + std::to_string(size));
+        return true;
     }
-    void AddMatch(std::int64_t position, std::string_view quote) override {
+    bool AddMatch(std::int64_t position, std::string_view quote,
+                  engine::Encoding encoding) override {
         if (throwOnMatch) {
             throw std::runtime_error("window failed");
         }
-        calls.push_back("match " + std::to_string(position) + " " + std::string(quote));
+        if (roomForRows == 0) {
+            calls.push_back("full");
+            return false;
+        }
+        --roomForRows;
+        std::string call = "match " + std::to_string(position) + " " + std::string(quote);
+        if (encoding != engine::Encoding::Utf8) {
+            call += std::string(" ") + engine::EncodingName(encoding);
+        }
+        calls.push_back(std::move(call));
+        return true;
     }
     void CountFileFound() override { calls.push_back("found"); }
     void ProcessMessages() override {

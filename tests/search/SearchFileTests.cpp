@@ -59,9 +59,9 @@ TEST_F(SearchFileTest, WritesOneBlockWithEveryMatchAndCountsTheFileOnce) {
 
     // The status line is written once, at the end, with the count.
     const std::vector<std::string> expected = {
-        "found",
         "block " + path + " 14",
         "match 1 [ab]-xx-ab-yy-",
+        "found",
         "match 7 ab-xx-[ab]-yy-ab",
         "match 13 -xx-ab-yy-[ab]",
         "status Revisando: " + path + "  Apariciones: 3",
@@ -125,7 +125,7 @@ TEST_F(SearchFileTest, SearchFileAtOpensTheNameInTheDirectoryAndShowsThePathGive
     window.text = "ab";
     search::SearchFileAt(window, directory.Native(), "a.txt", "shown/a.txt");
     search::SearchFileAt(window, directory.Native(), "fifo", "shown/fifo");  // never opened
-    const std::vector<std::string> expected = {"found", "block shown/a.txt 4", "match 3 ..[ab]",
+    const std::vector<std::string> expected = {"block shown/a.txt 4", "match 3 ..[ab]", "found",
                                                "status Revisando: shown/a.txt  Apariciones: 1"};
     EXPECT_EQ(window.calls, expected);
 }
@@ -136,7 +136,7 @@ TEST_F(SearchFileTest, QuotesTakeTheWindowsRadius) {
     window.text = "HIT";
     window.radius = 50;
     search::SearchFile(window, path);
-    EXPECT_EQ(window.RowCalls().back(),
+    EXPECT_EQ(window.RowCalls().at(1),
               "match 61 " + std::string(50, 'x') + "[HIT]" + std::string(50, 'y'));
 }
 
@@ -157,7 +157,7 @@ TEST_F(SearchFileTest, StopEndsTheScanWithTheFileClosedAndRowsComplete) {
     EXPECT_TRUE(search::StopRequested);
     EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
     const auto rows = window.RowCalls();
-    // found, block, then the matches seen before the stop: some, not all four.
+    // block, the matches seen before the stop (some, not all four), found.
     EXPECT_GE(rows.size(), 3u);
     EXPECT_LT(rows.size(), 6u);
     EXPECT_EQ(window.dispatches, 3);
@@ -167,6 +167,49 @@ TEST_F(SearchFileTest, StopEndsTheScanWithTheFileClosedAndRowsComplete) {
     next.text = "ab";
     search::SearchFile(next, path);
     EXPECT_TRUE(next.RowCalls().empty());
+}
+
+TEST_F(SearchFileTest, FullResultsEndTheSearchWithTheFileClosed) {
+    const std::string path = Write("full.txt", "ab ab ab");
+    search::DispatchInterval = Never;
+    const int descriptorsBefore = OpenDescriptors();
+    struct Case {
+        int room;
+        std::vector<std::string> rows;
+    };
+    // A file whose first match finds no room is not counted as found.
+    const Case cases[] = {
+        {0, {"block " + path + " 8", "full"}},
+        {2, {"block " + path + " 8", "match 1 [ab] ab ab", "found", "match 4 ab [ab] ab", "full"}},
+    };
+    for (const Case& c : cases) {
+        search::StopRequested = false;
+        RecordingWindow window;
+        window.text = "ab";
+        window.roomForRows = c.room;
+        search::SearchFile(window, path);
+        EXPECT_EQ(window.RowCalls(), c.rows) << "room " << c.room;
+        EXPECT_TRUE(search::StopRequested) << "room " << c.room;
+        EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
+    }
+}
+
+TEST_F(SearchFileTest, TheWindowsOptionsReachTheEngine) {
+    // "año" in Windows-1252, found from "AÑO" only with both options on.
+    const std::string path = Write("cp1252.txt", "el a\xF1o");
+    search::DispatchInterval = Never;
+    RecordingWindow plain;
+    plain.text = "AÑO";
+    search::SearchFile(plain, path);
+    EXPECT_TRUE(plain.RowCalls().empty());
+
+    RecordingWindow options;
+    options.text = "AÑO";
+    options.options = {.ignoreCase = true, .allEncodings = true};
+    search::SearchFile(options, path);
+    const std::vector<std::string> expected = {"block " + path + " 6",
+                                               "match 4 el [a\xF1o] Windows-1252", "found"};
+    EXPECT_EQ(options.RowCalls(), expected);
 }
 
 TEST_F(SearchFileTest, AnEscapingExceptionClosesTheFile) {

@@ -472,9 +472,9 @@ void SearchCommandTests::longSearchTextReachesTheSearchWhole() {
     QTest::keyClick(w.Edit1, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(w.Edit1->text().size(), 40000);
     QCOMPARE(w.Label2->text(), QString("Caracteres: 40000"));
-    QCOMPARE(w.SearchText().size(), std::size_t(40000));
 
     ClickSearchAll(f);
+    QCOMPARE(w.SearchText().size(), std::size_t(40000));
     QCOMPARE(w.StatusText(), QString("Archivos encontrados: 1"));
     QCOMPARE(w.Results()->CellBytes(0, 1), whole);
     QCOMPARE(f.Cell(1, 1), QString("2"));

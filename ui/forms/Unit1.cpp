@@ -439,6 +439,8 @@ void TForm1::RunSearchCommand(const std::function<void()>& searchFiles) {
             ClearTable();
         }
         search::StopRequested = false;
+        ResultsFull = false;
+        SearchBytes = Edit1->text().toUtf8().toStdString();
         searchFiles();
     } catch (...) {
         failed = true;
@@ -464,6 +466,10 @@ void TForm1::RunSearchCommand(const std::function<void()>& searchFiles) {
 }
 
 void TForm1::ShowFinalStatus() {
+    if (ResultsFull) {
+        SetStatus("Búsqueda detenida: memoria insuficiente para más resultados");
+        return;
+    }
     SetStatus(FilesFound == 0 ? QString() : "Archivos encontrados: " + QString::number(FilesFound));
 }
 
@@ -564,8 +570,13 @@ void TForm1::ConfirmContinue() {
 
 // ----- What the file search writes into -----
 
-std::string TForm1::SearchText() const {
-    return Edit1->text().toUtf8().toStdString();
+const std::string& TForm1::SearchText() const {
+    return SearchBytes;
+}
+
+engine::PatternOptions TForm1::SearchOptions() const {
+    return {.ignoreCase = Ignoramaysculas1->isChecked(),
+            .allEncodings = Todaslascodificaciones1->isChecked()};
 }
 
 int TForm1::QuoteRadius() const {
@@ -576,12 +587,15 @@ void TForm1::SetStatusText(const std::string& text) {
     SetStatus(PathDisplayText(QByteArray::fromRawData(text.data(), qsizetype(text.size()))));
 }
 
-void TForm1::OpenFileBlock(const std::string& path, std::int64_t size) {
-    Model->OpenFileBlock(QByteArray::fromStdString(path), size);
+bool TForm1::OpenFileBlock(const std::string& path, std::int64_t size) {
+    ResultsFull = !Model->OpenFileBlock(QByteArray::fromStdString(path), size);
+    return !ResultsFull;
 }
 
-void TForm1::AddMatch(std::int64_t position, std::string_view quote) {
-    Model->AddMatch(position, QByteArray::fromRawData(quote.data(), qsizetype(quote.size())));
+bool TForm1::AddMatch(std::int64_t position, std::string_view quote, engine::Encoding encoding) {
+    ResultsFull = !Model->AddMatch(
+        position, QByteArray::fromRawData(quote.data(), qsizetype(quote.size())), encoding);
+    return !ResultsFull;
 }
 
 void TForm1::CountFileFound() {

@@ -108,11 +108,13 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     void ConfirmContinue();
 
     // search::SearchWindow
-    std::string SearchText() const override;
+    const std::string& SearchText() const override;
+    engine::PatternOptions SearchOptions() const override;
     int QuoteRadius() const override;
     void SetStatusText(const std::string& text) override;
-    void OpenFileBlock(const std::string& path, std::int64_t size) override;
-    void AddMatch(std::int64_t position, std::string_view quote) override;
+    bool OpenFileBlock(const std::string& path, std::int64_t size) override;
+    bool AddMatch(std::int64_t position, std::string_view quote,
+                  engine::Encoding encoding) override;
     void CountFileFound() override;
     void ProcessMessages() override;
 
@@ -153,6 +155,10 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     QShortcut* RereadShortcut = nullptr;
     bool SearchRunning = false;
     bool CloseAfterSearch = false;
+    // The search text's bytes, taken when a search command starts.
+    std::string SearchBytes;
+    // Set when the results could take no more rows during this command.
+    bool ResultsFull = false;
     // While "Busca aquí" runs: the listed directory, open, and the name of
     // the file SearchOneFile is given, which it then opens relative to it.
     const walk::Directory* ListedDirectory = nullptr;
