@@ -21,9 +21,10 @@ constexpr Mode Modes[] = {
 
 int Usage() {
     std::fputs(
-        "usage: tivoza-probe --engine [--radius N] [--quiet] [--ignore-case] [--all-encodings] "
+        "usage: tivoza-probe --engine [--radius N] [--quiet] [OPTIONS] TEXT DIR\n"
+        "       tivoza-probe [--radius N] [--quiet] [OPTIONS] [--file NAME] [--stop-after MS] "
         "TEXT DIR\n"
-        "       tivoza-probe [--radius N] [--quiet] [--file NAME] [--stop-after MS] TEXT DIR\n",
+        "OPTIONS: [--ignore-case] [--all-encodings] [--subdirs]\n",
         stderr);
     return probe::ExitUsage;
 }

@@ -15,9 +15,9 @@ using Arguments = std::vector<std::string>;
 struct Options {
     int radius = 10;
     bool quiet = false;
-    bool ignoreCase = false;          // engine mode only, for now
-    bool allEncodings = false;        // engine mode only, for now
-    bool subdirs = false;             // engine mode only, for now
+    bool ignoreCase = false;
+    bool allEncodings = false;
+    bool subdirs = false;
     std::optional<std::string> file;  // only where the mode takes it
     int stopAfterMs = -1;             // presses "Detiene" this long after the start
     std::string text;
@@ -29,8 +29,9 @@ std::optional<Options> ParseOptions(const Arguments& arguments, bool takesWindow
 // --engine [--radius N] [--quiet] [--ignore-case] [--all-encodings] [--subdirs] TEXT DIR
 int RunEngineMode(const Arguments& arguments);
 
-// [--radius N] [--quiet] [--file NAME] [--stop-after MS] TEXT DIR: the real
-// window, offscreen.
+// [--radius N] [--quiet] [--ignore-case] [--all-encodings] [--subdirs]
+// [--file NAME] [--stop-after MS] TEXT DIR: the real window, offscreen, with
+// the options ticked in its Opciones menu.
 int RunWindowMode(const Arguments& arguments);
 
 // Exit statuses shared by the modes.

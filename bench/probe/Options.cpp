@@ -33,11 +33,11 @@ std::optional<Options> ParseOptions(const Arguments& arguments, bool takesWindow
             if (!ParseRadius(arguments[++i], options.radius)) {
                 return std::nullopt;
             }
-        } else if (arg == "--ignore-case" && !takesWindowOptions) {
+        } else if (arg == "--ignore-case") {
             options.ignoreCase = true;
-        } else if (arg == "--all-encodings" && !takesWindowOptions) {
+        } else if (arg == "--all-encodings") {
             options.allEncodings = true;
-        } else if (arg == "--subdirs" && !takesWindowOptions) {
+        } else if (arg == "--subdirs") {
             options.subdirs = true;
         } else if (arg == "--file" && hasValue && takesWindowOptions) {
             options.file = arguments[++i];

@@ -1,6 +1,7 @@
 // The default mode: the real main window, offscreen, through one search, and
 // what its table and status line then show.
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,6 +98,9 @@ int Search(const Options& options) {
     form.FilterComboBox1->setCurrentIndex(0);  // "Todos"
     form.TrackBar1->setValue(options.radius);
     form.Edit1->setText(QString::fromUtf8(options.text));
+    form.Ignoramaysculas1->setChecked(options.ignoreCase);
+    form.Todaslascodificaciones1->setChecked(options.allEncodings);
+    form.Incluyesubcarpetas1->setChecked(options.subdirs);
     QPushButton* button = form.Button1;
     if (options.file) {
         if (!SelectFile(*form.FileListBox1, *options.file)) {
@@ -145,8 +149,8 @@ int RunWindowMode(const Arguments& arguments) {
     const auto options = ParseOptions(arguments, true);
     if (!options || options->radius < 10) {
         std::fputs(
-            "usage: tivoza-probe [--radius 10..50] [--quiet] [--file NAME] [--stop-after MS] TEXT "
-            "DIR\n",
+            "usage: tivoza-probe [--radius 10..50] [--quiet] [--ignore-case] [--all-encodings] "
+            "[--subdirs] [--file NAME] [--stop-after MS] TEXT DIR\n",
             stderr);
         return ExitUsage;
     }
