@@ -20,6 +20,8 @@ struct Options {
     bool subdirs = false;
     std::optional<std::string> file;  // only where the mode takes it
     int stopAfterMs = -1;             // presses "Detiene" this long after the start
+    // Window mode: the table exported as CSV after the search (--export PATH).
+    std::optional<std::string> exportPath;
     std::string text;
     std::string dir;
 };

@@ -43,6 +43,8 @@ std::optional<Options> ParseOptions(const Arguments& arguments, bool takesWindow
             options.file = arguments[++i];
         } else if (arg == "--stop-after" && hasValue && takesWindowOptions) {
             options.stopAfterMs = std::atoi(arguments[++i].c_str());
+        } else if (arg == "--export" && hasValue && takesWindowOptions) {
+            options.exportPath = arguments[++i];
         } else if (arg == "--") {
             ++i;
             break;

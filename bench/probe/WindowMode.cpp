@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -15,6 +16,7 @@
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
+#include "ui/forms/ResultsActions.h"
 #include "ui/forms/TApplication.h"
 #include "ui/forms/Unit1.h"
 #include "ui/forms/Unit2.h"
@@ -63,6 +65,26 @@ bool SelectFile(FileListBox& list, const std::string& name) {
         }
     }
     return false;
+}
+
+// Exports the table through "Exporta resultados...", with the path in place
+// of the save dialog; a failure goes to stderr instead of a message box.
+bool ExportTable(TForm1& form, const std::string& path) {
+    if (!form.Exportaresultados1->isEnabled()) {
+        std::fputs("tivoza-probe: no rows to export\n", stderr);
+        return false;
+    }
+    ResultsActions& actions = *form.Actions();
+    actions.ChooseExportFile = [&path] {
+        return QFile::decodeName(QByteArray::fromStdString(path));
+    };
+    bool failed = false;
+    actions.ShowExportFailure = [&failed](const QString& message) {
+        std::fprintf(stderr, "tivoza-probe: %s\n", message.toLocal8Bit().constData());
+        failed = true;
+    };
+    form.Exportaresultados1->trigger();
+    return !failed;
 }
 
 void PrintTable(const TForm1& form) {
@@ -138,9 +160,11 @@ int Search(const Options& options) {
     } else {
         PrintTable(form);
     }
+    std::fflush(stdout);
+    const bool exported = !options.exportPath || ExportTable(form, *options.exportPath);
     Form2 = nullptr;
     Form1 = nullptr;
-    return ExitOk;
+    return exported ? ExitOk : ExitFailure;
 }
 
 }  // namespace
@@ -150,7 +174,7 @@ int RunWindowMode(const Arguments& arguments) {
     if (!options || options->radius < 10) {
         std::fputs(
             "usage: tivoza-probe [--radius 10..50] [--quiet] [--ignore-case] [--all-encodings] "
-            "[--subdirs] [--file NAME] [--stop-after MS] TEXT DIR\n",
+            "[--subdirs] [--file NAME] [--stop-after MS] [--export PATH] TEXT DIR\n",
             stderr);
         return ExitUsage;
     }

@@ -5,7 +5,8 @@
 set -euo pipefail
 probe=$1
 dir=$(mktemp -d "${TMPDIR:-/tmp}/tivoza-probe-check.XXXXXX")
-trap 'rm -rf "$dir"' EXIT
+csv="$dir.csv"  # beside the directory, so that no later search finds it
+trap 'rm -rf "$dir" "$csv"' EXIT
 
 printf 'say XY twice: XY' >"$dir/a.txt"
 printf 'XY\\\000\001\377XY\n' >"$dir/b.bin"
@@ -68,6 +69,15 @@ $dir/sp ace\\\\x.txt	1	[XY]	2
 			
 status	Archivos encontrados: 4"
 [[ "$actual" == "$expected" ]] || fail "window rows" "$expected" "$actual"
+
+# --export writes the rows through the window's export and prints nothing new:
+# a header, then every match with its own file's path and size.
+actual=$(QT_QPA_PLATFORM=offscreen "$probe" --export "$csv" XY "$dir" 2>/dev/null)
+[[ "$actual" == "$expected" ]] || fail "window rows with --export" "$expected" "$actual"
+actual=$(sed -n '1p;3p' "$csv")
+expected=$'\xef\xbb\xbfRuta,Posici\xc3\xb3n,Cita,Tama\xc3\xb1o\r\n'"$dir/a.txt,15,XY twice: [XY],16"$'\r'
+[[ "$actual" == "$expected" ]] || fail "exported header and row" "$expected" "$actual"
+[[ $(wc -l <"$csv") -eq 8 ]] || fail "exported lines" "8" "$(wc -l <"$csv")"
 
 actual=$(QT_QPA_PLATFORM=offscreen "$probe" --quiet --file b.bin XY "$dir" 2>/dev/null)
 [[ "$actual" =~ ^rows\ 3\ files\ 1\ seconds\ [0-9.]+\ maxgap-ms\ [0-9.]+$ ]] ||

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "search/JoinPath.h"
 #include "search/SearchFile.h"
@@ -34,6 +35,7 @@
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
 #include "ui/forms/DesktopOpener.h"
+#include "ui/forms/ResultsActions.h"
 #include "ui/forms/TApplication.h"
 #include "ui/forms/Unit2.h"
 #include "ui/results/ResultsGrid.h"
@@ -93,6 +95,7 @@ TForm1::TForm1(QWidget* parent)
     SetHintsAndTabOrder();
     CreateShortcuts();
     ConnectHandlers();
+    ResultsActions1 = new ResultsActions(*this);
     FormCreate();
 }
 
@@ -182,6 +185,9 @@ void TForm1::CreateMenu() {
     MainMenu1->setObjectName("MainMenu1");
     Programa1 = MainMenu1->addMenu("Programa");
     Programa1->setObjectName("Programa1");
+    Exportaresultados1 = Programa1->addAction("Exporta resultados...");
+    Exportaresultados1->setObjectName("Exportaresultados1");
+    Programa1->addSeparator();
     Cierra1 = Programa1->addAction("Cierra");
     Cierra1->setObjectName("Cierra1");
     Opciones1 = MainMenu1->addMenu("Opciones");
@@ -465,6 +471,29 @@ void TForm1::RunSearchCommand(const std::function<void()>& searchFiles) {
     }
 }
 
+void TForm1::RunLongCommand(const std::function<void()>& command) {
+    if (SearchRunning) {
+        return;
+    }
+    DisableControls();
+    SearchRunning = true;
+    search::StopRequested = false;
+    bool failed = false;
+    try {
+        command();
+    } catch (...) {
+        failed = true;
+    }
+    SearchRunning = false;
+    EnableControls();
+    const bool closeAsked = std::exchange(CloseAfterSearch, false);
+    if (failed) {
+        ReportUnexpectedError();
+    } else if (closeAsked) {
+        close();
+    }
+}
+
 void TForm1::ShowFinalStatus() {
     if (ResultsFull) {
         SetStatus("Búsqueda detenida: memoria insuficiente para más resultados");
@@ -493,6 +522,7 @@ void TForm1::SetInputsEnabled(bool enabled) {
     Button3->setEnabled(!enabled);  // "Detiene" only while a search runs
     StopShortcut->setEnabled(!enabled);
     RereadShortcut->setEnabled(enabled);
+    ResultsActions1->SetExportAllowed(enabled);
 }
 
 void TForm1::ClearTable() {
@@ -519,12 +549,20 @@ void TForm1::TrackBar1Change() {
 }
 
 void TForm1::FileListBox1DblClick() {
-    const QByteArray path = FileListBox1->FileName();
-    SetStatus("Abriendo el archivo " + PathDisplayText(path) + "...");
+    OpenFile(FileListBox1->FileName());
+}
+
+void TForm1::OpenFile(const QByteArray& path) {
+    OpenOnDesktop(path, "Abriendo el archivo " + PathDisplayText(path) + "...",
+                  OpenWithAssociatedProgram);
+}
+
+void TForm1::OpenOnDesktop(const QByteArray& path, const QString& opening, const Opener& open) {
+    SetStatus(opening);
     // A failure reported at once stays on the status line, as does a later one.
     const auto failed = std::make_shared<bool>(false);
-    if (!path.isEmpty() && OpenWithAssociatedProgram) {
-        OpenWithAssociatedProgram(path, [window = QPointer<TForm1>(this), path, failed] {
+    if (!path.isEmpty() && open) {
+        open(path, [window = QPointer<TForm1>(this), path, failed] {
             *failed = true;
             if (window != nullptr) {
                 window->SetStatus("No se pudo abrir " + PathDisplayText(path));

@@ -24,6 +24,7 @@ class DriveComboBox;
 class FileListBox;
 class FilterComboBox;
 class ResultsGrid;
+class ResultsActions;
 class ResultsModel;
 namespace walk {
 class Directory;
@@ -45,6 +46,7 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     // Components, in the order the window declares them.
     QMenuBar* MainMenu1 = nullptr;
     QMenu* Programa1 = nullptr;
+    QAction* Exportaresultados1 = nullptr;
     QAction* Cierra1 = nullptr;
     QMenu* Opciones1 = nullptr;
     // Search options, off at start and not kept from one run to the next.
@@ -73,7 +75,11 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     std::int32_t FilesFound = 0;
 
     ResultsModel* Results() const { return Model; }
+    // The results grid's context menu, copy and export.
+    ResultsActions* Actions() const { return ResultsActions1; }
     QString StatusText() const;
+    void SetStatus(const QString& text);
+    // True during a search and during an export.
     bool Searching() const { return SearchRunning; }
 
     // Hands a file or a folder to the program the desktop associates with it;
@@ -81,6 +87,17 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     // work. Tests replace it; the default is the window's DesktopOpener.
     using Opener = std::function<void(const QByteArray& path, std::function<void()> failed)>;
     Opener OpenWithAssociatedProgram;
+    // Hands path to the desktop through open: the status line says opening
+    // meanwhile, then nothing, or "No se pudo abrir <path>" once open reports
+    // a failure. An empty path is not handed on.
+    void OpenOnDesktop(const QByteArray& path, const QString& opening, const Opener& open);
+    // A file to the program the desktop associates with it, as OpenOnDesktop
+    // says, with "Abriendo el archivo <path>...".
+    void OpenFile(const QByteArray& path);
+    // Runs a command that dispatches window events as a search does: the
+    // inputs are disabled, "Detiene" and Escape set search::StopRequested, and
+    // a close asked for meanwhile waits until the command returns.
+    void RunLongCommand(const std::function<void()>& command);
 
     // Event handlers.
     void Cierra1Click();
@@ -137,7 +154,6 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     void SetHintsAndTabOrder();
     void ConnectHandlers();
     void ShowStartDirectory();
-    void SetStatus(const QString& text);
     void SetCaption(QLabel* label, const QString& caption);
     // Connects a signal to a handler that runs inside ReportingFailures, so that
     // no exception of ours unwinds through Qt.
@@ -149,6 +165,7 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     void SetInputsEnabled(bool enabled);
 
     ResultsModel* Model = nullptr;
+    ResultsActions* ResultsActions1 = nullptr;
     QLabel* StatusPanel = nullptr;
     DesktopOpener* FileOpener = nullptr;
     QShortcut* StopShortcut = nullptr;

@@ -1,0 +1,274 @@
+#include "ui/forms/ResultsActions.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QShortcut>
+#include <algorithm>
+#include <utility>
+
+#include "search/SearchFile.h"
+#include "ui/common/DisplayText.h"
+#include "ui/common/UnexpectedError.h"
+#include "ui/filesel/FileListBox.h"
+#include "ui/forms/DesktopOpener.h"
+#include "ui/forms/Unit1.h"
+#include "ui/results/CsvExport.h"
+#include "ui/results/ResultsGrid.h"
+#include "ui/results/ResultsModel.h"
+#include "ui/results/ResultsText.h"
+
+#ifdef TIVOZA_HAS_DBUS
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#endif
+
+namespace {
+
+// Long enough for a file manager that D-Bus starts on demand.
+constexpr int kFileManagerTimeoutMs = 10000;
+
+QByteArray ParentFolder(const QByteArray& file) {
+    qsizetype slash = file.lastIndexOf('/');
+#ifdef Q_OS_WIN
+    slash = std::max(slash, file.lastIndexOf('\\'));
+#endif
+    return slash <= 0 ? file.left(slash + 1) : file.left(slash);
+}
+
+}  // namespace
+
+ResultsActions::ResultsActions(TForm1& form) : QObject(&form), form_(form) {
+    setObjectName("ResultsActions1");
+    ChooseExportFile = [this] { return AskExportFile(); };
+    ShowExportFailure = [this](const QString& message) {
+        QMessageBox box(QMessageBox::Warning, "Error", message, QMessageBox::Ok, &form_);
+        box.setObjectName("ExportFailure");
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    };
+    ShowInFileManager = [this](const QByteArray& file, std::function<void()> otherwise) {
+        ShowInFileManagerOverDBus(file, std::move(otherwise));
+    };
+    CreateMenu();
+    ConnectHandlers();
+    UpdateExportEnabled();
+}
+
+void ResultsActions::CreateMenu() {
+    ResultsGrid* grid = form_.StringGrid1;
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    PopupMenu1 = new QMenu(grid);
+    PopupMenu1->setObjectName("PopupMenu1");
+    const std::pair<QAction**, const char*> items[] = {
+        {&Abreelarchivo1, "Abreelarchivo1"},
+        {&Abrelacarpeta1, "Abrelacarpeta1"},
+        {&Copia1, "Copia1"},
+        {&Copiatodo1, "Copiatodo1"},
+    };
+    const QString captions[] = {"Abre el archivo", "Abre la carpeta", "Copia", "Copia todo"};
+    for (std::size_t i = 0; i < std::size(items); ++i) {
+        if (i == 2) {
+            PopupMenu1->addSeparator();
+        }
+        QAction* item = PopupMenu1->addAction(captions[i]);
+        item->setObjectName(items[i].second);
+        *items[i].first = item;
+    }
+    // The menu shows the key; the grid's own shortcut does the copying, so
+    // that Ctrl+C works whatever the menu last showed enabled.
+    Copia1->setShortcut(QKeySequence::Copy);
+    Copia1->setShortcutContext(Qt::WidgetShortcut);
+    Copia1->setShortcutVisibleInContextMenu(true);
+    copyShortcut_ = new QShortcut(QKeySequence::Copy, grid, nullptr, nullptr, Qt::WidgetShortcut);
+}
+
+template <typename Sender, typename Signal>
+void ResultsActions::Handle(const Sender* sender, Signal signal,
+                            void (ResultsActions::*handler)()) {
+    connect(sender, signal, this,
+            [this, handler] { ReportingFailures([&] { (this->*handler)(); }); });
+}
+
+void ResultsActions::ConnectHandlers() {
+    ResultsGrid* grid = form_.StringGrid1;
+    connect(grid, &QWidget::customContextMenuRequested, this,
+            [this](QPoint point) { ReportingFailures([&] { ShowMenu(point); }); });
+    connect(grid, &ResultsGrid::RowActivated, this,
+            [this](qint64 gridRow) { ReportingFailures([&] { OpenRowFile(gridRow); }); });
+    connect(Abreelarchivo1, &QAction::triggered, this,
+            [this] { ReportingFailures([&] { OpenRowFile(menuRow_); }); });
+    connect(Abrelacarpeta1, &QAction::triggered, this,
+            [this] { ReportingFailures([&] { ShowRowFolder(menuRow_); }); });
+    Handle(Copia1, &QAction::triggered, &ResultsActions::CopySelection);
+    Handle(copyShortcut_, &QShortcut::activated, &ResultsActions::CopySelection);
+    Handle(Copiatodo1, &QAction::triggered, &ResultsActions::CopyAllMatches);
+    Handle(form_.Exportaresultados1, &QAction::triggered, &ResultsActions::ExportResults);
+
+    // Rows arrive, go and are cleared away through the model's signals.
+    const ResultsModel* model = form_.Results();
+    for (const auto signal : {&ResultsModel::rowsInserted, &ResultsModel::rowsRemoved}) {
+        connect(model, signal, this, &ResultsActions::UpdateExportEnabled);
+    }
+    connect(model, &ResultsModel::modelReset, this, &ResultsActions::UpdateExportEnabled);
+}
+
+// ----- Context menu -----
+
+void ResultsActions::ShowMenu(QPoint viewportPoint) {
+    const ResultsGrid& grid = *form_.StringGrid1;
+    const GridCell cell = grid.CellAt(viewportPoint);
+    menuRow_ = cell.IsValid() ? cell.row : -1;
+    const bool rowHasFile = !RowFile(menuRow_).isEmpty();
+    Abreelarchivo1->setEnabled(rowHasFile);
+    Abrelacarpeta1->setEnabled(rowHasFile);
+    Copia1->setEnabled(!grid.SelectedRange().IsEmpty());
+    Copiatodo1->setEnabled(form_.Results()->MatchRowCount() > 0);
+    PopupMenu1->popup(grid.viewport()->mapToGlobal(viewportPoint));
+}
+
+QByteArray ResultsActions::RowFile(qint64 gridRow) const {
+    ResultsModel::Match match;
+    if (gridRow < 1 || !form_.Results()->ReadMatch(gridRow, match) || match.fileGridRow < 0) {
+        return {};
+    }
+    return match.path;
+}
+
+void ResultsActions::OpenRowFile(qint64 gridRow) {
+    const QByteArray file = RowFile(gridRow);
+    if (!file.isEmpty()) {
+        form_.OpenFile(file);
+    }
+}
+
+void ResultsActions::ShowRowFolder(qint64 gridRow) {
+    const QByteArray file = RowFile(gridRow);
+    if (file.isEmpty()) {
+        return;
+    }
+    const QByteArray folder = ParentFolder(file);
+    // The file manager selects the file when it can; otherwise the folder
+    // opens like any other path.
+    const TForm1::Opener show = [this, file](const QByteArray& path, std::function<void()> failed) {
+        auto openFolder = [opener = form_.OpenWithAssociatedProgram, path, failed] {
+            if (opener) {
+                opener(path, failed);
+            }
+        };
+        if (ShowInFileManager) {
+            ShowInFileManager(file, std::move(openFolder));
+        } else {
+            openFolder();
+        }
+    };
+    form_.OpenOnDesktop(folder, "Abriendo la carpeta " + PathDisplayText(folder) + "...", show);
+}
+
+void ResultsActions::ShowInFileManagerOverDBus(const QByteArray& file,
+                                               std::function<void()> otherwise) {
+#ifdef TIVOZA_HAS_DBUS
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+            "org.freedesktop.FileManager1", "ShowItems");
+        call << QStringList{QString::fromLatin1(LocalFileUrl(file).toEncoded())} << QString();
+        auto* watcher =
+            new QDBusPendingCallWatcher(bus.asyncCall(call, kFileManagerTimeoutMs), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                [watcher, otherwise = std::move(otherwise)] {
+                    watcher->deleteLater();
+                    if (watcher->isError()) {
+                        ReportingFailures(otherwise);
+                    }
+                });
+        return;
+    }
+#else
+    Q_UNUSED(file);
+#endif
+    otherwise();
+}
+
+// ----- Copy -----
+
+void ResultsActions::CopySelection() {
+    const CellRange range = form_.StringGrid1->SelectedRange();
+    if (range.IsEmpty()) {
+        return;
+    }
+    QGuiApplication::clipboard()->setText(
+        RangeText(*form_.Results(), range.firstCol, range.lastCol, range.firstRow, range.lastRow));
+}
+
+void ResultsActions::CopyAllMatches() {
+    if (form_.Results()->MatchRowCount() > 0) {
+        QGuiApplication::clipboard()->setText(AllMatchesText(*form_.Results()));
+    }
+}
+
+// ----- Export -----
+
+void ResultsActions::SetExportAllowed(bool allowed) {
+    exportAllowed_ = allowed;
+    UpdateExportEnabled();
+}
+
+void ResultsActions::UpdateExportEnabled() {
+    form_.Exportaresultados1->setEnabled(exportAllowed_ && !form_.Searching() &&
+                                         form_.Results()->MatchRowCount() > 0);
+}
+
+QString ResultsActions::AskExportFile() {
+    const QDir folder(QFile::decodeName(form_.FileListBox1->Directory()));
+    return QFileDialog::getSaveFileName(&form_, "Exporta resultados",
+                                        folder.filePath("resultados.csv"), "CSV (*.csv)");
+}
+
+void ResultsActions::ExportResults() {
+    UpdateExportEnabled();
+    if (!form_.Exportaresultados1->isEnabled() || !ChooseExportFile) {
+        return;
+    }
+    const QString path = ChooseExportFile();
+    if (!path.isEmpty()) {
+        form_.RunLongCommand([&] { WriteExport(path); });
+    }
+}
+
+void ResultsActions::WriteExport(const QString& path) {
+    const QString before = form_.StatusText();
+    const auto showProgress = [this](qint64 written, qint64 total) {
+        form_.SetStatus(QStringLiteral("Exportando: %1 de %2 filas").arg(written).arg(total));
+    };
+    const ResultsModel& model = *form_.Results();
+    showProgress(0, model.MatchRowCount());
+    const CsvExportResult result = ExportCsv(model, path, [&](qint64 written, qint64 total) {
+        showProgress(written, total);
+        QCoreApplication::processEvents();
+        return !search::StopRequested;
+    });
+    switch (result.outcome) {
+        case CsvExportOutcome::Saved:
+            form_.SetStatus("Resultados exportados a " + QDir::toNativeSeparators(path));
+            break;
+        case CsvExportOutcome::Canceled:
+            // Nothing was written: the window is as it was before.
+            form_.SetStatus(before);
+            break;
+        case CsvExportOutcome::Failed:
+            form_.SetStatus(result.message);
+            if (ShowExportFailure) {
+                ShowExportFailure(result.message);
+            }
+            break;
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+// What the window does with its results beyond showing them: the results
+// grid's context menu (open a row's file or its folder, copy the selected
+// cells or every match) and the export of every match to a CSV file.
+//
+// Owned by the window; the menu items act on the row under the menu, copy on
+// the grid's selection. An export runs like a search: the inputs are disabled,
+// events are dispatched between steps, "Detiene" or Escape cancels it, and a
+// close asked for meanwhile waits until it ends.
+
+#include <QByteArray>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+class QAction;
+class QMenu;
+class QShortcut;
+class TForm1;
+
+class ResultsActions final : public QObject {
+    Q_OBJECT
+  public:
+    explicit ResultsActions(TForm1& form);
+
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Abreelarchivo1 = nullptr;
+    QAction* Abrelacarpeta1 = nullptr;
+    QAction* Copia1 = nullptr;
+    QAction* Copiatodo1 = nullptr;
+
+    // The file to export to; empty when the user cancels. The default asks
+    // with a save dialog, suggesting a name in the listed folder.
+    std::function<QString()> ChooseExportFile;
+    // Tells why an export failed; the default is a warning box.
+    std::function<void(const QString& message)> ShowExportFailure;
+    // Asks the desktop's file manager to show a file selected in its folder;
+    // calls otherwise, at once or later, when no file manager did. The default
+    // asks over D-Bus (org.freedesktop.FileManager1.ShowItems) where there is
+    // a session bus.
+    using ItemShower = std::function<void(const QByteArray& file, std::function<void()> otherwise)>;
+    ItemShower ShowInFileManager;
+
+    // Grid rows: row 1 is the table's first row. Rows without a file do nothing.
+    void OpenRowFile(qint64 gridRow);
+    void ShowRowFolder(qint64 gridRow);
+    // The selected cells, or every match row, as tab-separated lines to the
+    // clipboard.
+    void CopySelection();
+    void CopyAllMatches();
+    // "Exporta resultados...": asks for a file and writes every match row
+    // into it; does nothing while the item is disabled.
+    void ExportResults();
+    // Whether the window lets an export start (false while a search or an
+    // export runs); the item also needs match rows.
+    void SetExportAllowed(bool allowed);
+
+  private:
+    void CreateMenu();
+    void ConnectHandlers();
+    void ShowMenu(QPoint viewportPoint);
+    void UpdateExportEnabled();
+    // The file of a match row; empty for any other row.
+    QByteArray RowFile(qint64 gridRow) const;
+    void WriteExport(const QString& path);
+    QString AskExportFile();
+    void ShowInFileManagerOverDBus(const QByteArray& file, std::function<void()> otherwise);
+    template <typename Sender, typename Signal>
+    void Handle(const Sender* sender, Signal signal, void (ResultsActions::*handler)());
+
+    TForm1& form_;
+    QShortcut* copyShortcut_ = nullptr;
+    qint64 menuRow_ = -1;
+    bool exportAllowed_ = true;
+};
