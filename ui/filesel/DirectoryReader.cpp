@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <algorithm>
 #include <cerrno>
+#include <numeric>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -107,37 +108,56 @@ void ListEntries(const QByteArray& directory, DirectoryContents& contents) {
 
 #endif
 
-}  // namespace
-
-// Comparing precomputed keys is a byte comparison; comparing the texts would run the
-// collation again at each of the sort's n log n comparisons.
-void SortByName(std::vector<DirectoryEntry>& entries) {
+// The positions of `count` names in the lists' order: the k-th name shown is the
+// order[k]-th. Comparing precomputed keys is a byte comparison; comparing the texts would
+// run the collation again at each of the sort's n log n comparisons. Names whose keys are
+// equal follow their bytes, as NameLess has it.
+template <typename ShownOf, typename NativeOf>
+std::vector<std::size_t> NameOrder(std::size_t count, ShownOf shownOf, NativeOf nativeOf) {
     const QCollator& collator = NameCollator();
     std::vector<QCollatorSortKey> keys;
-    keys.reserve(entries.size());
-    for (const DirectoryEntry& entry : entries) {
-        keys.push_back(collator.sortKey(entry.shown));
+    keys.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        keys.push_back(collator.sortKey(shownOf(i)));
     }
-    // Keys have no cheap move: the sort moves pointers to them instead.
-    struct Keyed {
-        const QCollatorSortKey* key;
-        std::size_t index;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        keyed.push_back({&keys[i], i});
-    }
-    std::sort(keyed.begin(), keyed.end(), [&entries](const Keyed& left, const Keyed& right) {
-        const int byKey = left.key->compare(*right.key);
-        return byKey != 0 ? byKey < 0 : entries[left.index].name < entries[right.index].name;
+    // Keys have no cheap move: the sort moves their positions instead.
+    std::vector<std::size_t> order(count);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t left, std::size_t right) {
+        const int byKey = keys[left].compare(keys[right]);
+        return byKey != 0 ? byKey < 0 : nativeOf(left) < nativeOf(right);
     });
-    std::vector<DirectoryEntry> sorted;
-    sorted.reserve(entries.size());
-    for (const Keyed& item : keyed) {
-        sorted.push_back(std::move(entries[item.index]));
+    return order;
+}
+
+template <typename Item>
+void Reorder(std::vector<Item>& items, const std::vector<std::size_t>& order) {
+    std::vector<Item> sorted;
+    sorted.reserve(items.size());
+    for (const std::size_t index : order) {
+        sorted.push_back(std::move(items[index]));
     }
-    entries = std::move(sorted);
+    items = std::move(sorted);
+}
+
+std::string_view View(const QByteArray& bytes) {
+    return {bytes.constData(), std::size_t(bytes.size())};
+}
+
+}  // namespace
+
+void SortByName(std::vector<DirectoryEntry>& entries) {
+    const auto shownOf = [&](std::size_t i) -> const QString& { return entries[i].shown; };
+    const auto nativeOf = [&](std::size_t i) { return View(entries[i].name); };
+    Reorder(entries, NameOrder(entries.size(), shownOf, nativeOf));
+}
+
+void SortNativeNames(std::vector<std::string>& names) {
+    const auto shownOf = [&](std::size_t i) {
+        return ShownName(QByteArray::fromRawData(names[i].data(), qsizetype(names[i].size())));
+    };
+    const auto nativeOf = [&](std::size_t i) { return std::string_view(names[i]); };
+    Reorder(names, NameOrder(names.size(), shownOf, nativeOf));
 }
 
 bool HasProgramEnding(const QByteArray& name) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <string>
 #include <vector>
 
 namespace walk {
@@ -28,6 +29,10 @@ DirectoryContents ReadDirectory(const QByteArray& directory);
 
 // Sorts entries by NameLess (NativeName.h), each shown text's collation key made once.
 void SortByName(std::vector<DirectoryEntry>& entries);
+
+// Sorts native names (the file system's exact bytes) in the same order, for a walk's
+// walk::NameSorter: a tree is then searched in the order the lists show it.
+void SortNativeNames(std::vector<std::string>& names);
 
 // Whether a name ends in one of the program endings ".exe", ".com", ".bat", ".pif",
 // in any letter case.
