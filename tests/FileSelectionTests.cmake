@@ -8,6 +8,8 @@ add_executable(ui_filesel_tests
   ${CMAKE_CURRENT_LIST_DIR}/filesel/ReportedFailures.h
   ${CMAKE_CURRENT_LIST_DIR}/filesel/SampleDirectory.h
   ${CMAKE_CURRENT_LIST_DIR}/filesel/SampleDirectory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/walk/WalkTestSupport.h
+  ${CMAKE_CURRENT_LIST_DIR}/walk/WalkTestSupport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filesel/FileMaskTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filesel/FileListTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filesel/DirectoryListTest.cpp

@@ -5,10 +5,13 @@ add_library(window_test_support STATIC ui/WindowTestSupport.h ui/WindowTestSuppo
 target_link_libraries(window_test_support PUBLIC tivoza_ui Qt6::Test)
 
 foreach(name MainWindowTests SearchCommandTests SearchOptionsTests StartPathTests
-             DesktopOpenerTests ResultsActionsTests)
+             DesktopOpenerTests ResultsActionsTests LongPathTests)
   add_executable(${name} ui/${name}.cpp)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE window_test_support)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endforeach()
+
+# Its folder past the path limit is built relative to directory handles, as the walk tests do.
+target_sources(LongPathTests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/walk/WalkTestSupport.cpp)

@@ -3,8 +3,6 @@
 // once and each file relative to it. With --subdirs the subdirectories follow,
 // walked in the window's order of names.
 
-#include <QByteArray>
-#include <QString>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,8 +15,7 @@
 #include "engine/Engine.h"
 #include "engine/ScanState.h"
 #include "search/JoinPath.h"
-#include "ui/common/DisplayText.h"
-#include "ui/filesel/NativeName.h"
+#include "ui/filesel/DirectoryReader.h"
 #include "walk/Listing.h"
 #include "walk/TreeWalk.h"
 
@@ -31,31 +28,6 @@ struct Totals {
     std::int64_t files = 0;
     std::int64_t bytes = 0;
 };
-
-// The order of the window's file and directory lists, through the one
-// comparison they use, so that a change of that order carries over here.
-void SortLikeTheWindow(std::vector<std::string>& names) {
-    struct Keyed {
-        QString shown;
-        QByteArray native;
-        std::size_t index;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        QByteArray native = QByteArray::fromStdString(names[i]);
-        keyed.push_back({PathDisplayText(native), std::move(native), i});
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& left, const Keyed& right) {
-        return NameLess(left.shown, left.native, right.shown, right.native);
-    });
-    std::vector<std::string> sorted;
-    sorted.reserve(names.size());
-    for (const Keyed& k : keyed) {
-        sorted.push_back(std::move(names[k.index]));
-    }
-    names = std::move(sorted);
-}
 
 class Searcher {
   public:
@@ -127,12 +99,13 @@ void SearchDirectory(const std::string& dir, Searcher& searcher) {
 }
 
 // The directory's files, then its subdirectories depth first, in the window's
-// order and without a mask ("Todos").
+// order (the lists' own sort, so that a change of that order carries over
+// here) and without a mask ("Todos").
 void SearchTree(const std::string& dir, Searcher& searcher) {
     if (!walk::Directory::Open(dir).IsOpen()) {
         throw std::runtime_error("cannot read directory " + dir);
     }
-    walk::TreeWalk tree(dir, {.sortNames = SortLikeTheWindow});
+    walk::TreeWalk tree(dir, {.sortNames = SortNativeNames});
     for (walk::TreeWalk::Step step; (step = tree.Next()) != walk::TreeWalk::Step::End;) {
         if (step == walk::TreeWalk::Step::File) {
             searcher.Search(tree.FileDirectory().Native(), tree.DirectoryPath(), tree.FileName());

@@ -7,6 +7,7 @@
 #include "tests/filesel/SampleDirectory.h"
 #include "tests/filesel/TestSuites.h"
 #include "tests/support/Mouse.h"
+#include "tests/walk/WalkTestSupport.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/FileListBox.h"
 
@@ -76,6 +77,7 @@ class DirectoryListTest final : public QObject {
     void OpensItem_data();
     void OpensItem();
     void UnreadableDirectoryChangesNothing();
+    void EntersADirectoryPastThePathLimit();
 
   private:
     std::unique_ptr<SampleDirectory> sample_;
@@ -179,6 +181,41 @@ void DirectoryListTest::UnreadableDirectoryChangesNothing() {
     QCOMPARE(lists.files.Directory(), path);
     QCOMPARE(FileNames(lists.files), QList<QByteArray>{"kept.txt"});
     QCOMPARE(changed.count(), 0);
+}
+
+// The path limit (4,096 bytes with its end) is passed by the last step: the start is a
+// directory any path call reaches, the target one only a handle reaches.
+void DirectoryListTest::EntersADirectoryPastThePathLimit() {
+    constexpr std::size_t PathLimit = 4096;
+    constexpr int NameLength = 250;
+    walktest::ScratchTree tree;
+    const int depth = int((PathLimit - tree.Root().size()) / (NameLength + 1)) + 1;
+    const std::string deep = walktest::BuildDeepChain(tree, "", depth, NameLength);
+    tree.File(deep + "/tool", 0755);
+    tree.File(deep + "/notes.txt");
+    const QByteArray target = QByteArray::fromStdString(tree.Root() + '/' + deep);
+    const QByteArray start = target.left(target.lastIndexOf('/'));
+    QVERIFY(start.size() < qsizetype(PathLimit) && target.size() >= qsizetype(PathLimit));
+
+    Lists lists;
+    lists.directories.SetDirectory(start);
+    const int row = RowOf(lists.directories, target);
+    QVERIFY(row >= 0);
+    const ReportedFailures failures;
+    lists.directories.setCurrentIndex(lists.directories.model()->index(row, 0));
+    QTest::keyClick(&lists.directories, Qt::Key_Return);
+
+    QCOMPARE(failures.Count(), 0);
+    QCOMPARE(lists.directories.Directory(), target);
+    QCOMPARE(lists.files.Directory(), target);
+    QCOMPARE(FileNames(lists.files), (QList<QByteArray>{"notes.txt", "tool"}));
+    const auto picture = [&lists](int index) {
+        return lists.files.model()->index(index, 0).data(FileListBox::PictureRole).toInt();
+    };
+    QCOMPARE(picture(0), int(FileListBox::Picture::Document));
+    QCOMPARE(picture(1), int(FileListBox::Picture::Program));  // by its execute bit alone
+    lists.files.SelectItem(1);
+    QCOMPARE(lists.files.FileName(), target + "/tool");
 }
 
 int RunDirectoryListTests(int argc, char** argv) {

@@ -12,6 +12,7 @@
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
+#include "ui/filesel/NativeName.h"
 
 namespace {
 
@@ -71,6 +72,8 @@ class FileListTest final : public QObject {
     void StartsOnFirstEntry();
     void ListsSortNamesTheSpanishWay_data();
     void ListsSortNamesTheSpanishWay();
+    void NativeNamesSortAsTheListsSortEntries_data();
+    void NativeNamesSortAsTheListsSortEntries();
     void PicturesTellProgramsFromDocuments();
     void NamesKeepTheirBytes();
     void NamesShowAsTheirDisplayText();
@@ -173,6 +176,48 @@ void FileListTest::ListsSortNamesTheSpanishWay() {
         listed = Names(files);
     }
     QCOMPARE(listed, expected);
+}
+
+void FileListTest::NativeNamesSortAsTheListsSortEntries_data() {
+    QTest::addColumn<QList<QByteArray>>("names");
+    QTest::addColumn<QList<QByteArray>>("expected");
+    QTest::newRow("Spanish letters")
+        << QList<QByteArray>{"Zeta", "ñandú", "oso", "Nube", "avión", "Árbol", "abeja"}
+        << QList<QByteArray>{"abeja", "Árbol", "avión", "Nube", "ñandú", "oso", "Zeta"};
+    QTest::newRow("digits by value") << QList<QByteArray>{"a10", "a9", "a100", "a1"}
+                                     << QList<QByteArray>{"a1", "a9", "a10", "a100"};
+    QTest::newRow("case ties follow bytes")
+        << QList<QByteArray>{"zeta", "Zeta", "ZETA"} << QList<QByteArray>{"ZETA", "Zeta", "zeta"};
+    // Both bad bytes show as the same replacement character.
+    QTest::newRow("bytes that are no text") << QList<QByteArray>{"b", "a\xf2o", "a", "a\xf1o"}
+                                            << QList<QByteArray>{"a", "a\xf1o", "a\xf2o", "b"};
+}
+
+// The sort a walk is given must put names where the lists show them.
+void FileListTest::NativeNamesSortAsTheListsSortEntries() {
+    QFETCH(QList<QByteArray>, names);
+    QFETCH(QList<QByteArray>, expected);
+
+    std::vector<std::string> native;
+    std::vector<DirectoryEntry> entries;
+    for (const QByteArray& name : names) {
+        native.push_back(name.toStdString());
+        entries.push_back({name, PathDisplayText(name)});
+    }
+    SortNativeNames(native);
+    SortByName(entries);
+    QList<QByteArray> sortedNative;
+    QList<QByteArray> sortedEntries;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        sortedNative.append(QByteArray::fromStdString(native[i]));
+        sortedEntries.append(entries[i].name);
+        if (i > 0) {  // the reference comparison agrees
+            QVERIFY(!NameLess(entries[i].shown, entries[i].name, entries[i - 1].shown,
+                              entries[i - 1].name));
+        }
+    }
+    QCOMPARE(sortedNative, expected);
+    QCOMPARE(sortedEntries, expected);
 }
 
 void FileListTest::PicturesTellProgramsFromDocuments() {

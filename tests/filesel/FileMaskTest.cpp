@@ -49,6 +49,7 @@ void FileMaskTest::Matches() {
     QFETCH(QString, masks);
     QFETCH(bool, expected);
     QCOMPARE(MatchesMask(name, masks), expected);
+    QCOMPARE(MaskFilter(masks)(name.toStdString()), expected);  // as a walk asks
 }
 
 int RunFileMaskTests(int argc, char** argv) {

@@ -3,23 +3,22 @@
 #include <QCollator>
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
-#include <memory>
+#include <numeric>
 #include <stdexcept>
-#include <string>
 #include <string_view>
 #include <system_error>
 
-#ifndef _WIN32
-#include <dirent.h>
+#ifdef _WIN32
+#include <filesystem>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#include "walk/Listing.h"
 #endif
 
-#include "ui/common/DisplayText.h"
 #include "ui/filesel/NativeName.h"
-
-namespace fs = std::filesystem;
+#include "walk/Directory.h"
 
 namespace {
 
@@ -30,39 +29,18 @@ namespace {
 
 enum class Kind { File, Directory, Other };
 
-// PathDisplayText, sooner for the usual names: valid UTF-8 without control characters
-// shows as it decodes. Anything else (a byte that is no text, a control character, a
-// line separator, U+FFFD itself) takes PathDisplayText's own way.
-QString Shown(const QByteArray& name) {
-    bool ascii = true;
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            return PathDisplayText(name);
-        }
-        ascii = ascii && byte < 0x80;
-    }
-    if (ascii) {
-        return QString::fromLatin1(name);
-    }
-    QString shown = QString::fromUtf8(name);
-    const bool plain = std::none_of(shown.cbegin(), shown.cend(), [](QChar c) {
-        const char16_t unit = c.unicode();
-        return (unit >= 0x80 && unit < 0xA0) || unit == 0x2028 || unit == 0x2029 || unit == 0xFFFD;
-    });
-    return plain ? shown : PathDisplayText(name);
-}
-
 void Add(DirectoryContents& contents, Kind kind, QByteArray name) {
     if (kind == Kind::Other) {
         return;
     }
-    QString shown = Shown(name);
+    QString shown = ShownName(name);
     (kind == Kind::File ? contents.files : contents.subdirectories)
         .push_back({std::move(name), std::move(shown)});
 }
 
 #ifdef _WIN32
+
+namespace fs = std::filesystem;
 
 void ListEntries(const QByteArray& directory, DirectoryContents& contents) {
     std::error_code error;
@@ -85,92 +63,101 @@ void ListEntries(const QByteArray& directory, DirectoryContents& contents) {
 
 #else
 
-struct DirectoryCloser {
-    void operator()(DIR* stream) const { ::closedir(stream); }
-};
-
 std::error_code LastError() {
     return {errno, std::generic_category()};
 }
 
-// The type the directory records with the name; links are followed, and an entry without
-// a recorded type is looked up. A broken link, or an entry that just went away, is Other.
-Kind KindOf(int directoryHandle, const dirent& entry) {
-    switch (entry.d_type) {
-        case DT_REG:
+// The directory list shows links to directories beside the directories themselves.
+Kind KindOf(walk::EntryKind kind) {
+    switch (kind) {
+        case walk::EntryKind::File:
             return Kind::File;
-        case DT_DIR:
+        case walk::EntryKind::Directory:
+        case walk::EntryKind::DirectoryLink:
             return Kind::Directory;
-        case DT_LNK:
-        case DT_UNKNOWN:
+        case walk::EntryKind::Other:
             break;
-        default:
-            return Kind::Other;
     }
-    struct stat status {};
-    if (::fstatat(directoryHandle, entry.d_name, &status, 0) != 0) {
-        return Kind::Other;
-    }
-    return S_ISREG(status.st_mode)   ? Kind::File
-           : S_ISDIR(status.st_mode) ? Kind::Directory
-                                     : Kind::Other;
+    return Kind::Other;
 }
 
+// Through a directory handle, the walk's own listing: a path too long for one lookup is
+// opened a component at a time, and the entries' kinds are told as a walk tells them.
 void ListEntries(const QByteArray& directory, DirectoryContents& contents) {
-    const std::unique_ptr<DIR, DirectoryCloser> stream(::opendir(directory.constData()));
-    if (!stream) {
+    const walk::Directory handle = walk::Directory::Open(directory.toStdString());
+    walk::Listing listing;
+    if (!handle.IsOpen() || !listing.Start(handle)) {
         ThrowUnreadable(directory, LastError());
     }
-    const int handle = ::dirfd(stream.get());
+    std::vector<walk::Entry> batch;
     for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(stream.get());
-        if (entry == nullptr) {
-            if (errno != 0) {
-                ThrowUnreadable(directory, LastError());
-            }
+        batch.clear();
+        const walk::Listing::Progress progress = listing.ReadBatch(batch);
+        for (const walk::Entry& entry : batch) {
+            Add(contents, KindOf(entry.kind),
+                QByteArray(entry.name.data(), qsizetype(entry.name.size())));
+        }
+        if (progress == walk::Listing::Progress::End) {
             return;
         }
-        const std::string_view name(entry->d_name);
-        if (name != "." && name != "..") {
-            Add(contents, KindOf(handle, *entry), QByteArray(name.data(), qsizetype(name.size())));
+        if (progress == walk::Listing::Progress::Failed) {
+            ThrowUnreadable(directory, LastError());
         }
     }
 }
 
 #endif
 
-}  // namespace
-
-// Comparing precomputed keys is a byte comparison; comparing the texts would run the
-// collation again at each of the sort's n log n comparisons.
-void SortByName(std::vector<DirectoryEntry>& entries) {
+// The positions of `count` names in the lists' order: the k-th name shown is the
+// order[k]-th. Comparing precomputed keys is a byte comparison; comparing the texts would
+// run the collation again at each of the sort's n log n comparisons. Names whose keys are
+// equal follow their bytes, as NameLess has it.
+template <typename ShownOf, typename NativeOf>
+std::vector<std::size_t> NameOrder(std::size_t count, ShownOf shownOf, NativeOf nativeOf) {
     const QCollator& collator = NameCollator();
     std::vector<QCollatorSortKey> keys;
-    keys.reserve(entries.size());
-    for (const DirectoryEntry& entry : entries) {
-        keys.push_back(collator.sortKey(entry.shown));
+    keys.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        keys.push_back(collator.sortKey(shownOf(i)));
     }
-    // Keys have no cheap move: the sort moves pointers to them instead.
-    struct Keyed {
-        const QCollatorSortKey* key;
-        std::size_t index;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        keyed.push_back({&keys[i], i});
-    }
-    std::sort(keyed.begin(), keyed.end(), [&entries](const Keyed& left, const Keyed& right) {
-        const int byKey = left.key->compare(*right.key);
-        return byKey != 0 ? byKey < 0 : entries[left.index].name < entries[right.index].name;
+    // Keys have no cheap move: the sort moves their positions instead.
+    std::vector<std::size_t> order(count);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t left, std::size_t right) {
+        const int byKey = keys[left].compare(keys[right]);
+        return byKey != 0 ? byKey < 0 : nativeOf(left) < nativeOf(right);
     });
-    std::vector<DirectoryEntry> sorted;
-    sorted.reserve(entries.size());
-    for (const Keyed& item : keyed) {
-        sorted.push_back(std::move(entries[item.index]));
+    return order;
+}
+
+template <typename Item>
+void Reorder(std::vector<Item>& items, const std::vector<std::size_t>& order) {
+    std::vector<Item> sorted;
+    sorted.reserve(items.size());
+    for (const std::size_t index : order) {
+        sorted.push_back(std::move(items[index]));
     }
-    entries = std::move(sorted);
+    items = std::move(sorted);
+}
+
+std::string_view View(const QByteArray& bytes) {
+    return {bytes.constData(), std::size_t(bytes.size())};
+}
+
+}  // namespace
+
+void SortByName(std::vector<DirectoryEntry>& entries) {
+    const auto shownOf = [&](std::size_t i) -> const QString& { return entries[i].shown; };
+    const auto nativeOf = [&](std::size_t i) { return View(entries[i].name); };
+    Reorder(entries, NameOrder(entries.size(), shownOf, nativeOf));
+}
+
+void SortNativeNames(std::vector<std::string>& names) {
+    const auto shownOf = [&](std::size_t i) {
+        return ShownName(QByteArray::fromRawData(names[i].data(), qsizetype(names[i].size())));
+    };
+    const auto nativeOf = [&](std::size_t i) { return std::string_view(names[i]); };
+    Reorder(names, NameOrder(names.size(), shownOf, nativeOf));
 }
 
 bool HasProgramEnding(const QByteArray& name) {
@@ -184,19 +171,18 @@ bool HasProgramEnding(const QByteArray& name) {
     return text == "exe" || text == "com" || text == "bat" || text == "pif";
 }
 
-bool IsProgram([[maybe_unused]] const QByteArray& directory, const QByteArray& name) {
+bool IsProgram([[maybe_unused]] const walk::Directory& directory, const QByteArray& name) {
     if (HasProgramEnding(name)) {
         return true;
     }
 #ifdef _WIN32
     return false;
 #else
-    std::error_code error;
-    const fs::file_status status =
-        fs::status(fs::path(directory.toStdString()) / name.toStdString(), error);
-    constexpr fs::perms anyExecute =
-        fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
-    return !error && (status.permissions() & anyExecute) != fs::perms::none;
+    // Looked up by its name alone, relative to the directory, whatever the length of the
+    // directory's path; a link counts by the file it leads to.
+    struct stat status {};
+    return directory.IsOpen() && ::fstatat(directory.Native(), name.constData(), &status, 0) == 0 &&
+           (status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
 #endif
 }
 

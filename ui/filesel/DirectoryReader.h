@@ -1,7 +1,12 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <string>
 #include <vector>
+
+namespace walk {
+class Directory;
+}
 
 struct DirectoryEntry {
     QByteArray name;  // the file system's exact bytes
@@ -18,17 +23,23 @@ struct DirectoryContents {
 // std::runtime_error when the directory cannot be read, so that a caller can leave
 // everything it shows unchanged. Entries are told apart by the type the directory itself
 // records; only links, and entries of file systems that record none, are looked up one
-// by one, so that a large directory costs little more than reading its names.
+// by one, so that a large directory costs little more than reading its names. A path
+// longer than the system's limit for one lookup is read like any other.
 DirectoryContents ReadDirectory(const QByteArray& directory);
 
 // Sorts entries by NameLess (NativeName.h), each shown text's collation key made once.
 void SortByName(std::vector<DirectoryEntry>& entries);
 
+// Sorts native names (the file system's exact bytes) in the same order, for a walk's
+// walk::NameSorter: a tree is then searched in the order the lists show it.
+void SortNativeNames(std::vector<std::string>& names);
+
 // Whether a name ends in one of the program endings ".exe", ".com", ".bat", ".pif",
 // in any letter case.
 bool HasProgramEnding(const QByteArray& name);
 
-// Whether a file of the directory is a program: its name has a program ending or, except
-// on Windows (where every file may be run), its mode lets someone execute it. The mode is
-// read only when the name does not tell; a file that cannot be looked up is no program.
-bool IsProgram(const QByteArray& directory, const QByteArray& name);
+// Whether the file `name` of the open directory is a program: its name has a program
+// ending or, except on Windows (where every file may be run), its mode lets someone
+// execute it. The mode is read only when the name does not tell; a file that cannot be
+// looked up, or a directory that is not open, gives no program.
+bool IsProgram(const walk::Directory& directory, const QByteArray& name);

@@ -2,6 +2,7 @@
 
 #include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include "search/JoinPath.h"
 #include "ui/common/DesignScale.h"
@@ -14,7 +15,7 @@ FileListBox::FileListBox(QWidget* parent)
       model_(new NameListModel(
           {DocumentIcon(), ProgramIcon()},
           [this](const NameListModel::Row& row) {
-              return int(IsProgram(directory_, row.name) ? Picture::Program : Picture::Document);
+              return int(IsProgramFile(row.name) ? Picture::Program : Picture::Document);
           },
           this)) {
     setModel(model_);
@@ -115,6 +116,7 @@ QByteArray FileListBox::FileName() const {
 
 void FileListBox::ShowFiles(const QByteArray& directory, const std::vector<DirectoryEntry>& files) {
     directory_ = directory;
+    modeDirectory_.Close();
     Fill(files);
 }
 
@@ -123,6 +125,24 @@ void FileListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         emit FileActivated();
     }
+}
+
+// The modes are read relative to the directory, so that a path of any length reaches
+// them. It is opened once for all the rows a view asks about at a time, and closed when
+// the event loop takes over again: a handle held for as long as the list shows a
+// directory would keep its volume from being unmounted.
+bool FileListBox::IsProgramFile(const QByteArray& name) const {
+    if (!modeDirectory_.IsOpen()) {
+        modeDirectory_ = walk::Directory::Open(directory_.toStdString());
+        if (!closeScheduled_) {
+            closeScheduled_ = true;
+            QTimer::singleShot(0, this, [this] {
+                closeScheduled_ = false;
+                modeDirectory_.Close();
+            });
+        }
+    }
+    return IsProgram(modeDirectory_, name);
 }
 
 void FileListBox::Fill(const std::vector<DirectoryEntry>& files) {

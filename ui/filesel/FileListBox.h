@@ -6,6 +6,7 @@
 
 #include "ui/filesel/DirectoryReader.h"
 #include "ui/filesel/NameListModel.h"
+#include "walk/Directory.h"
 
 class QMouseEvent;
 
@@ -58,8 +59,12 @@ class FileListBox final : public QListView {
 
   private:
     void Fill(const std::vector<DirectoryEntry>& files);
+    bool IsProgramFile(const QByteArray& name) const;
 
     NameListModel* model_;
     QByteArray directory_;
+    // The listed directory, open only while a view asks for the pictures of its rows.
+    mutable walk::Directory modeDirectory_;
+    mutable bool closeScheduled_ = false;
     QString mask_ = QStringLiteral("*.*");
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ui/common/DisplayText.h"
+#include "ui/filesel/NativeName.h"
 
 namespace {
 
@@ -88,4 +89,11 @@ bool FileMask::Matches(const QString& shownName) const {
 
 bool MatchesMask(const QByteArray& name, const QString& masks) {
     return FileMask(masks).Matches(PathDisplayText(name));
+}
+
+walk::FileFilter MaskFilter(const QString& masks) {
+    return [mask = FileMask(masks)](const std::string& name) {
+        return mask.MatchesAll() || mask.Matches(ShownName(QByteArray::fromRawData(
+                                        name.data(), qsizetype(name.size()))));
+    };
 }

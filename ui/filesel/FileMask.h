@@ -4,6 +4,8 @@
 #include <QString>
 #include <vector>
 
+#include "walk/TreeWalk.h"
+
 // Whether a file name matches one of the ';'-separated masks. '*' stands for any run of
 // characters, '?' for one character; letter case is ignored. As in the masks of the
 // Windows file dialogs, a mask ending in ".*" also matches names without that dot:
@@ -16,9 +18,15 @@ class FileMask {
     explicit FileMask(const QString& masks);
     // The name as PathDisplayText shows it.
     bool Matches(const QString& shownName) const;
+    // Whether every name matches, so that none needs to be looked at.
+    bool MatchesAll() const { return matchesAll_; }
 
   private:
     using Text = QList<uint>;  // code points, case-folded
     std::vector<Text> masks_;
     bool matchesAll_ = false;
 };
+
+// MatchesMask for a walk: the masks prepared once, each native name (the file system's
+// exact bytes) tested as the file list tests it.
+walk::FileFilter MaskFilter(const QString& masks);

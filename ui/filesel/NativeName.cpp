@@ -2,6 +2,9 @@
 
 #include <QCollator>
 #include <QLocale>
+#include <algorithm>
+
+#include "ui/common/DisplayText.h"
 
 namespace {
 
@@ -11,6 +14,29 @@ QLocale CollationLocale() {
 }
 
 }  // namespace
+
+// Valid UTF-8 without control characters shows as it decodes. Anything else (a byte that
+// is no text, a control character, a line separator, U+FFFD itself) takes
+// PathDisplayText's own way.
+QString ShownName(const QByteArray& name) {
+    bool ascii = true;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            return PathDisplayText(name);
+        }
+        ascii = ascii && byte < 0x80;
+    }
+    if (ascii) {
+        return QString::fromLatin1(name);
+    }
+    QString shown = QString::fromUtf8(name);
+    const bool plain = std::none_of(shown.cbegin(), shown.cend(), [](QChar c) {
+        const char16_t unit = c.unicode();
+        return (unit >= 0x80 && unit < 0xA0) || unit == 0x2028 || unit == 0x2029 || unit == 0xFFFD;
+    });
+    return plain ? shown : PathDisplayText(name);
+}
 
 const QCollator& NameCollator() {
     static const QCollator collator = [] {

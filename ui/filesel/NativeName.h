@@ -8,6 +8,10 @@ class QCollator;
 // a QString copy is made only to show them. Turning the shown text back into bytes
 // would not give the same file for names that are not valid text.
 
+// PathDisplayText(name), sooner for the usual names: the lists show every name of a
+// directory, so this runs once per entry.
+QString ShownName(const QByteArray& name);
+
 // The collation of names in the file lists: that of the user interface's language when
 // it is Spanish, otherwise Spanish of Spain. Accents sort with their letter, letter case
 // is ignored and runs of digits sort by their value.

@@ -27,6 +27,8 @@ qsizetype RootLength(const QByteArray& path) {
 #endif
 }
 
+// The current directory's path may be past the system's limit for one lookup; glibc's
+// getcwd then climbs ".." itself instead of failing, so the path comes whole.
 QByteArray CurrentDirectory() {
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);

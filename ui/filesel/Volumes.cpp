@@ -12,6 +12,7 @@
 
 #include "ui/common/DisplayText.h"
 #include "ui/filesel/NativePath.h"
+#include "walk/Directory.h"
 
 namespace {
 
@@ -38,10 +39,15 @@ std::vector<Volume> ListVolumes() {
 
 #else
 
-// Files bind-mounted into a container (/etc/hosts and the like) are mounts too.
+// Files bind-mounted into a container (/etc/hosts and the like) are mounts too. A mount
+// point whose path is too long for one lookup is reached a component at a time.
 bool IsDirectory(const QByteArray& path) {
     std::error_code error;
-    return std::filesystem::is_directory(path.toStdString(), error);
+    if (std::filesystem::is_directory(path.toStdString(), error)) {
+        return true;
+    }
+    return error == std::errc::filename_too_long &&
+           walk::Directory::Open(path.toStdString()).IsOpen();
 }
 
 std::vector<Volume> ListVolumes() {

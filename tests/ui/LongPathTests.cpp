@@ -1,0 +1,49 @@
+// A folder whose path is past the system's limit for one lookup, shown and
+// searched through the real window.
+#include <QPushButton>
+#include <QTest>
+#include <string>
+
+#include "WindowTestSupport.h"
+#include "tests/walk/WalkTestSupport.h"
+#include "ui/filesel/DirectoryListBox.h"
+#include "ui/filesel/FileListBox.h"
+#include "ui/forms/TApplication.h"
+#include "ui/results/ResultsModel.h"
+
+class LongPathTests : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void buscaAquiFindsAFileDeeperThanThePathLimit();
+};
+
+void LongPathTests::buscaAquiFindsAFileDeeperThanThePathLimit() {
+    WindowFixture f;
+    const walktest::ScratchTree tree;
+    // 20 levels of 250 bytes: more than 5,000 bytes. The file holds its own
+    // relative path, which ends in "hola.txt".
+    const std::string deep = walktest::BuildDeepChain(tree, "", 20, 250);
+    tree.File(deep + "/hola.txt");
+    const QByteArray directory = QByteArray::fromStdString(tree.Root() + '/' + deep);
+    QVERIFY(directory.size() > 4096);
+
+    QVERIFY_THROWS_NO_EXCEPTION(f.form->DirectoryListBox1->SetDirectory(directory));
+    QCOMPARE(f.form->FileListBox1->ItemCount(), 1);
+    f.TypeSearchText("hola");
+    QTest::mouseClick(f.form->Button1, Qt::LeftButton);
+
+    QCOMPARE(f.form->Results()->GridRowCount(), 3);
+    QCOMPARE(f.Cell(0, 1), QString::fromUtf8(directory + "/hola.txt"));
+    QCOMPARE(f.Cell(1, 1), QString::number(deep.size() + 2));
+    QVERIFY2(f.Cell(2, 1).endsWith("[hola].txt"), qPrintable(f.Cell(2, 1)));
+    QCOMPARE(f.form->StatusText(), QString("Archivos encontrados: 1"));
+}
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    LongPathTests tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "LongPathTests.moc"
