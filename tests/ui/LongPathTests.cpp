@@ -15,10 +15,18 @@ class LongPathTests : public QObject {
     Q_OBJECT
 
   private slots:
-    void buscaAquiFindsAFileDeeperThanThePathLimit();
+    void bothCommandsFindAFileDeeperThanThePathLimit_data();
+    void bothCommandsFindAFileDeeperThanThePathLimit();
 };
 
-void LongPathTests::buscaAquiFindsAFileDeeperThanThePathLimit() {
+void LongPathTests::bothCommandsFindAFileDeeperThanThePathLimit_data() {
+    QTest::addColumn<bool>("selectedOnly");
+    QTest::newRow("Busca aquí") << false;
+    QTest::newRow("Revisa este") << true;
+}
+
+void LongPathTests::bothCommandsFindAFileDeeperThanThePathLimit() {
+    QFETCH(bool, selectedOnly);
     WindowFixture f;
     const walktest::ScratchTree tree;
     // 20 levels of 250 bytes: more than 5,000 bytes. The file holds its own
@@ -31,7 +39,10 @@ void LongPathTests::buscaAquiFindsAFileDeeperThanThePathLimit() {
     QVERIFY_THROWS_NO_EXCEPTION(f.form->DirectoryListBox1->SetDirectory(directory));
     QCOMPARE(f.form->FileListBox1->ItemCount(), 1);
     f.TypeSearchText("hola");
-    QTest::mouseClick(f.form->Button1, Qt::LeftButton);
+    if (selectedOnly) {
+        f.form->FileListBox1->SelectName("hola.txt");
+    }
+    QTest::mouseClick(selectedOnly ? f.form->Button2 : f.form->Button1, Qt::LeftButton);
 
     QCOMPARE(f.form->Results()->GridRowCount(), 3);
     QCOMPARE(f.Cell(0, 1), QString::fromUtf8(directory + "/hola.txt"));

@@ -2,12 +2,15 @@
 // reach the search, the subfolder walk follows the lists, and a search whose
 // results fill the memory budget stops with what it found.
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "WindowTestSupport.h"
 #include "ui/filesel/FileListBox.h"
+#include "ui/filesel/FilterComboBox.h"
 #include "ui/results/ResultsModel.h"
 
 namespace {
@@ -56,6 +59,8 @@ class SearchOptionsTests : public QObject {
     void caseAndEncodingOptionsReachTheSearch_data();
     void caseAndEncodingOptionsReachTheSearch();
     void encodedRowsShowTheirTextAndName();
+    void subfoldersFollowTheListsOrderAndMask_data();
+    void subfoldersFollowTheListsOrderAndMask();
     void fullResultsStopTheSearchKeepingItsRows();
 };
 
@@ -121,6 +126,55 @@ void SearchOptionsTests::encodedRowsShowTheirTextAndName() {
         QVERIFY2(f.Cell(2, row.row).endsWith("el [año]"), qPrintable(f.Cell(2, row.row)));
         QVERIFY(w.Results()->CellToolTip(2, row.row).contains(row.encoding));
     }
+}
+
+void SearchOptionsTests::subfoldersFollowTheListsOrderAndMask_data() {
+    QTest::addColumn<bool>("subfolders");
+    QTest::addColumn<int>("filter");  // 0 "Todos", 1 "Textos"
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("off") << false << 0 << QStringList{"top.txt"};
+    QTest::newRow("on") << true << 0
+                        << QStringList{"top.txt", "Árbol/b.txt", "Árbol/c.bin", "Árbol/hoja/d.txt",
+                                       "zeta/e.txt"};
+    QTest::newRow("on, Textos") << true << 1
+                                << QStringList{"top.txt", "Árbol/b.txt", "Árbol/hoja/d.txt",
+                                               "zeta/e.txt"};
+}
+
+// Depth first, each directory's files before its subdirectories, both in the
+// lists' Spanish order; the filter applies below too; a link to a directory
+// (here one that would loop) is not followed.
+void SearchOptionsTests::subfoldersFollowTheListsOrderAndMask() {
+    QFETCH(bool, subfolders);
+    QFETCH(int, filter);
+    QFETCH(QStringList, files);
+    WindowFixture f;
+    TForm1& w = *f.form;
+    const QDir root(f.dir.path());
+    for (const char* sub : {"Árbol/hoja", "zeta"}) {
+        QVERIFY(root.mkpath(QString::fromUtf8(sub)));
+    }
+    f.Write("top.txt", "x hit");
+    f.Write("zeta/e.txt", "hit");
+    f.Write("Árbol/c.bin", "hit");
+    f.Write("Árbol/b.txt", "hit");
+    f.Write("Árbol/hoja/d.txt", "hit");
+    QVERIFY(QFile::link(f.dir.path(), f.dir.filePath("Árbol/vuelta")));
+    f.ShowDirectory();
+    w.FilterComboBox1->setCurrentIndex(filter);
+    w.Incluyesubcarpetas1->setChecked(subfolders);
+    f.TypeSearchText("hit");
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+
+    QStringList found;
+    for (qint64 row = 1; row < w.Results()->GridRowCount(); ++row) {
+        const QString path = f.Cell(0, row);
+        if (!path.isEmpty()) {
+            found << path.mid(f.dir.path().size() + 1);
+        }
+    }
+    QCOMPARE(found, files);
+    QCOMPARE(w.StatusText(), "Archivos encontrados: " + QString::number(files.size()));
 }
 
 void SearchOptionsTests::fullResultsStopTheSearchKeepingItsRows() {

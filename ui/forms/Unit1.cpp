@@ -26,13 +26,16 @@
 
 #include "search/JoinPath.h"
 #include "search/SearchFile.h"
+#include "search/SearchSubfolders.h"
 #include "ui/common/DesignFont.h"
 #include "ui/common/DesignScale.h"
 #include "ui/common/DisplayText.h"
 #include "ui/common/UnexpectedError.h"
 #include "ui/filesel/DirectoryListBox.h"
+#include "ui/filesel/DirectoryReader.h"
 #include "ui/filesel/DriveComboBox.h"
 #include "ui/filesel/FileListBox.h"
+#include "ui/filesel/FileMask.h"
 #include "ui/filesel/FilterComboBox.h"
 #include "ui/forms/DesktopOpener.h"
 #include "ui/forms/ResultsActions.h"
@@ -392,35 +395,44 @@ void TForm1::Acercade1Click() {
 
 void TForm1::Button1Click() {
     RunSearchCommand([this] {
-        const std::string directory = FileListBox1->Directory().toStdString();
-        // Opened once, so that each file is looked up by its name alone.
-        const walk::Directory listed = walk::Directory::Open(directory);
-        struct ListedScope {
-            TForm1& form;
-            ~ListedScope() { form.ListedDirectory = nullptr; }
-        } scope{*this};
-        ListedDirectory = listed.IsOpen() ? &listed : nullptr;
-        const int count = FileListBox1->ItemCount();
-        std::string path;
-        for (int i = 0; i < count; ++i) {
-            const QByteArray name = FileListBox1->ItemName(i);
-            ListedName.assign(name.constData(), std::size_t(name.size()));
-            search::JoinPathInto(path, directory, ListedName);
-            SearchOneFile(path);
-            if (search::StopRequested) {
-                break;
-            }
+        SearchListedFiles(FileListBox1->ItemCount(),
+                          [this](int i) { return FileListBox1->ItemName(i); });
+        if (Incluyesubcarpetas1->isChecked() && !search::StopRequested) {
+            search::SearchSubfolders(*this, FileListBox1->Directory().toStdString(),
+                                     SortNativeNames, MaskFilter(FileListBox1->Mask()));
         }
     });
 }
 
 void TForm1::Button2Click() {
     RunSearchCommand([this] {
-        const QByteArray path = FileListBox1->FileName();
-        if (!path.isEmpty()) {
-            SearchOneFile(path.toStdString());
+        const QByteArray name = FileListBox1->SelectedName();
+        if (!name.isEmpty()) {
+            SearchListedFiles(1, [&name](int) { return name; });
         }
     });
+}
+
+void TForm1::SearchListedFiles(int count, const std::function<QByteArray(int)>& nameAt) {
+    const std::string directory = FileListBox1->Directory().toStdString();
+    // Opened once, so that each file is looked up by its name alone, however
+    // long its full path.
+    const walk::Directory listed = walk::Directory::Open(directory);
+    struct ListedScope {
+        TForm1& form;
+        ~ListedScope() { form.ListedDirectory = nullptr; }
+    } scope{*this};
+    ListedDirectory = listed.IsOpen() ? &listed : nullptr;
+    std::string path;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name = nameAt(i);
+        ListedName.assign(name.constData(), std::size_t(name.size()));
+        search::JoinPathInto(path, directory, ListedName);
+        SearchOneFile(path);
+        if (search::StopRequested) {
+            break;
+        }
+    }
 }
 
 void TForm1::SearchOneFile(const std::string& path) {

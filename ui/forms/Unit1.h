@@ -159,6 +159,9 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     // no exception of ours unwinds through Qt.
     template <typename Sender, typename Signal>
     void Handle(const Sender* sender, Signal signal, void (TForm1::*handler)());
+    // Searches `count` files of the file list's directory, named by nameAt, in
+    // that order, until a stop.
+    void SearchListedFiles(int count, const std::function<QByteArray(int)>& nameAt);
     // Runs one search command between the searching and idle states.
     void RunSearchCommand(const std::function<void()>& searchFiles);
     void ShowFinalStatus();
