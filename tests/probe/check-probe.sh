@@ -82,4 +82,22 @@ expected=$'\xef\xbb\xbfRuta,Posici\xc3\xb3n,Cita,Tama\xc3\xb1o\r\n'"$dir/a.txt,1
 actual=$(QT_QPA_PLATFORM=offscreen "$probe" --quiet --file b.bin XY "$dir" 2>/dev/null)
 [[ "$actual" =~ ^rows\ 3\ files\ 1\ seconds\ [0-9.]+\ maxgap-ms\ [0-9.]+$ ]] ||
     fail "window summary of one selected file" "rows 3 files 1 seconds S maxgap-ms G" "$actual"
+# The search options in both modes: "AÑO" finds "año" written in Windows-1252,
+# and the quote carries the file's own bytes; --subdirs reaches c/inside.
+opts="$dir/opts"
+mkdir "$opts"
+printf 'el a\361o' >"$opts/cp1252.txt"
+expected="$opts/cp1252.txt	4	el [a\\xf1o]"
+actual=$("$probe" --engine --ignore-case --all-encodings 'AÑO' "$opts")
+[[ "$actual" == "$expected" ]] || fail "engine options" "$expected" "$actual"
+actual=$(QT_QPA_PLATFORM=offscreen "$probe" --ignore-case --all-encodings 'AÑO' "$opts" 2>/dev/null)
+expected="$opts/cp1252.txt	4	el [a\\xf1o]	6
+			
+status	Archivos encontrados: 1"
+[[ "$actual" == "$expected" ]] || fail "window options" "$expected" "$actual"
+printf 'below' >"$dir/c/deeper.txt"
+actual=$(QT_QPA_PLATFORM=offscreen "$probe" --quiet below "$dir" 2>/dev/null)
+[[ "$actual" =~ ^rows\ 1\ files\ 0\  ]] || fail "window without --subdirs" "rows 1 files 0 ..." "$actual"
+actual=$(QT_QPA_PLATFORM=offscreen "$probe" --subdirs --quiet below "$dir" 2>/dev/null)
+[[ "$actual" =~ ^rows\ 2\ files\ 1\  ]] || fail "window --subdirs" "rows 2 files 1 ..." "$actual"
 echo "probe output as expected"
