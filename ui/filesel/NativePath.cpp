@@ -5,8 +5,6 @@
 
 #include "search/JoinPath.h"
 
-namespace {
-
 bool IsSeparator(char c) {
 #ifdef _WIN32
     return c == '\\' || c == '/';
@@ -14,6 +12,8 @@ bool IsSeparator(char c) {
     return c == '/';
 #endif
 }
+
+namespace {
 
 // Length of the root at the start of an absolute path, 0 for a relative path.
 qsizetype RootLength(const QByteArray& path) {

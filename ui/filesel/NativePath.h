@@ -6,6 +6,9 @@
 // alone: "." and empty parts go, ".." removes the part before it. The file system is not
 // asked, so a path shows the way the user took, links included.
 
+// Whether a byte separates the parts of a path ('/', and on Windows also '\\').
+bool IsSeparator(char c);
+
 // The directory as an absolute, cleaned path: relative paths start at the current
 // directory; an empty path is the current directory. A root keeps its separator
 // ("/", "C:\"), any other directory has none at its end.

@@ -7,19 +7,12 @@
 
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/FileListBox.h"
+#include "ui/filesel/NativePath.h"
 #include "ui/forms/Unit1.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool IsSeparator(char c) {
-#ifdef _WIN32
-    return c == '\\' || c == '/';
-#else
-    return c == '/';
-#endif
-}
 
 struct FolderAndName {
     QByteArray folder;  // empty for the current directory
