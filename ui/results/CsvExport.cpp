@@ -96,11 +96,7 @@ class CsvWriter {
         }
         out_ += ',';
         if (!AppendTyped(2, gridRow)) {
-            field_.clear();
-            AppendQuoteDisplayUtf8(field_,
-                                   std::string_view(match_.quote.constData(), match_.quote.size()),
-                                   match_.encoding);
-            AppendField(out_, field_);
+            AppendQuote();
         }
         out_ += ',';
         if (!AppendTyped(3, gridRow)) {
