@@ -23,7 +23,6 @@ std::vector<unsigned char> ScanBuffer;
 std::int64_t BufStart = 0;
 std::int64_t MatchStart = -1;
 unsigned char QuoteBuffer[QuoteReadSize];
-std::int64_t ReadLimit = BlockSize;
 std::int64_t LongestForm = 0;
 bool AtEnd = false;
 std::string MatchBytes;
@@ -121,9 +120,8 @@ bool ReadBlock() {
     }
     BufStart += std::max<std::int64_t>(BufLen - keep, 0);
     BufPos = 1;
-    const std::int64_t want = std::clamp<std::int64_t>(ReadLimit, 1, BlockSize);
     const std::int64_t got = static_cast<std::int64_t>(ScanBuffer.size()) >= BlockSize
-                                 ? ScanFile.Read(ScanBuffer.data() + keep, want)
+                                 ? ScanFile.Read(ScanBuffer.data() + keep, BlockSize)
                                  : -1;
     if (got <= 0) {
         if (Forms.MixedLengths()) {

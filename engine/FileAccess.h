@@ -4,6 +4,7 @@
 // offset without moving the sequential position, ask the size, and close.
 // Every operation reports failure through its result; nothing here throws.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -38,12 +39,20 @@ class ScanHandle {
 
     // Reads up to `count` bytes at the sequential position and advances it.
     // Returns the number of bytes read (0 at end of file), or -1 on error.
+    // Fewer bytes than asked do not mean the end: network, FUSE and /proc
+    // files return what they have at hand.
     std::int64_t Read(void* buffer, std::int64_t count);
     // Reads up to `count` bytes at `offset`; the sequential position stays.
-    // Returns the number of bytes read, or -1 on error.
+    // Returns the number of bytes read (0 at end of file), or -1 on error;
+    // it may also return fewer bytes than asked before the end.
     std::int64_t ReadAt(void* buffer, std::int64_t count, std::int64_t offset) const;
     // Current size of the file, or -1 with the error code in `error`.
     std::int64_t Size(int& error) const;
+
+    // Makes every later read, sequential or addressed, of this handle return
+    // at most `bytes` bytes, as the file systems above do; 0 lifts the cap.
+    // For tests: it outlives Open and Close.
+    void CapReads(std::int64_t bytes) { readCap_ = bytes; }
 
 #ifdef _WIN32
     void* NativeHandle() const {
@@ -56,6 +65,11 @@ class ScanHandle {
 #endif
 
   private:
+    std::int64_t Capped(std::int64_t count) const {
+        return readCap_ > 0 ? std::min(count, readCap_) : count;
+    }
+
+    std::int64_t readCap_ = 0;
 #ifdef _WIN32
     void* handle_ = nullptr;
     // Windows moves the file pointer on every read of a synchronous handle,

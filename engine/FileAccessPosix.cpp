@@ -86,7 +86,7 @@ std::int64_t ScanHandle::Read(void* buffer, std::int64_t count) {
     }
     ssize_t got = 0;
     do {
-        got = ::read(fd_, buffer, static_cast<size_t>(count));
+        got = ::read(fd_, buffer, static_cast<size_t>(Capped(count)));
     } while (got < 0 && errno == EINTR);
     return got;
 }
@@ -97,7 +97,7 @@ std::int64_t ScanHandle::ReadAt(void* buffer, std::int64_t count, std::int64_t o
     }
     ssize_t got = 0;
     do {
-        got = ::pread(fd_, buffer, static_cast<size_t>(count), static_cast<off_t>(offset));
+        got = ::pread(fd_, buffer, static_cast<size_t>(Capped(count)), static_cast<off_t>(offset));
     } while (got < 0 && errno == EINTR);
     return got;
 }

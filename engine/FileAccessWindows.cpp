@@ -121,7 +121,8 @@ std::int64_t ScanHandle::Read(void* buffer, std::int64_t count) {
     if (handle_ == nullptr) {
         return -1;
     }
-    const std::int64_t got = ReadAtOffset(static_cast<HANDLE>(handle_), buffer, count, position_);
+    const std::int64_t got =
+        ReadAtOffset(static_cast<HANDLE>(handle_), buffer, Capped(count), position_);
     if (got > 0) {
         position_ += got;
     }
@@ -132,7 +133,7 @@ std::int64_t ScanHandle::ReadAt(void* buffer, std::int64_t count, std::int64_t o
     if (handle_ == nullptr || offset < 0) {
         return -1;
     }
-    return ReadAtOffset(static_cast<HANDLE>(handle_), buffer, count, offset);
+    return ReadAtOffset(static_cast<HANDLE>(handle_), buffer, Capped(count), offset);
 }
 
 std::int64_t ScanHandle::Size(int& error) const {

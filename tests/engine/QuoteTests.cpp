@@ -135,6 +135,39 @@ TEST(BuildQuote, TakesOnlyTheBytesAFileThatShrankStillHolds) {
     engine::CloseScanFile();
 }
 
+namespace {
+
+// Every read of the scanned file returns at most `bytes` bytes while it lives.
+class CappedReads {
+  public:
+    explicit CappedReads(std::int64_t bytes) { engine::ScanFile.CapReads(bytes); }
+    CappedReads(const CappedReads&) = delete;
+    CappedReads& operator=(const CappedReads&) = delete;
+    ~CappedReads() { engine::ScanFile.CapReads(0); }
+};
+
+}  // namespace
+
+// A read may return fewer bytes than asked before the end of the file, as
+// network, FUSE and /proc files do. The quote still holds its whole context
+// on each side; one read would keep, before the match, the farthest bytes.
+TEST(BuildQuote, ReadsTheContextWholeFromShortReads) {
+    const std::vector<QuoteCase> cases = {
+        {"MatchAtFileStart", "XYZ0123456789", "XYZ", 10, {"[XYZ]0123456789"}},
+        {"MatchAtFileEnd", "0123456789XYZ", "XYZ", 10, {"0123456789[XYZ]"}},
+        {"BothSides", "abcdefghijXYZklmnopqrstu", "XYZ", 10, {"abcdefghij[XYZ]klmnopqrst"}},
+    };
+    TempDir dir;
+    for (const std::int64_t cap : {1, 3, 7}) {
+        const CappedReads capped(cap);
+        for (const QuoteCase& c : cases) {
+            const auto file = dir.Write(c.name, c.content);
+            EXPECT_EQ(enginetest::ScanFile(file, c.pattern, c.radius).quotes, c.quotes)
+                << c.name << ", reads of " << cap;
+        }
+    }
+}
+
 TEST(BuildQuote, SizeQueryFailureThrows) {
     engine::CloseScanFile();
     EXPECT_THROW(engine::ScanFileSize(), std::system_error);
