@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -146,6 +149,14 @@ class CappedReads {
     ~CappedReads() { engine::ScanFile.CapReads(0); }
 };
 
+// Up to `radius` bytes of `content` each side of its first `pattern`.
+std::string QuoteIn(const std::string& content, const std::string& pattern, std::size_t radius) {
+    const std::size_t at = content.find(pattern);
+    const std::size_t start = at > radius ? at - radius : 0;
+    return content.substr(start, at - start) + "[" + pattern + "]" +
+           content.substr(at + pattern.size(), radius);
+}
+
 }  // namespace
 
 // A read may return fewer bytes than asked before the end of the file, as
@@ -164,6 +175,24 @@ TEST(BuildQuote, ReadsTheContextWholeFromShortReads) {
             const auto file = dir.Write(c.name, c.content);
             EXPECT_EQ(enginetest::ScanFile(file, c.pattern, c.radius).quotes, c.quotes)
                 << c.name << ", reads of " << cap;
+        }
+    }
+}
+
+// /proc files report size 0 yet have content; the context after a match is
+// what the reads return, wherever the read that found the match ended.
+TEST(BuildQuote, QuotesAFileThatReportsSizeZero) {
+    const std::string path = "/proc/self/status";
+    ASSERT_EQ(std::filesystem::file_size(path), 0U);
+    std::ifstream in(path, std::ios::binary);
+    const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The process name and its umask lead the file and do not change.
+    for (const std::int64_t cap : {0, 7}) {
+        const CappedReads capped(cap);
+        for (const std::string pattern : {"Name:", "Umask:"}) {
+            EXPECT_EQ(enginetest::ScanFile(path, pattern).quotes,
+                      std::vector<std::string>{QuoteIn(content, pattern, 10)})
+                << pattern << ", reads of " << cap;
         }
     }
 }
