@@ -28,7 +28,8 @@ class ScanHandle {
 
     // Opens `path` for reading only. Succeeds only for a regular file (or a
     // link to one); FIFOs, sockets, devices and directories count as files
-    // that cannot be opened, and trying them never blocks.
+    // that cannot be opened, and trying them never blocks. Reads of the
+    // opened file do block: they wait for the bytes rather than fail.
     bool Open(const std::string& path);
     // Opens the entry `name` of the open `directory`, with the same rules as
     // Open: a link to a regular file is followed, anything else is refused.

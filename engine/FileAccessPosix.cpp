@@ -16,6 +16,15 @@ bool IsRegular(const struct stat& info) {
     return S_ISREG(info.st_mode);
 }
 
+// The open asks not to block, in case a FIFO or a device slipped in after the
+// first look. Once the file is known to be regular the flag has no use left,
+// and kept it would let a network or FUSE file answer a read with EAGAIN,
+// which the scan would take for an error, ending the file early.
+bool MakeReadsBlock(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 }  // namespace
 
 bool ScanHandle::Open(const std::string& path) {
@@ -34,7 +43,7 @@ bool ScanHandle::Open(const std::string& path) {
     if (fd < 0) {
         return false;
     }
-    if (::fstat(fd, &info) != 0 || !IsRegular(info)) {
+    if (::fstat(fd, &info) != 0 || !IsRegular(info) || !MakeReadsBlock(fd)) {
         ::close(fd);
         return false;
     }

@@ -23,14 +23,14 @@ using enginetest::TempDir;
 
 namespace {
 
-// The access mode the kernel recorded for a descriptor of this process.
-int AccessModeOf(int fd) {
+// The status flags the kernel recorded for a descriptor of this process.
+int FlagsOf(int fd) {
     std::ifstream info("/proc/self/fdinfo/" + std::to_string(fd));
     std::string key;
     std::string value;
     while (info >> key >> value) {
         if (key == "flags:") {
-            return static_cast<int>(std::stoul(value, nullptr, 8)) & O_ACCMODE;
+            return static_cast<int>(std::stoul(value, nullptr, 8));
         }
     }
     return -1;
@@ -54,13 +54,19 @@ bool OpensWithoutBlocking(const std::string& fifo) {
 
 }  // namespace
 
-TEST(OpenScanFile, OpensForReadingOnly) {
+TEST(OpenScanFile, OpensForReadingOnlyWithReadsThatWait) {
     TempDir dir;
     const auto file = dir.Write("read-only", "a read-only XYZ file");
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
     engine::SetPattern("XYZ");
     ASSERT_TRUE(engine::OpenScanFile(file));
-    EXPECT_EQ(AccessModeOf(engine::ScanFile.NativeHandle()), O_RDONLY);
+    const int flags = FlagsOf(engine::ScanFile.NativeHandle());
+    ASSERT_GE(flags, 0);
+    EXPECT_EQ(flags & O_ACCMODE, O_RDONLY);
+    // The open does not block, so that a FIFO is refused safely; reads of the
+    // regular file it opened do, or a network or FUSE file answering EAGAIN
+    // would end its scan early as if complete.
+    EXPECT_EQ(flags & O_NONBLOCK, 0);
     engine::CloseScanFile();
     // Run as root the mode bits do not matter; otherwise this file could not
     // be opened for writing.
