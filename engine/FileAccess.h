@@ -43,9 +43,9 @@ class ScanHandle {
     // Fewer bytes than asked do not mean the end: network, FUSE and /proc
     // files return what they have at hand.
     std::int64_t Read(void* buffer, std::int64_t count);
-    // Reads up to `count` bytes at `offset`; the sequential position stays.
-    // Returns the number of bytes read (0 at end of file), or -1 on error;
-    // it may also return fewer bytes than asked before the end.
+    // Reads the `count` bytes at `offset`, fewer only where the file ends;
+    // the sequential position stays. Returns the number of bytes read, or -1
+    // on error. It reads on after a read that returned less than it asked.
     std::int64_t ReadAt(void* buffer, std::int64_t count, std::int64_t offset) const;
     // Current size of the file, or -1 with the error code in `error`.
     std::int64_t Size(int& error) const;

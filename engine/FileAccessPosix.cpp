@@ -104,10 +104,22 @@ std::int64_t ScanHandle::ReadAt(void* buffer, std::int64_t count, std::int64_t o
     if (fd_ < 0 || offset < 0) {
         return -1;
     }
-    ssize_t got = 0;
-    do {
-        got = ::pread(fd_, buffer, static_cast<size_t>(Capped(count)), static_cast<off_t>(offset));
-    } while (got < 0 && errno == EINTR);
+    auto* into = static_cast<unsigned char*>(buffer);
+    std::int64_t got = 0;
+    while (got < count) {
+        const ssize_t part = ::pread(fd_, into + got, static_cast<size_t>(Capped(count - got)),
+                                     static_cast<off_t>(offset + got));
+        if (part < 0 && errno == EINTR) {
+            continue;
+        }
+        if (part < 0) {
+            return -1;
+        }
+        if (part == 0) {
+            break;
+        }
+        got += part;
+    }
     return got;
 }
 

@@ -133,7 +133,20 @@ std::int64_t ScanHandle::ReadAt(void* buffer, std::int64_t count, std::int64_t o
     if (handle_ == nullptr || offset < 0) {
         return -1;
     }
-    return ReadAtOffset(static_cast<HANDLE>(handle_), buffer, Capped(count), offset);
+    auto* into = static_cast<unsigned char*>(buffer);
+    std::int64_t got = 0;
+    while (got < count) {
+        const std::int64_t part = ReadAtOffset(static_cast<HANDLE>(handle_), into + got,
+                                               Capped(count - got), offset + got);
+        if (part < 0) {
+            return -1;
+        }
+        if (part == 0) {
+            break;
+        }
+        got += part;
+    }
+    return got;
 }
 
 std::int64_t ScanHandle::Size(int& error) const {

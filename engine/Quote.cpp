@@ -14,26 +14,6 @@ struct Context {
     bool ok = true;
 };
 
-// Reads the `count` bytes at `offset` into `into`, on until they are all
-// there or the file ends: a read may return fewer bytes than asked before the
-// end (network, FUSE and /proc files do), and the first bytes of the range
-// are the ones farthest from the match on its "before" side. Returns the
-// bytes read, or -1 when a read fails.
-std::int64_t ReadWhole(unsigned char* into, std::int64_t count, std::int64_t offset) {
-    std::int64_t got = 0;
-    while (got < count) {
-        const std::int64_t part = ScanFile.ReadAt(into + got, count - got, offset + got);
-        if (part < 0) {
-            return -1;
-        }
-        if (part == 0) {
-            break;
-        }
-        got += part;
-    }
-    return got;
-}
-
 // The `count` file bytes from `offset` on: from the scan buffer when they all
 // lie there, otherwise read at that offset, which leaves the scan's own
 // position alone. Only bytes actually read are handed back: fewer than asked
@@ -45,7 +25,7 @@ Context ContextBytes(std::int64_t offset, std::int64_t count) {
     if (offset >= BufStart && offset + count <= BufStart + BufLen) {
         return {ScanBuffer.data() + (offset - BufStart), count, true};
     }
-    const std::int64_t got = ReadWhole(QuoteBuffer, count, offset);
+    const std::int64_t got = ScanFile.ReadAt(QuoteBuffer, count, offset);
     if (got < 0) {
         return {nullptr, 0, false};
     }
