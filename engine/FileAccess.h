@@ -49,6 +49,9 @@ class ScanHandle {
     std::int64_t ReadAt(void* buffer, std::int64_t count, std::int64_t offset) const;
     // Current size of the file, or -1 with the error code in `error`.
     std::int64_t Size(int& error) const;
+    // The size the open found, without asking again; 0 when no file is open,
+    // and for files that report 0, as /proc files do.
+    std::int64_t SizeAtOpen() const { return sizeAtOpen_; }
 
     // Makes every later read, sequential or addressed, of this handle return
     // at most `bytes` bytes, as the file systems above do; 0 lifts the cap.
@@ -71,6 +74,7 @@ class ScanHandle {
     }
 
     std::int64_t readCap_ = 0;
+    std::int64_t sizeAtOpen_ = 0;
 #ifdef _WIN32
     void* handle_ = nullptr;
     // Windows moves the file pointer on every read of a synchronous handle,

@@ -48,6 +48,7 @@ bool ScanHandle::Open(const std::string& path) {
         return false;
     }
     fd_ = fd;
+    sizeAtOpen_ = info.st_size;
     return true;
 }
 
@@ -70,6 +71,7 @@ bool ScanHandle::OpenAt(NativeDirectory directory, const std::string& name) {
         return false;
     }
     fd_ = fd;
+    sizeAtOpen_ = info.st_size;
     return true;
 }
 
@@ -81,6 +83,7 @@ bool ScanHandle::Close() {
     // is never retried.
     const int result = ::close(fd_);
     fd_ = -1;
+    sizeAtOpen_ = 0;
     return result == 0;
 }
 
