@@ -16,7 +16,7 @@ bool IsRegular(const struct stat& info) {
     return S_ISREG(info.st_mode);
 }
 
-// The open asks not to block, in case a FIFO or a device slipped in after the
+// The opens ask not to block, in case a FIFO or a device slipped in after the
 // first look. Once the file is known to be regular the flag has no use left,
 // and kept it would let a network or FUSE file answer a read with EAGAIN,
 // which the scan would take for an error, ending the file early.
@@ -24,6 +24,19 @@ bool MakeReadsBlock(int fd) {
     const int flags = ::fcntl(fd, F_GETFL);
     return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
+
+// True when the descriptor just opened is a regular file, now with reads
+// that wait; its size goes to `size`.
+bool ReadyToScan(int fd, std::int64_t& size) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !IsRegular(info) || !MakeReadsBlock(fd)) {
+        return false;
+    }
+    size = info.st_size;
+    return true;
+}
+
+constexpr int OpenFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 
 }  // namespace
 
@@ -38,17 +51,16 @@ bool ScanHandle::Open(const std::string& path) {
     }
     int fd = -1;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        fd = ::open(path.c_str(), OpenFlags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         return false;
     }
-    if (::fstat(fd, &info) != 0 || !IsRegular(info) || !MakeReadsBlock(fd)) {
+    if (!ReadyToScan(fd, sizeAtOpen_)) {
         ::close(fd);
         return false;
     }
     fd_ = fd;
-    sizeAtOpen_ = info.st_size;
     return true;
 }
 
@@ -61,17 +73,16 @@ bool ScanHandle::OpenAt(NativeDirectory directory, const std::string& name) {
     }
     int fd = -1;
     do {
-        fd = ::openat(directory, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        fd = ::openat(directory, name.c_str(), OpenFlags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         return false;
     }
-    if (::fstat(fd, &info) != 0 || !IsRegular(info)) {
+    if (!ReadyToScan(fd, sizeAtOpen_)) {
         ::close(fd);
         return false;
     }
     fd_ = fd;
-    sizeAtOpen_ = info.st_size;
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -58,16 +59,25 @@ TEST(OpenScanFile, OpensForReadingOnlyWithReadsThatWait) {
     TempDir dir;
     const auto file = dir.Write("read-only", "a read-only XYZ file");
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    const int directory = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(directory, 0);
     engine::SetPattern("XYZ");
-    ASSERT_TRUE(engine::OpenScanFile(file));
-    const int flags = FlagsOf(engine::ScanFile.NativeHandle());
-    ASSERT_GE(flags, 0);
-    EXPECT_EQ(flags & O_ACCMODE, O_RDONLY);
-    // The open does not block, so that a FIFO is refused safely; reads of the
-    // regular file it opened do, or a network or FUSE file answering EAGAIN
-    // would end its scan early as if complete.
-    EXPECT_EQ(flags & O_NONBLOCK, 0);
-    engine::CloseScanFile();
+    const std::vector<std::pair<std::string, std::function<bool()>>> opens = {
+        {"by path", [&] { return engine::OpenScanFile(file); }},
+        {"in its directory", [&] { return engine::OpenScanFileAt(directory, "read-only"); }},
+    };
+    for (const auto& [how, open] : opens) {
+        ASSERT_TRUE(open()) << how;
+        const int flags = FlagsOf(engine::ScanFile.NativeHandle());
+        ASSERT_GE(flags, 0);
+        EXPECT_EQ(flags & O_ACCMODE, O_RDONLY) << how;
+        // The open does not block, so that a FIFO is refused safely; reads of
+        // the regular file it opened do, or a network or FUSE file answering
+        // EAGAIN would end its scan early as if complete.
+        EXPECT_EQ(flags & O_NONBLOCK, 0) << how;
+        engine::CloseScanFile();
+    }
+    ::close(directory);
     // Run as root the mode bits do not matter; otherwise this file could not
     // be opened for writing.
     EXPECT_EQ(enginetest::ScanFile(file, "XYZ").positions, std::vector<std::int64_t>{13});
