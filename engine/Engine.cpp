@@ -118,11 +118,18 @@ namespace {
 // block or less is read at once: a second read would only cost a call.
 constexpr std::int64_t FirstReadSize = 4096;
 
-// Reads the file's next block into `into`: the bytes read, 0 at the end of
-// the file, -1 on an error. A first block read in two reads is as long as
-// any other.
-std::int64_t ReadNextBlock(unsigned char* into) {
-    if (BlocksRead > 0 || ScanFile.SizeAtOpen() <= BlockSize) {
+// Reads the file's next block into `into`, `readSoFar` bytes into the file:
+// the bytes read, 0 at the end of the file, -1 on an error. A first block read
+// in two reads is as long as any other.
+std::int64_t ReadNextBlock(unsigned char* into, std::int64_t readSoFar) {
+    const std::int64_t size = ScanFile.SizeAtOpen();
+    if (BlocksRead > 0 && size > 0 && size <= BlockSize && readSoFar == size) {
+        // All the bytes the open found are read: the read that would return 0
+        // is saved, one call of the few a small file costs. A file that grew
+        // since returned more, and is read on.
+        return 0;
+    }
+    if (BlocksRead > 0 || size <= BlockSize) {
         return ScanFile.Read(into, BlockSize);
     }
     const std::int64_t first = ScanFile.Read(into, FirstReadSize);
@@ -148,7 +155,7 @@ bool ReadBlock() {
     BufStart += std::max<std::int64_t>(BufLen - keep, 0);
     BufPos = 1;
     const std::int64_t got = static_cast<std::int64_t>(ScanBuffer.size()) >= BlockSize
-                                 ? ReadNextBlock(ScanBuffer.data() + keep)
+                                 ? ReadNextBlock(ScanBuffer.data() + keep, BufStart + keep)
                                  : -1;
     if (got <= 0) {
         if (Forms.MixedLengths()) {

@@ -20,9 +20,10 @@ bool IsRegular(const struct stat& info) {
 // first look. Once the file is known to be regular the flag has no use left,
 // and kept it would let a network or FUSE file answer a read with EAGAIN,
 // which the scan would take for an error, ending the file early.
+// The open set no other status flag, so all are cleared: one call per file,
+// not two.
 bool MakeReadsBlock(int fd) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+    return ::fcntl(fd, F_SETFL, 0) == 0;
 }
 
 // True when the descriptor just opened is a regular file, now with reads

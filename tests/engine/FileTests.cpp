@@ -130,6 +130,28 @@ TEST(OpenScanFile, ClosesAFileAnEarlierScanLeftOpen) {
     EXPECT_EQ(enginetest::OpenDescriptorCount(), descriptors);
 }
 
+// The size found at the open ends the reads of a small file early only when
+// the reads return just that: what was added since is searched too, past the
+// first block.
+TEST(OpenScanFile, ReadsOnInAFileThatGrewSinceItWasOpened) {
+    constexpr std::int64_t B = engine::BlockSize;
+    TempDir dir;
+    const auto file = dir.Write("growing", "..XYZ");
+    engine::SetPattern("XYZ");
+    ASSERT_TRUE(engine::OpenScanFile(file));
+    std::ofstream(file, std::ios::binary | std::ios::app)
+        << enginetest::Filled(B, '.', {{B - 5, "XYZ"}});
+    std::vector<std::int64_t> positions;
+    engine::ReadBlock();
+    while (engine::FindFirstChar()) {
+        if (engine::MatchRest()) {
+            positions.push_back(engine::MatchPosition());
+        }
+    }
+    engine::CloseScanFile();
+    EXPECT_EQ(positions, (std::vector<std::int64_t>{3, B + 1}));
+}
+
 // A sparse file costs no disk: only the pages written hold data.
 TEST(LargeFiles, PositionsAndQuotesPastTwoAndFourGibibytes) {
     constexpr std::int64_t GiB = std::int64_t{1} << 30;
