@@ -23,7 +23,6 @@ std::vector<unsigned char> ScanBuffer;
 std::int64_t BufStart = 0;
 std::int64_t MatchStart = -1;
 unsigned char QuoteBuffer[QuoteReadSize];
-std::int64_t ReadLimit = BlockSize;
 std::int64_t LongestForm = 0;
 bool AtEnd = false;
 std::string MatchBytes;
@@ -109,6 +108,40 @@ bool CloseScanFile() {
     return ScanFile.Close();
 }
 
+namespace {
+
+// The first read of a file longer than a block asks for one page, the later
+// ones for a block. Linux starts reading ahead of a file with a window sized
+// from its first read and grows it as the reads go on; grown from one page,
+// the window stays ahead of the reads and the disk works while a block is
+// scanned. A first read of a whole block waits for the disk more. A file of a
+// block or less is read at once: a second read would only cost a call.
+constexpr std::int64_t FirstReadSize = 4096;
+
+// Reads the file's next block into `into`, `readSoFar` bytes into the file:
+// the bytes read, 0 at the end of the file, -1 on an error. A first block read
+// in two reads is as long as any other.
+std::int64_t ReadNextBlock(unsigned char* into, std::int64_t readSoFar) {
+    const std::int64_t size = ScanFile.SizeAtOpen();
+    if (BlocksRead > 0 && size > 0 && size <= BlockSize && readSoFar == size) {
+        // All the bytes the open found are read: the read that would return 0
+        // is saved, one call of the few a small file costs. A file that grew
+        // since returned more, and is read on.
+        return 0;
+    }
+    if (BlocksRead > 0 || size <= BlockSize) {
+        return ScanFile.Read(into, BlockSize);
+    }
+    const std::int64_t first = ScanFile.Read(into, FirstReadSize);
+    if (first < FirstReadSize) {
+        return first;  // the end of the file, an error, or a read that came up short
+    }
+    const std::int64_t rest = ScanFile.Read(into + first, BlockSize - first);
+    return rest > 0 ? first + rest : first;
+}
+
+}  // namespace
+
 bool ReadBlock() {
     // Keep the unexamined tail that could still begin a match: from the
     // current byte, but no more than LongestForm - 1 bytes.
@@ -121,9 +154,8 @@ bool ReadBlock() {
     }
     BufStart += std::max<std::int64_t>(BufLen - keep, 0);
     BufPos = 1;
-    const std::int64_t want = std::clamp<std::int64_t>(ReadLimit, 1, BlockSize);
     const std::int64_t got = static_cast<std::int64_t>(ScanBuffer.size()) >= BlockSize
-                                 ? ScanFile.Read(ScanBuffer.data() + keep, want)
+                                 ? ReadNextBlock(ScanBuffer.data() + keep, BufStart + keep)
                                  : -1;
     if (got <= 0) {
         if (Forms.MixedLengths()) {

@@ -75,8 +75,8 @@ Encoding MatchEncoding();
 std::int64_t ScanFileSize();
 // Up to Radius bytes before the match, "[" the file's matched bytes "]", up to
 // Radius bytes after it; Pos is the position MatchRest just reported. Empty
-// when the context cannot be read; never moves the scan.
-// Throws std::system_error when the file size cannot be queried.
+// when the context cannot be read; never moves the scan. The context ends
+// where reads of the file end, whatever size the file reports.
 std::string BuildQuote(std::int64_t Pos, int Radius);
 // The same into `quote`, whose storage is reused: no allocation per match.
 void BuildQuote(std::int64_t Pos, int Radius, std::string& quote);

@@ -4,6 +4,7 @@
 // offset without moving the sequential position, ask the size, and close.
 // Every operation reports failure through its result; nothing here throws.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -27,7 +28,8 @@ class ScanHandle {
 
     // Opens `path` for reading only. Succeeds only for a regular file (or a
     // link to one); FIFOs, sockets, devices and directories count as files
-    // that cannot be opened, and trying them never blocks.
+    // that cannot be opened, and trying them never blocks. Reads of the
+    // opened file do block: they wait for the bytes rather than fail.
     bool Open(const std::string& path);
     // Opens the entry `name` of the open `directory`, with the same rules as
     // Open: a link to a regular file is followed, anything else is refused.
@@ -38,12 +40,23 @@ class ScanHandle {
 
     // Reads up to `count` bytes at the sequential position and advances it.
     // Returns the number of bytes read (0 at end of file), or -1 on error.
+    // Fewer bytes than asked do not mean the end: network, FUSE and /proc
+    // files return what they have at hand.
     std::int64_t Read(void* buffer, std::int64_t count);
-    // Reads up to `count` bytes at `offset`; the sequential position stays.
-    // Returns the number of bytes read, or -1 on error.
+    // Reads the `count` bytes at `offset`, fewer only where the file ends;
+    // the sequential position stays. Returns the number of bytes read, or -1
+    // on error. It reads on after a read that returned less than it asked.
     std::int64_t ReadAt(void* buffer, std::int64_t count, std::int64_t offset) const;
     // Current size of the file, or -1 with the error code in `error`.
     std::int64_t Size(int& error) const;
+    // The size the open found, without asking again; 0 when no file is open,
+    // and for files that report 0, as /proc files do.
+    std::int64_t SizeAtOpen() const { return sizeAtOpen_; }
+
+    // Makes every later read, sequential or addressed, of this handle return
+    // at most `bytes` bytes, as the file systems above do; 0 lifts the cap.
+    // For tests: it outlives Open and Close.
+    void CapReads(std::int64_t bytes) { readCap_ = bytes; }
 
 #ifdef _WIN32
     void* NativeHandle() const {
@@ -56,6 +69,12 @@ class ScanHandle {
 #endif
 
   private:
+    std::int64_t Capped(std::int64_t count) const {
+        return readCap_ > 0 ? std::min(count, readCap_) : count;
+    }
+
+    std::int64_t readCap_ = 0;
+    std::int64_t sizeAtOpen_ = 0;
 #ifdef _WIN32
     void* handle_ = nullptr;
     // Windows moves the file pointer on every read of a synchronous handle,

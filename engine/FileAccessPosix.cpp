@@ -16,6 +16,29 @@ bool IsRegular(const struct stat& info) {
     return S_ISREG(info.st_mode);
 }
 
+// The opens ask not to block, in case a FIFO or a device slipped in after the
+// first look. Once the file is known to be regular the flag has no use left,
+// and kept it would let a network or FUSE file answer a read with EAGAIN,
+// which the scan would take for an error, ending the file early.
+// The open set no other status flag, so all are cleared: one call per file,
+// not two.
+bool MakeReadsBlock(int fd) {
+    return ::fcntl(fd, F_SETFL, 0) == 0;
+}
+
+// True when the descriptor just opened is a regular file, now with reads
+// that wait; its size goes to `size`.
+bool ReadyToScan(int fd, std::int64_t& size) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !IsRegular(info) || !MakeReadsBlock(fd)) {
+        return false;
+    }
+    size = info.st_size;
+    return true;
+}
+
+constexpr int OpenFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+
 }  // namespace
 
 bool ScanHandle::Open(const std::string& path) {
@@ -29,12 +52,12 @@ bool ScanHandle::Open(const std::string& path) {
     }
     int fd = -1;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        fd = ::open(path.c_str(), OpenFlags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         return false;
     }
-    if (::fstat(fd, &info) != 0 || !IsRegular(info)) {
+    if (!ReadyToScan(fd, sizeAtOpen_)) {
         ::close(fd);
         return false;
     }
@@ -51,12 +74,12 @@ bool ScanHandle::OpenAt(NativeDirectory directory, const std::string& name) {
     }
     int fd = -1;
     do {
-        fd = ::openat(directory, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        fd = ::openat(directory, name.c_str(), OpenFlags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         return false;
     }
-    if (::fstat(fd, &info) != 0 || !IsRegular(info)) {
+    if (!ReadyToScan(fd, sizeAtOpen_)) {
         ::close(fd);
         return false;
     }
@@ -72,6 +95,7 @@ bool ScanHandle::Close() {
     // is never retried.
     const int result = ::close(fd_);
     fd_ = -1;
+    sizeAtOpen_ = 0;
     return result == 0;
 }
 
@@ -86,7 +110,7 @@ std::int64_t ScanHandle::Read(void* buffer, std::int64_t count) {
     }
     ssize_t got = 0;
     do {
-        got = ::read(fd_, buffer, static_cast<size_t>(count));
+        got = ::read(fd_, buffer, static_cast<size_t>(Capped(count)));
     } while (got < 0 && errno == EINTR);
     return got;
 }
@@ -95,10 +119,22 @@ std::int64_t ScanHandle::ReadAt(void* buffer, std::int64_t count, std::int64_t o
     if (fd_ < 0 || offset < 0) {
         return -1;
     }
-    ssize_t got = 0;
-    do {
-        got = ::pread(fd_, buffer, static_cast<size_t>(count), static_cast<off_t>(offset));
-    } while (got < 0 && errno == EINTR);
+    auto* into = static_cast<unsigned char*>(buffer);
+    std::int64_t got = 0;
+    while (got < count) {
+        const ssize_t part = ::pread(fd_, into + got, static_cast<size_t>(Capped(count - got)),
+                                     static_cast<off_t>(offset + got));
+        if (part < 0 && errno == EINTR) {
+            continue;
+        }
+        if (part < 0) {
+            return -1;
+        }
+        if (part == 0) {
+            break;
+        }
+        got += part;
+    }
     return got;
 }
 

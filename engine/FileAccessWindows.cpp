@@ -44,8 +44,9 @@ std::int64_t ReadAtOffset(HANDLE handle, void* buffer, std::int64_t count, std::
     return got;
 }
 
-// Opens a disk file (not a directory) for reading; null when that fails.
-HANDLE OpenDiskFile(const std::wstring& path) {
+// Opens a disk file (not a directory) for reading, with its size in `size`;
+// null when that fails.
+HANDLE OpenDiskFile(const std::wstring& path, std::int64_t& size) {
     // Others may go on reading and writing the file; it is only read here.
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -58,6 +59,7 @@ HANDLE OpenDiskFile(const std::wstring& path) {
         CloseHandle(handle);
         return nullptr;
     }
+    size = (static_cast<std::int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     return handle;
 }
 
@@ -82,7 +84,7 @@ std::wstring FinalPath(HANDLE directory) {
 
 bool ScanHandle::Open(const std::string& path) {
     Close();
-    handle_ = OpenDiskFile(Widen(path));
+    handle_ = OpenDiskFile(Widen(path), sizeAtOpen_);
     position_ = 0;
     return handle_ != nullptr;
 }
@@ -99,7 +101,7 @@ bool ScanHandle::OpenAt(NativeDirectory directory, const std::string& name) {
         path.push_back(L'\\');
     }
     path += Widen(name);
-    handle_ = OpenDiskFile(path);
+    handle_ = OpenDiskFile(path, sizeAtOpen_);
     position_ = 0;
     return handle_ != nullptr;
 }
@@ -110,6 +112,7 @@ bool ScanHandle::Close() {
     }
     const BOOL closed = CloseHandle(static_cast<HANDLE>(handle_));
     handle_ = nullptr;
+    sizeAtOpen_ = 0;
     return closed != 0;
 }
 
@@ -121,7 +124,8 @@ std::int64_t ScanHandle::Read(void* buffer, std::int64_t count) {
     if (handle_ == nullptr) {
         return -1;
     }
-    const std::int64_t got = ReadAtOffset(static_cast<HANDLE>(handle_), buffer, count, position_);
+    const std::int64_t got =
+        ReadAtOffset(static_cast<HANDLE>(handle_), buffer, Capped(count), position_);
     if (got > 0) {
         position_ += got;
     }
@@ -132,7 +136,20 @@ std::int64_t ScanHandle::ReadAt(void* buffer, std::int64_t count, std::int64_t o
     if (handle_ == nullptr || offset < 0) {
         return -1;
     }
-    return ReadAtOffset(static_cast<HANDLE>(handle_), buffer, count, offset);
+    auto* into = static_cast<unsigned char*>(buffer);
+    std::int64_t got = 0;
+    while (got < count) {
+        const std::int64_t part = ReadAtOffset(static_cast<HANDLE>(handle_), into + got,
+                                               Capped(count - got), offset + got);
+        if (part < 0) {
+            return -1;
+        }
+        if (part == 0) {
+            break;
+        }
+        got += part;
+    }
+    return got;
 }
 
 std::int64_t ScanHandle::Size(int& error) const {

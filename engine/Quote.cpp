@@ -16,7 +16,8 @@ struct Context {
 
 // The `count` file bytes from `offset` on: from the scan buffer when they all
 // lie there, otherwise read at that offset, which leaves the scan's own
-// position alone. Only bytes actually read are handed back.
+// position alone. Only bytes actually read are handed back: fewer than asked
+// where the file ends first.
 Context ContextBytes(std::int64_t offset, std::int64_t count) {
     if (count <= 0) {
         return {};
@@ -63,15 +64,11 @@ void BuildQuote(std::int64_t Pos, int Radius, std::string& quote) {
     quote += MatchBytes;  // the file's bytes: another case or encoding than the text's
     quote += ']';
 
-    // Bytes after the match that the scan buffer holds were in the file when
-    // it was read; only beyond them does the file's size decide. That keeps
-    // the size query (a system call) off the path of most matches.
+    // The file's end is where the reads stop, not its reported size: /proc
+    // files report 0 and still have content, and a file may grow or shrink
+    // while it is scanned.
     const std::int64_t afterAt = matchAt + static_cast<std::int64_t>(MatchBytes.size());
-    std::int64_t afterEnd = afterAt + radius;
-    if (afterEnd > BufStart + BufLen) {
-        afterEnd = std::min(afterEnd, ScanFileSize());
-    }
-    const Context after = ContextBytes(afterAt, afterEnd - afterAt);
+    const Context after = ContextBytes(afterAt, radius);
     if (!after.ok) {
         quote.clear();
         return;

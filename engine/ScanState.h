@@ -20,7 +20,8 @@ extern bool AtEnd;
 // The file's bytes of the match MatchRest last reported; capacity kept.
 extern std::string MatchBytes;
 
-// The file being scanned.
+// The file being scanned. Tests cap its reads (ScanHandle::CapReads) to play
+// a source whose reads return less than asked before its end.
 extern ScanHandle ScanFile;
 // Valid bytes are ScanBuffer[0, BufLen); BufPos is 1-based, so the current
 // byte is ScanBuffer[BufPos - 1]. After a refill the buffer starts with the
@@ -33,9 +34,6 @@ extern std::vector<unsigned char> ScanBuffer;
 extern std::int64_t BufStart;
 // 0-based file offset of the last match MatchRest reported; -1 before one.
 extern std::int64_t MatchStart;
-// Most bytes one read asks for (at most BlockSize). Tests lower it to play a
-// source whose reads return less than a block before its end.
-extern std::int64_t ReadLimit;
 // Context bytes read from the file for a quote.
 extern unsigned char QuoteBuffer[QuoteReadSize];
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -23,14 +24,14 @@ using enginetest::TempDir;
 
 namespace {
 
-// The access mode the kernel recorded for a descriptor of this process.
-int AccessModeOf(int fd) {
+// The status flags the kernel recorded for a descriptor of this process.
+int FlagsOf(int fd) {
     std::ifstream info("/proc/self/fdinfo/" + std::to_string(fd));
     std::string key;
     std::string value;
     while (info >> key >> value) {
         if (key == "flags:") {
-            return static_cast<int>(std::stoul(value, nullptr, 8)) & O_ACCMODE;
+            return static_cast<int>(std::stoul(value, nullptr, 8));
         }
     }
     return -1;
@@ -54,14 +55,29 @@ bool OpensWithoutBlocking(const std::string& fifo) {
 
 }  // namespace
 
-TEST(OpenScanFile, OpensForReadingOnly) {
+TEST(OpenScanFile, OpensForReadingOnlyWithReadsThatWait) {
     TempDir dir;
     const auto file = dir.Write("read-only", "a read-only XYZ file");
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    const int directory = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(directory, 0);
     engine::SetPattern("XYZ");
-    ASSERT_TRUE(engine::OpenScanFile(file));
-    EXPECT_EQ(AccessModeOf(engine::ScanFile.NativeHandle()), O_RDONLY);
-    engine::CloseScanFile();
+    const std::vector<std::pair<std::string, std::function<bool()>>> opens = {
+        {"by path", [&] { return engine::OpenScanFile(file); }},
+        {"in its directory", [&] { return engine::OpenScanFileAt(directory, "read-only"); }},
+    };
+    for (const auto& [how, open] : opens) {
+        ASSERT_TRUE(open()) << how;
+        const int flags = FlagsOf(engine::ScanFile.NativeHandle());
+        ASSERT_GE(flags, 0);
+        EXPECT_EQ(flags & O_ACCMODE, O_RDONLY) << how;
+        // The open does not block, so that a FIFO is refused safely; reads of
+        // the regular file it opened do, or a network or FUSE file answering
+        // EAGAIN would end its scan early as if complete.
+        EXPECT_EQ(flags & O_NONBLOCK, 0) << how;
+        engine::CloseScanFile();
+    }
+    ::close(directory);
     // Run as root the mode bits do not matter; otherwise this file could not
     // be opened for writing.
     EXPECT_EQ(enginetest::ScanFile(file, "XYZ").positions, std::vector<std::int64_t>{13});
@@ -112,6 +128,28 @@ TEST(OpenScanFile, ClosesAFileAnEarlierScanLeftOpen) {
     ASSERT_TRUE(engine::ReadBlock());
     EXPECT_EQ(enginetest::ScanFile(second, "XYZ").positions, std::vector<std::int64_t>{3});
     EXPECT_EQ(enginetest::OpenDescriptorCount(), descriptors);
+}
+
+// The size found at the open ends the reads of a small file early only when
+// the reads return just that: what was added since is searched too, past the
+// first block.
+TEST(OpenScanFile, ReadsOnInAFileThatGrewSinceItWasOpened) {
+    constexpr std::int64_t B = engine::BlockSize;
+    TempDir dir;
+    const auto file = dir.Write("growing", "..XYZ");
+    engine::SetPattern("XYZ");
+    ASSERT_TRUE(engine::OpenScanFile(file));
+    std::ofstream(file, std::ios::binary | std::ios::app)
+        << enginetest::Filled(B, '.', {{B - 5, "XYZ"}});
+    std::vector<std::int64_t> positions;
+    engine::ReadBlock();
+    while (engine::FindFirstChar()) {
+        if (engine::MatchRest()) {
+            positions.push_back(engine::MatchPosition());
+        }
+    }
+    engine::CloseScanFile();
+    EXPECT_EQ(positions, (std::vector<std::int64_t>{3, B + 1}));
 }
 
 // A sparse file costs no disk: only the pages written hold data.

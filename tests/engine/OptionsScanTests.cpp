@@ -197,8 +197,8 @@ namespace {
 
 class FormsAcrossBlocks : public ::testing::TestWithParam<std::int64_t> {
   protected:
-    void SetUp() override { engine::ReadLimit = GetParam(); }
-    void TearDown() override { engine::ReadLimit = engine::BlockSize; }
+    void SetUp() override { engine::ScanFile.CapReads(GetParam()); }
+    void TearDown() override { engine::ScanFile.CapReads(0); }
 };
 
 }  // namespace

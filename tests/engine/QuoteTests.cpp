@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -133,6 +136,65 @@ TEST(BuildQuote, TakesOnlyTheBytesAFileThatShrankStillHolds) {
     ASSERT_EQ(::truncate(second.c_str(), B + 4), 0);
     EXPECT_EQ(engine::BuildQuote(B - 2, 10), "..........[XYZ]klmn");
     engine::CloseScanFile();
+}
+
+namespace {
+
+// Every read of the scanned file returns at most `bytes` bytes while it lives.
+class CappedReads {
+  public:
+    explicit CappedReads(std::int64_t bytes) { engine::ScanFile.CapReads(bytes); }
+    CappedReads(const CappedReads&) = delete;
+    CappedReads& operator=(const CappedReads&) = delete;
+    ~CappedReads() { engine::ScanFile.CapReads(0); }
+};
+
+// Up to `radius` bytes of `content` each side of its first `pattern`.
+std::string QuoteIn(const std::string& content, const std::string& pattern, std::size_t radius) {
+    const std::size_t at = content.find(pattern);
+    const std::size_t start = at > radius ? at - radius : 0;
+    return content.substr(start, at - start) + "[" + pattern + "]" +
+           content.substr(at + pattern.size(), radius);
+}
+
+}  // namespace
+
+// A read may return fewer bytes than asked before the end of the file, as
+// network, FUSE and /proc files do. The quote still holds its whole context
+// on each side; one read would keep, before the match, the farthest bytes.
+TEST(BuildQuote, ReadsTheContextWholeFromShortReads) {
+    const std::vector<QuoteCase> cases = {
+        {"MatchAtFileStart", "XYZ0123456789", "XYZ", 10, {"[XYZ]0123456789"}},
+        {"MatchAtFileEnd", "0123456789XYZ", "XYZ", 10, {"0123456789[XYZ]"}},
+        {"BothSides", "abcdefghijXYZklmnopqrstu", "XYZ", 10, {"abcdefghij[XYZ]klmnopqrst"}},
+    };
+    TempDir dir;
+    for (const std::int64_t cap : {1, 3, 7}) {
+        const CappedReads capped(cap);
+        for (const QuoteCase& c : cases) {
+            const auto file = dir.Write(c.name, c.content);
+            EXPECT_EQ(enginetest::ScanFile(file, c.pattern, c.radius).quotes, c.quotes)
+                << c.name << ", reads of " << cap;
+        }
+    }
+}
+
+// /proc files report size 0 yet have content; the context after a match is
+// what the reads return, wherever the read that found the match ended.
+TEST(BuildQuote, QuotesAFileThatReportsSizeZero) {
+    const std::string path = "/proc/self/status";
+    ASSERT_EQ(std::filesystem::file_size(path), 0U);
+    std::ifstream in(path, std::ios::binary);
+    const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The process name and its umask lead the file and do not change.
+    for (const std::int64_t cap : {0, 7}) {
+        const CappedReads capped(cap);
+        for (const std::string pattern : {"Name:", "Umask:"}) {
+            EXPECT_EQ(enginetest::ScanFile(path, pattern).quotes,
+                      std::vector<std::string>{QuoteIn(content, pattern, 10)})
+                << pattern << ", reads of " << cap;
+        }
+    }
 }
 
 TEST(BuildQuote, SizeQueryFailureThrows) {

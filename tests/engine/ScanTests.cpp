@@ -84,8 +84,8 @@ std::vector<Case> BoundaryCases() {
 
 class ScanTest : public ::testing::TestWithParam<std::int64_t> {
   protected:
-    void SetUp() override { engine::ReadLimit = GetParam(); }
-    void TearDown() override { engine::ReadLimit = engine::BlockSize; }
+    void SetUp() override { engine::ScanFile.CapReads(GetParam()); }
+    void TearDown() override { engine::ScanFile.CapReads(0); }
 
     void Check(const std::vector<Case>& cases) {
         for (const Case& c : cases) {

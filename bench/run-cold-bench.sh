@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Measures a rare needle over the benchmark corpus with the page cache empty:
+# the engine (through `tivoza-probe --engine`) against `rg -j1 -boaF` and the
+# plain read()+memchr loop, with reads of the engine's block size and of
+# 128 KiB (the usual readahead window). Prints medians and ratios.
+#
+#   sudo bench/run-cold-bench.sh [--runs N] [--size MiB] [--programs-cold]
+#                                [--also NAME=COMMAND]...
+#
+# Runs as root: before every command the caches are dropped (sync; echo 3 >
+# /proc/sys/vm/drop_caches). Then each program is run once on an empty
+# directory, so that only the corpus is read from the disk: the window has
+# its libraries in memory long before a search starts, while the probe would
+# otherwise load Qt from the disk on every run (the other two load next to
+# nothing). --programs-cold leaves that out.
+#
+# Each of the N rounds is one hyperfine call that runs every command once, in
+# a new random order, so that a machine whose speed drifts slows them alike;
+# the medians are over the rounds. --also adds a command to the rounds (an
+# older build of the probe, say) to compare with in the same run.
+#
+# Needs ripgrep and hyperfine: scripts/install-deps.sh --bench.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+runs=9
+size_mib=1024
+programs_cold=0
+extra=()
+while [[ $# -gt 0 ]]; do
+    case $1 in
+        --runs) runs=$2; shift 2 ;;
+        --size) size_mib=$2; shift 2 ;;
+        --programs-cold) programs_cold=1; shift ;;
+        --also) extra+=("$2"); shift 2 ;;
+        *)
+            echo "usage: $0 [--runs N] [--size MiB] [--programs-cold] [--also NAME=COMMAND]..." >&2
+            exit 2
+            ;;
+    esac
+done
+if [[ $(id -u) -ne 0 ]]; then
+    echo "dropping the page cache needs root: run it with sudo" >&2
+    exit 1
+fi
+for tool in rg hyperfine shuf; do
+    command -v "$tool" >/dev/null ||
+        { echo "$tool is missing: run scripts/install-deps.sh --bench" >&2; exit 1; }
+done
+
+probe=build/bench/tivoza-probe
+readloop=build/bench/tivoza-readloop
+[[ -x $probe && -x $readloop ]] || bash scripts/build.sh >/dev/null
+bash bench/make-corpus.sh --size "$size_mib"
+corpus=bench/corpus
+rare=zqxj
+
+commands=(
+    "engine=$probe --engine --quiet $rare $corpus"
+    "rg=rg -j1 -boaF -uuu $rare $corpus"
+    "readloop=$readloop z $corpus"
+    "readloop-128k=$readloop --block 131072 z $corpus"
+)
+[[ ${#extra[@]} -eq 0 ]] || commands+=("${extra[@]}")
+
+out=bench/out
+empty=$out/empty
+rounds=$out/cold-rounds
+rm -rf "$rounds"
+mkdir -p "$rounds" "$empty"
+prepare=$out/prepare-cold.sh
+{
+    echo 'sync; echo 3 > /proc/sys/vm/drop_caches'
+    if [[ $programs_cold -eq 0 ]]; then
+        for named in "${commands[@]}"; do
+            command=${named#*=}
+            echo "${command//$corpus/$empty} >/dev/null 2>&1 || true"
+        done
+    fi
+} >"$prepare"
+
+for ((round = 1; round <= runs; round++)); do
+    echo "round $round of $runs..."
+    args=()
+    while IFS= read -r named; do
+        args+=(-n "${named%%=*}" "${named#*=}")
+    done < <(printf '%s\n' "${commands[@]}" | shuf)
+    hyperfine --style none -N --runs 1 --prepare "sh $prepare" \
+        --export-csv "$rounds/$round.csv" "${args[@]}" >/dev/null
+done
+
+# Each command's median over the rounds, then the ratios.
+names=$(printf '%s\n' "${commands[@]}" | cut -d= -f1 | tr '\n' ' ')
+awk -F, -v rare="$rare" -v cold="$programs_cold" -v names="$names" '
+    $1 != "command" { times[$1] = times[$1] " " $2 }
+    function median(list,    values, count, i, j, t) {
+        count = split(list, values, " ")
+        for (i = 2; i <= count; i++) {
+            t = values[i]
+            for (j = i - 1; j >= 1 && values[j] > t; j--) values[j + 1] = values[j]
+            values[j + 1] = t
+        }
+        return count % 2 ? values[(count + 1) / 2] : (values[count / 2] + values[count / 2 + 1]) / 2
+    }
+    END {
+        printf "page cache empty before each run (%s); medians of %d rounds:\n", \
+            cold ? "programs too" : "programs loaded", split(times["engine"], x, " ")
+        n = split(names, order, " ")
+        for (i = 1; i <= n; i++) {
+            m[order[i]] = median(times[order[i]])
+            printf "  %-14s %7.3f s\n", order[i], m[order[i]]
+        }
+        printf "engine time / rg -j1 -boaF time, rare \x27%s\x27: %.2f (target <= 0.90)\n", \
+            rare, m["engine"] / m["rg"]
+        printf "engine time / read+memchr loop time: %.2f\n", m["engine"] / m["readloop"]
+    }' "$rounds"/*.csv | tee "$out/cold-bench.txt"
