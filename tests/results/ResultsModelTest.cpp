@@ -3,6 +3,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
+#include <limits>
 
 #include "ui/common/LargeChunk.h"
 #include "ui/results/ResultsModel.h"
@@ -193,6 +194,22 @@ void ResultsModelTest::exactBytesSurvive() {
     big[big.size() - 1] = '\x01';
     model.AddMatch(1, big);
     QCOMPARE(model.CellBytes(2, 2), big);
+
+    // Rows keep positions in 48 bits and the rare larger ones aside: each
+    // side of that edge reads back exactly, and beside its own quote.
+    const qint64 edge = (qint64{1} << 48) - 2;
+    const qint64 positions[] = {0, edge - 1, edge, edge + 1, std::numeric_limits<qint64>::max()};
+    for (const qint64 position : positions) {
+        model.AddMatch(position, QByteArray::number(position));
+    }
+    model.PublishRows();
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(model.CellBytes(1, 3 + i), QByteArray::number(positions[i]));
+        QCOMPARE(model.CellBytes(2, 3 + i), QByteArray::number(positions[i]));
+    }
+    ResultsModel::Match match;
+    QVERIFY(model.ReadMatch(6, match));
+    QCOMPARE(match.position, edge + 1);
 }
 
 void ResultsModelTest::eachRowKeepsItsEncoding() {

@@ -4,6 +4,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -23,6 +24,28 @@ QString HeaderText(int col) {
 }
 
 }  // namespace
+
+ResultsModel::Row::Row(std::uint64_t storedPosition, std::uint64_t quote) {
+    std::memcpy(bytes_, &quote, 8);
+    const auto low = static_cast<std::uint32_t>(storedPosition);
+    const auto high = static_cast<std::uint16_t>(storedPosition >> 32);
+    std::memcpy(bytes_ + 8, &low, 4);
+    std::memcpy(bytes_ + 12, &high, 2);
+}
+
+std::uint64_t ResultsModel::Row::StoredPosition() const {
+    std::uint32_t low = 0;
+    std::uint16_t high = 0;
+    std::memcpy(&low, bytes_ + 8, 4);
+    std::memcpy(&high, bytes_ + 12, 2);
+    return std::uint64_t{high} << 32 | low;
+}
+
+std::uint64_t ResultsModel::Row::Quote() const {
+    std::uint64_t quote = 0;
+    std::memcpy(&quote, bytes_, 8);
+    return quote;
+}
 
 ResultsModel::ResultsModel(QObject* parent)
     : QAbstractTableModel(parent), budget_(DefaultMemoryBudget()) {
@@ -65,10 +88,14 @@ bool ResultsModel::AddMatch(qint64 position, const QByteArray& quote, engine::En
         return false;
     }
     const std::uint64_t offset = text_.Append(std::string_view(quote.constData(), length));
-    Row& row = rows_.back();
-    row.position = position;
-    row.quote = offset << kQuoteOffsetShift |
-                std::uint64_t{static_cast<std::uint8_t>(encoding)} << kQuoteLengthBits | length;
+    const bool near = position >= 0 && static_cast<std::uint64_t>(position) < kFarPosition - 1;
+    if (!near) {
+        farPositions_.insert(rows_.size() - 1, position);
+    }
+    rows_.back() =
+        Row(near ? static_cast<std::uint64_t>(position) + 1 : kFarPosition,
+            offset << kQuoteOffsetShift |
+                std::uint64_t{static_cast<std::uint8_t>(encoding)} << kQuoteLengthBits | length);
     ++matchRows_;
     openBlock_ = {};
     Overwrite(rows_.size() - 1, 1);
@@ -107,6 +134,8 @@ void ResultsModel::Clear() {
     text_.Clear();
     edits_.clear();
     edits_.squeeze();
+    farPositions_.clear();
+    farPositions_.squeeze();
     AppendEmptyRow();
     published_ = 1;
     matchRows_ = 0;
@@ -146,7 +175,7 @@ QString ResultsModel::CellText(int col, qint64 gridRow) const {
         case 0:
             return PathDisplayText(bytes);
         case 2:
-            return QuoteDisplayText(bytes, QuoteEncoding(rows_[gridRow - 1].quote));
+            return QuoteDisplayText(bytes, QuoteEncoding(rows_[gridRow - 1].Quote()));
         default:
             return QString::fromLatin1(bytes);
     }
@@ -159,16 +188,17 @@ QString ResultsModel::CellToolTip(int col, qint64 gridRow) const {
     }
     QStringList lines{text};
     const Row& row = rows_[gridRow - 1];
-    const bool isMatch = row.position != kNoPosition;
+    const qint64 position = PositionAt(gridRow - 1);
+    const bool isMatch = position != kNoPosition;
     if (isMatch) {
-        lines << QStringLiteral("Posición: ") + QString::number(row.position);
+        lines << QStringLiteral("Posición: ") + QString::number(position);
     }
     if (const Block* file = FileOf(gridRow - 1)) {
         lines << QStringLiteral("Tamaño: ") + QString::number(file->size);
     }
     if (isMatch && col == 2) {
         lines << QStringLiteral("Codificación: ") +
-                     QLatin1StringView(engine::EncodingName(QuoteEncoding(row.quote)));
+                     QLatin1StringView(engine::EncodingName(QuoteEncoding(row.Quote())));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -196,12 +226,12 @@ bool ResultsModel::ReadMatch(qint64 gridRow, Match& match) const {
     }
     const qint64 modelRow = gridRow - 1;
     const Row& row = rows_[modelRow];
-    if (row.position == kNoPosition) {
+    match.position = PositionAt(modelRow);
+    if (match.position == kNoPosition) {
         return false;
     }
-    match.position = row.position;
-    match.encoding = QuoteEncoding(row.quote);
-    LoadInto(QuoteOffset(row.quote), QuoteLength(row.quote), match.quote);
+    match.encoding = QuoteEncoding(row.Quote());
+    LoadInto(QuoteOffset(row.Quote()), QuoteLength(row.Quote()), match.quote);
     match.blockHint = BlockIndexOf(modelRow, match.blockHint);
     if (match.blockHint < 0) {
         match.fileGridRow = -1;
@@ -234,7 +264,7 @@ qint64 ResultsModel::NextFilledRow(int col, qint64 gridRow, int step) const {
     if (col == 1 || col == 2) {
         // Only separators and the last row lack a match: a step or two.
         for (; row >= 0 && row < published_; row += step) {
-            if (rows_[row].position != kNoPosition) {
+            if (rows_[row].StoredPosition() != 0) {
                 return row + 1;
             }
         }
@@ -336,7 +366,7 @@ bool ResultsModel::MayGrow(qint64 newRows, qint64 newBlocks, qint64 textBytes) {
 }
 
 void ResultsModel::AppendEmptyRow() {
-    rows_.push_back(Row{kNoPosition, 0});
+    rows_.push_back(Row{});
 }
 
 // Takes back the last block while it has no match: its path, its cells, and
@@ -396,9 +426,10 @@ QByteArray ResultsModel::StoredBytes(int col, qint64 modelRow) const {
     const Row& row = rows_[modelRow];
     switch (col) {
         case 1:
-            return row.position == kNoPosition ? QByteArray() : QByteArray::number(row.position);
+            return row.StoredPosition() == 0 ? QByteArray()
+                                             : QByteArray::number(PositionAt(modelRow));
         case 2:
-            return Load(QuoteOffset(row.quote), QuoteLength(row.quote));
+            return Load(QuoteOffset(row.Quote()), QuoteLength(row.Quote()));
         default: {
             const Block* block = BlockAt(modelRow);
             if (!block) {
@@ -454,7 +485,7 @@ const ResultsModel::Block* ResultsModel::FileOf(qint64 modelRow) const {
         return nullptr;
     }
     const bool own = blocks_[i].modelRow == modelRow;
-    return own || rows_[modelRow].position != kNoPosition ? &blocks_[i] : nullptr;
+    return own || rows_[modelRow].StoredPosition() != 0 ? &blocks_[i] : nullptr;
 }
 
 const QString* ResultsModel::EditAt(int col, qint64 modelRow) const {
@@ -463,4 +494,13 @@ const QString* ResultsModel::EditAt(int col, qint64 modelRow) const {
     }
     const auto it = edits_.constFind(EditKey(col, modelRow));
     return it == edits_.cend() ? nullptr : &it.value();
+}
+
+qint64 ResultsModel::PositionAt(qint64 modelRow) const {
+    const std::uint64_t stored = rows_[modelRow].StoredPosition();
+    if (stored == 0) {
+        return kNoPosition;
+    }
+    return stored == kFarPosition ? farPositions_.value(modelRow, kNoPosition)
+                                  : static_cast<qint64>(stored - 1);
 }

@@ -99,13 +99,22 @@ class ResultsModel final : public QAbstractTableModel {
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
   private:
-    // 16 bytes a row: the table's cost is its text plus this, and a view's
-    // own bookkeeping on top.
-    struct Row {
-        qint64 position;      // kNoPosition when the cell is empty
-        std::uint64_t quote;  // arena offset << 24 | encoding << 22 | length
+    // 14 bytes a row, unaligned: the table's cost is its text plus this.
+    // The position takes 48 bits, 0 for an empty cell and position + 1
+    // otherwise; a position that does not fit (a file past 256 TiB) is kept
+    // in farPositions_ under the marker kFarPosition.
+    class Row {
+      public:
+        Row() = default;
+        Row(std::uint64_t storedPosition, std::uint64_t quote);
+        std::uint64_t StoredPosition() const;
+        std::uint64_t Quote() const;  // arena offset << 24 | encoding << 22 | length
+
+      private:
+        unsigned char bytes_[14] = {};
     };
-    static_assert(sizeof(Row) == 16);
+    static_assert(sizeof(Row) == 14);
+    static constexpr std::uint64_t kFarPosition = (std::uint64_t{1} << 48) - 1;
     // Sorted by modelRow: the table only grows at the bottom.
     struct Block {
         std::uint64_t pathOffset;
@@ -134,6 +143,7 @@ class ResultsModel final : public QAbstractTableModel {
                                              ((1u << kQuoteEncodingBits) - 1));
     }
 
+    qint64 PositionAt(qint64 modelRow) const;
     bool MayGrow(qint64 newRows, qint64 newBlocks, qint64 textBytes);
     void AppendEmptyRow();
     void WithdrawOpenBlock();
@@ -153,6 +163,7 @@ class ResultsModel final : public QAbstractTableModel {
     ChunkedStore<Block> blocks_;
     ByteArena text_;
     QHash<qint64, QString> edits_;
+    QHash<qint64, qint64> farPositions_;  // by model row
     qint64 published_ = 0;
     qint64 matchRows_ = 0;
     qint64 budget_;
