@@ -8,6 +8,7 @@
 # Needs ripgrep and hyperfine: scripts/install-deps.sh --bench.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/common.sh
 
 runs=7
 size_mib=1024
@@ -18,14 +19,11 @@ while [[ $# -gt 0 ]]; do
         *) echo "usage: $0 [--runs N] [--size MiB]" >&2; exit 2 ;;
     esac
 done
-for tool in rg hyperfine; do
-    command -v "$tool" >/dev/null ||
-        { echo "$tool is missing: run scripts/install-deps.sh --bench" >&2; exit 1; }
-done
+require_tools rg hyperfine
 
 probe=build/bench/tivoza-probe
 readloop=build/bench/tivoza-readloop
-[[ -x $probe && -x $readloop ]] || bash scripts/build.sh >/dev/null
+build_if_missing "$probe" "$readloop"
 bash bench/make-corpus.sh --size "$size_mib"
 corpus=bench/corpus
 

@@ -22,6 +22,7 @@
 # Needs ripgrep and hyperfine: scripts/install-deps.sh --bench.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/common.sh
 
 runs=9
 size_mib=1024
@@ -43,14 +44,11 @@ if [[ $(id -u) -ne 0 ]]; then
     echo "dropping the page cache needs root: run it with sudo" >&2
     exit 1
 fi
-for tool in rg hyperfine shuf; do
-    command -v "$tool" >/dev/null ||
-        { echo "$tool is missing: run scripts/install-deps.sh --bench" >&2; exit 1; }
-done
+require_tools rg hyperfine shuf
 
 probe=build/bench/tivoza-probe
 readloop=build/bench/tivoza-readloop
-[[ -x $probe && -x $readloop ]] || bash scripts/build.sh >/dev/null
+build_if_missing "$probe" "$readloop"
 bash bench/make-corpus.sh --size "$size_mib"
 corpus=bench/corpus
 rare=zqxj

@@ -17,6 +17,7 @@
 # Needs GNU time: scripts/install-deps.sh --bench.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/common.sh
 
 runs=5
 bin=build/bench
@@ -27,8 +28,7 @@ while [[ $# -gt 0 ]]; do
         *) echo "usage: $0 [--runs N] [--bin DIR]" >&2; exit 2 ;;
     esac
 done
-command -v /usr/bin/time >/dev/null ||
-    { echo "GNU time is missing: run scripts/install-deps.sh --bench" >&2; exit 1; }
+require_tools /usr/bin/time
 
 probe=$bin/tivoza-probe
 memory=$bin/results_memory

@@ -10,6 +10,7 @@
 # Needs ripgrep and hyperfine: scripts/install-deps.sh --bench.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/common.sh
 
 runs=10
 size_mib=1024
@@ -22,13 +23,10 @@ while [[ $# -gt 0 ]]; do
         *) echo "usage: $0 [--runs N] [--size MiB] [--needle TEXT]" >&2; exit 2 ;;
     esac
 done
-for tool in rg hyperfine; do
-    command -v "$tool" >/dev/null ||
-        { echo "$tool is missing: run scripts/install-deps.sh --bench" >&2; exit 1; }
-done
+require_tools rg hyperfine
 
 probe=build/bench/tivoza-probe
-[[ -x $probe ]] || bash scripts/build.sh >/dev/null
+build_if_missing "$probe"
 bash bench/make-corpus.sh --size "$size_mib"
 corpus=bench/corpus
 

@@ -22,6 +22,7 @@
 # scripts/install-deps.sh --bench.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/common.sh
 
 runs=7
 base=bench
@@ -32,14 +33,11 @@ while [[ $# -gt 0 ]]; do
         *) echo "usage: $0 [--runs N] [--base DIR]" >&2; exit 2 ;;
     esac
 done
-for tool in rg hyperfine; do
-    command -v "$tool" >/dev/null ||
-        { echo "$tool is missing: run scripts/install-deps.sh --bench" >&2; exit 1; }
-done
+require_tools rg hyperfine
 
 probe=build/bench/tivoza-probe
 latency=build/bench/walk_latency
-[[ -x $probe && -x $latency ]] || bash scripts/build.sh >/dev/null
+build_if_missing "$probe" "$latency"
 tree=$base/corpus-walk-tree
 flat=$base/corpus-walk-flat
 empty=$base/corpus-walk-empty

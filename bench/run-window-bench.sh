@@ -10,6 +10,7 @@
 # Needs ripgrep, hyperfine and GNU time: scripts/install-deps.sh --bench.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/common.sh
 
 runs=7
 while [[ $# -gt 0 ]]; do
@@ -18,13 +19,10 @@ while [[ $# -gt 0 ]]; do
         *) echo "usage: $0 [--runs N]" >&2; exit 2 ;;
     esac
 done
-for tool in rg hyperfine /usr/bin/time; do
-    command -v "$tool" >/dev/null ||
-        { echo "$tool is missing: run scripts/install-deps.sh --bench" >&2; exit 1; }
-done
+require_tools rg hyperfine /usr/bin/time
 
 probe=build/bench/tivoza-probe
-[[ -x $probe ]] || bash scripts/build.sh >/dev/null
+build_if_missing "$probe"
 bash bench/make-corpus.sh --size 1024 >/dev/null
 bash bench/make-corpus.sh --size 128 --files 32 --out corpus-128 >/dev/null
 big=bench/corpus

@@ -1,0 +1,21 @@
+# Shared by the bench/run-*.sh scripts, sourced from the repository's root.
+
+# Stops the script with a hint when one of the named tools is missing.
+require_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null ||
+            { echo "$tool is missing: run scripts/install-deps.sh --bench" >&2; exit 1; }
+    done
+}
+
+# Builds the project when one of the named programs is not built yet.
+build_if_missing() {
+    local program
+    for program in "$@"; do
+        if [[ ! -x $program ]]; then
+            bash scripts/build.sh >/dev/null
+            return
+        fi
+    done
+}
