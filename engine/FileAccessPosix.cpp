@@ -42,32 +42,14 @@ constexpr int OpenFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 }  // namespace
 
 bool ScanHandle::Open(const std::string& path) {
-    Close();
-    // Looking first keeps devices and FIFOs from being opened at all (opening
-    // some devices has side effects); the check after the open closes the
-    // race with a file replaced in between.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !IsRegular(info)) {
-        return false;
-    }
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), OpenFlags);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        return false;
-    }
-    if (!ReadyToScan(fd, sizeAtOpen_)) {
-        ::close(fd);
-        return false;
-    }
-    fd_ = fd;
-    return true;
+    return OpenAt(AT_FDCWD, path);
 }
 
 bool ScanHandle::OpenAt(NativeDirectory directory, const std::string& name) {
     Close();
-    // As in Open: devices and FIFOs are refused before they are opened.
+    // Looking first keeps devices and FIFOs from being opened at all (opening
+    // some devices has side effects); the check after the open closes the
+    // race with a file replaced in between.
     struct stat info {};
     if (::fstatat(directory, name.c_str(), &info, 0) != 0 || !IsRegular(info)) {
         return false;
