@@ -448,39 +448,25 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::RunSearchCommand(const std::function<void()>& searchFiles) {
-    DisableControls();
-    SearchRunning = true;
-    bool failed = false;
-    try {
-        if (CheckBox1->isChecked()) {
-            FilesFound = 0;
-            ClearTable();
+    RunLongCommand([this, &searchFiles] {
+        try {
+            if (CheckBox1->isChecked()) {
+                FilesFound = 0;
+                ClearTable();
+            }
+            ResultsFull = false;
+            SearchBytes = Edit1->text().toUtf8().toStdString();
+            searchFiles();
+        } catch (...) {
+            Model->PublishRows();  // the rows found so far stay
+            throw;
         }
-        search::StopRequested = false;
-        ResultsFull = false;
-        SearchBytes = Edit1->text().toUtf8().toStdString();
-        searchFiles();
-    } catch (...) {
-        failed = true;
-    }
-    Model->PublishRows();
-    if (!failed) {
+        Model->PublishRows();
         if (FilesFound > 0) {
             StringGrid1->FitColumnsToContents();
         }
         ShowFinalStatus();
-    }
-    SearchRunning = false;
-    EnableControls();
-    const bool closeAsked = CloseAfterSearch;
-    CloseAfterSearch = false;
-    if (failed) {
-        // Idle again with the rows found so far. A close asked for meanwhile
-        // is the answer's to decide: Cancel closes the window, OK keeps it.
-        ReportUnexpectedError();
-    } else if (closeAsked) {
-        close();
-    }
+    });
 }
 
 void TForm1::RunLongCommand(const std::function<void()>& command) {
@@ -500,6 +486,9 @@ void TForm1::RunLongCommand(const std::function<void()>& command) {
     EnableControls();
     const bool closeAsked = std::exchange(CloseAfterSearch, false);
     if (failed) {
+        // Idle again with what the command did so far. A close asked for
+        // meanwhile is the answer's to decide: Cancel closes the window, OK
+        // keeps it.
         ReportUnexpectedError();
     } else if (closeAsked) {
         close();
