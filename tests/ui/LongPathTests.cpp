@@ -8,6 +8,7 @@
 #include "tests/walk/WalkTestSupport.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/FileListBox.h"
+#include "ui/forms/StartPath.h"
 #include "ui/forms/TApplication.h"
 #include "ui/results/ResultsModel.h"
 
@@ -17,6 +18,7 @@ class LongPathTests : public QObject {
   private slots:
     void bothCommandsFindAFileDeeperThanThePathLimit_data();
     void bothCommandsFindAFileDeeperThanThePathLimit();
+    void startPathReachesAFileDeeperThanThePathLimit();
 };
 
 void LongPathTests::bothCommandsFindAFileDeeperThanThePathLimit_data() {
@@ -49,6 +51,23 @@ void LongPathTests::bothCommandsFindAFileDeeperThanThePathLimit() {
     QCOMPARE(f.Cell(1, 1), QString::number(deep.size() + 2));
     QVERIFY2(f.Cell(2, 1).endsWith("[hola].txt"), qPrintable(f.Cell(2, 1)));
     QCOMPARE(f.form->StatusText(), QString("Archivos encontrados: 1"));
+}
+
+void LongPathTests::startPathReachesAFileDeeperThanThePathLimit() {
+    WindowFixture f;
+    const walktest::ScratchTree tree;
+    const std::string deep = walktest::BuildDeepChain(tree, "", 20, 250);
+    tree.File(deep + "/hola.txt");
+    const QByteArray directory = QByteArray::fromStdString(tree.Root() + '/' + deep);
+
+    ShowStartPath(*f.form, directory + "/hola.txt");
+    QCOMPARE(f.form->DirectoryListBox1->Directory(), directory);
+    QCOMPARE(f.form->FileListBox1->FileName(), directory + "/hola.txt");
+    QCOMPARE(f.form->StatusText(), QString());
+
+    ShowStartPath(*f.form, directory + "/falta.txt");
+    QCOMPARE(f.form->FileListBox1->FileName(), directory + "/hola.txt");
+    QVERIFY(f.form->StatusText().startsWith("No se pudo abrir "));
 }
 
 int main(int argc, char** argv) {

@@ -1,16 +1,13 @@
 #include "ui/forms/StartPath.h"
 
 #include <exception>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
+#include "engine/FileAccess.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/NativePath.h"
 #include "ui/forms/Unit1.h"
-
-namespace fs = std::filesystem;
+#include "walk/Directory.h"
 
 namespace {
 
@@ -29,9 +26,16 @@ FolderAndName Split(const QByteArray& path) {
     return {path.left(cut), path.mid(cut)};
 }
 
-bool CanRead(const fs::path& file) {
-    const std::ifstream stream(file, std::ios::binary);
-    return stream.is_open();
+// A regular file (a link to one included) that opens for reading. Looked up
+// relative to its folder, so that a path of any length is reached.
+bool CanReadFile(const FolderAndName& parts) {
+    if (parts.name.isEmpty()) {
+        return false;
+    }
+    const walk::Directory folder =
+        walk::Directory::Open(parts.folder.isEmpty() ? "." : parts.folder.toStdString());
+    engine::ScanHandle file;
+    return folder.IsOpen() && file.OpenAt(folder.Native(), parts.name.toStdString());
 }
 
 // Shows nothing and returns false for a path that cannot be shown: every check comes
@@ -39,22 +43,15 @@ bool CanRead(const fs::path& file) {
 // anything. The one exception is a file that goes away between the check and the
 // reading of its folder: the folder stays shown, and the status line says it.
 bool TryShowStartPath(TForm1& window, const QByteArray& path) {
-    // On POSIX systems a path made from a std::string holds its bytes unchanged.
-    const fs::path native(path.toStdString());
-    std::error_code error;
-    const fs::file_status status = fs::status(native, error);
-    if (error) {
-        return false;
-    }
-    if (fs::is_directory(status)) {
+    if (walk::Directory::Open(path.toStdString()).IsOpen()) {
         window.DirectoryListBox1->SetDirectory(path);
         return true;
     }
     // The file list holds regular files only, links to them included.
-    if (!fs::is_regular_file(status) || !CanRead(native)) {
+    const FolderAndName parts = Split(path);
+    if (!CanReadFile(parts)) {
         return false;
     }
-    const FolderAndName parts = Split(path);
     window.DirectoryListBox1->SetDirectory(parts.folder);
     return window.FileListBox1->SelectName(parts.name);
 }
