@@ -9,6 +9,9 @@ require_tools() {
     done
 }
 
+# Prints the median of the numbers on standard input, one a line.
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
 # Builds the project when one of the named programs is not built yet.
 build_if_missing() {
     local program

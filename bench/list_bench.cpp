@@ -8,7 +8,6 @@
 // work, the part of S that was the listing's own.
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <cstdio>
 #include <ctime>
 #include <exception>

@@ -13,7 +13,6 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 
 #include <QApplication>
@@ -121,7 +120,7 @@ int main(int argc, char** argv) {
                 longestAnnouncementNs / 1e6);
     if (exportPath != nullptr) {
         timer.restart();
-        const std::clock_t cpuStart = std::clock();
+        const long long cpuStart = ThreadCpuNs();
         const CsvExportResult result =
             ExportCsv(model, QString::fromLocal8Bit(exportPath), [](qint64, qint64) {
                 QApplication::processEvents();
@@ -132,8 +131,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("exported %lld rows to %s in %.2f s (cpu %.2f s)\n", model.MatchRowCount(),
-                    exportPath, timer.elapsed() / 1000.0,
-                    static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+                    exportPath, timer.elapsed() / 1000.0, (ThreadCpuNs() - cpuStart) / 1e9);
     }
     return 0;
 }

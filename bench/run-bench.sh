@@ -44,6 +44,7 @@ for needle in "$rare" "$dense"; do
     ours=$("$probe" --engine --quiet "$needle" "$corpus" | awk '{print $2}')
     theirs=$(rg -j1 -oaF -uuu --no-filename -- "$needle" "$corpus" | wc -l)
     echo "  '$needle': engine $ours, rg $theirs"
+    [[ $ours == "$theirs" ]] || { echo "the engine and rg disagree on '$needle'" >&2; exit 1; }
 done
 
 hyperfine --style basic --warmup 2 --runs "$runs" --export-csv "$csv" \

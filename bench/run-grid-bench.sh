@@ -43,12 +43,15 @@ large=bench/corpus-672
 export QT_QPA_PLATFORM=offscreen
 mkdir -p bench/out
 
-# Median and worst of the longest gap over the runs, and the row count.
+# Median and worst of the longest gap over the runs, and the row count; each
+# run's peak memory (KiB) goes to bench/out/grid-NAME-peak.txt.
 gaps() {
     local name=$1 dir=$2
     cat "$dir"/* >/dev/null
+    rm -f "bench/out/grid-$name-peak.txt"
     for (( i = 0; i < runs; i++ )); do
-        "$probe" --quiet e "$dir" 2>/dev/null
+        /usr/bin/time -f '%M' -a -o "bench/out/grid-$name-peak.txt" \
+            "$probe" --quiet e "$dir" 2>/dev/null
     done >"bench/out/grid-$name.txt"
     sort -n -k8 "bench/out/grid-$name.txt" | awk -v n="$runs" '
         NR == int((n + 1) / 2) { median = $8 } { worst = $8; rows = $2; s += $6 }
@@ -66,11 +69,9 @@ report "'e', 128 MiB" e-128 "$small" 50
 report "'e', 672 MiB" e-672 "$large" 100
 
 echo
-/usr/bin/time -f '%M' "$probe" --quiet e "$small" 2>&1 >bench/out/grid-e-summary.txt |
-    tail -n 1 >bench/out/grid-e-peak.txt
-peak_kib=$(cat bench/out/grid-e-peak.txt)
+peak_kib=$(median <bench/out/grid-e-128-peak.txt)
 baseline_kib=$(/usr/bin/time -f '%M' "$probe" --quiet zzzzqqqq "$small" 2>&1 >/dev/null | tail -n 1)
-rows=$(awk '{ print $2 }' bench/out/grid-e-summary.txt)
+rows=$(awk 'NR == 1 { print $2 }' bench/out/grid-e-128.txt)
 # The quotes' raw bytes: each escape (\xHH or a doubled backslash) stands for one.
 quote_bytes=$("$probe" --engine e "$small" | awk -F'\t' '{
     q = $3; gsub(/\\x[0-9a-f][0-9a-f]/, "x", q); gsub(/\\\\/, "x", q); n += length(q)

@@ -9,6 +9,7 @@
 #   bench/run-list-bench.sh [--runs N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/common.sh
 
 runs=5
 while [[ $# -gt 0 ]]; do
@@ -19,7 +20,7 @@ while [[ $# -gt 0 ]]; do
 done
 
 bench=build/bench/list_bench
-[[ -x $bench ]] || { [[ -d build ]] || bash scripts/build.sh >/dev/null; cmake --build build --target list_bench >/dev/null; }
+build_if_missing "$bench"
 
 # Names with accents, capitals and numbers, so that the collation has work to do.
 make_directory() {
@@ -42,10 +43,7 @@ medians() {
     for (( i = 0; i < runs; i++ )); do
         "$bench" "$dir" 2>/dev/null
     done >bench/out/list.txt
-    local wall cpu
-    wall=$(sort -n -k4 bench/out/list.txt | awk -v n="$runs" 'NR == int((n + 1) / 2) { print $4 }')
-    cpu=$(sort -n -k6 bench/out/list.txt | awk -v n="$runs" 'NR == int((n + 1) / 2) { print $6 }')
-    echo "$wall $cpu"
+    echo "$(awk '{ print $4 }' bench/out/list.txt | median) $(awk '{ print $6 }' bench/out/list.txt | median)"
 }
 
 mkdir -p bench/out

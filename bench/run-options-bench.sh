@@ -44,6 +44,7 @@ icase=$("$probe" --engine --quiet --ignore-case "$needle" "$corpus" | awk '{prin
 all=$("$probe" --engine --quiet --ignore-case --all-encodings "$needle" "$corpus" | awk '{print $2}')
 theirs=$("${rg_icase[@]}" --no-filename -o -- "$needle" "$corpus" | wc -l)
 echo "  '$needle': plain $plain, ignore case $icase (rg -i $theirs), all options $all"
+[[ $icase == "$theirs" ]] || { echo "ignoring case, the engine and rg disagree" >&2; exit 1; }
 
 hyperfine --style basic --warmup 2 --runs "$runs" --export-csv "$csv" \
     -n plain "$probe --engine --quiet $needle $corpus" \

@@ -48,7 +48,6 @@ export QT_QPA_PLATFORM=offscreen
 mkdir -p bench/out
 
 warm() { find "$@" -type f -exec cat {} + >/dev/null; find "$@" >/dev/null; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 echo "(a) $tree: 20,000 files in 2,000 directories, needle 'zqxj'"
 warm "$tree"

@@ -8,8 +8,6 @@ add_executable(ui_filesel_tests
   ${CMAKE_CURRENT_LIST_DIR}/filesel/ReportedFailures.h
   ${CMAKE_CURRENT_LIST_DIR}/filesel/SampleDirectory.h
   ${CMAKE_CURRENT_LIST_DIR}/filesel/SampleDirectory.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/walk/WalkTestSupport.h
-  ${CMAKE_CURRENT_LIST_DIR}/walk/WalkTestSupport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filesel/FileMaskTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filesel/FileListTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filesel/DirectoryListTest.cpp
@@ -17,6 +15,6 @@ add_executable(ui_filesel_tests
   ${CMAKE_CURRENT_LIST_DIR}/filesel/AboutBoxTest.cpp
 )
 set_target_properties(ui_filesel_tests PROPERTIES AUTOMOC ON)
-target_link_libraries(ui_filesel_tests PRIVATE tivoza_ui Qt6::Test Qt6::Widgets)
+target_link_libraries(ui_filesel_tests PRIVATE tivoza_ui walk_test_support Qt6::Test Qt6::Widgets)
 add_test(NAME ui_filesel_tests COMMAND ui_filesel_tests)
 set_tests_properties(ui_filesel_tests PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)

@@ -14,4 +14,4 @@ foreach(name MainWindowTests SearchCommandTests SearchOptionsTests StartPathTest
 endforeach()
 
 # Its folder past the path limit is built relative to directory handles, as the walk tests do.
-target_sources(LongPathTests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/walk/WalkTestSupport.cpp)
+target_link_libraries(LongPathTests PRIVATE walk_test_support)

@@ -57,16 +57,6 @@ class GapMeter {
     qint64 maxGapNs_ = 0;
 };
 
-bool SelectFile(FileListBox& list, const std::string& name) {
-    for (int i = 0; i < list.ItemCount(); ++i) {
-        if (list.ItemName(i).toStdString() == name) {
-            list.SelectItem(i);
-            return true;
-        }
-    }
-    return false;
-}
-
 // Exports the table through "Exporta resultados...", with the path in place
 // of the save dialog; a failure goes to stderr instead of a message box.
 bool ExportTable(TForm1& form, const std::string& path) {
@@ -125,7 +115,7 @@ int Search(const Options& options) {
     form.Incluyesubcarpetas1->setChecked(options.subdirs);
     QPushButton* button = form.Button1;
     if (options.file) {
-        if (!SelectFile(*form.FileListBox1, *options.file)) {
+        if (!form.FileListBox1->SelectName(QByteArray::fromStdString(*options.file))) {
             std::fprintf(stderr, "tivoza-probe: no such file in the list: %s\n",
                          options.file->c_str());
             return ExitFailure;
