@@ -23,14 +23,16 @@ std::vector<unsigned char> ScanBuffer;
 std::int64_t BufStart = 0;
 std::int64_t MatchStart = -1;
 unsigned char QuoteBuffer[QuoteReadSize];
-std::int64_t LongestForm = 0;
-bool AtEnd = false;
 std::string MatchBytes;
 
 namespace {
 
 PatternOptions Options;
 FormSearch Forms;
+// The file has ended and the buffer holds its last bytes, where a form
+// shorter than the longest may still match. Only set when forms differ in
+// length; otherwise the scan ends with an empty buffer.
+bool AtEnd = false;
 // What Forms was prepared for: SetPattern is called once per file with the
 // same text, and Pattern may also be assigned directly.
 std::string PreparedText;
@@ -38,21 +40,16 @@ PatternOptions PreparedOptions;
 bool Prepared = false;
 int MatchForm = -1;
 
-bool SameOptions(const PatternOptions& a, const PatternOptions& b) {
-    return a.ignoreCase == b.ignoreCase && a.allEncodings == b.allEncodings;
-}
-
 void PrepareForms() {
     const std::string_view text(Pattern.data(), static_cast<std::size_t>(PatLen));
-    if (Prepared && text == PreparedText && SameOptions(Options, PreparedOptions)) {
+    if (Prepared && text == PreparedText && Options == PreparedOptions) {
         return;
     }
     Forms.Prepare(BuildForms(text, Options));
     PreparedText.assign(text);
     PreparedOptions = Options;
     Prepared = true;
-    LongestForm = Forms.Longest();
-    MatchBytes.reserve(static_cast<std::size_t>(LongestForm));
+    MatchBytes.reserve(static_cast<std::size_t>(Forms.Longest()));
 }
 
 }  // namespace
@@ -73,7 +70,7 @@ void PrepareScan() {
     PatLen = std::clamp<std::int64_t>(PatLen, 0, static_cast<std::int64_t>(Pattern.size()));
     PrepareForms();
     Forms.Reset();
-    const auto capacity = static_cast<std::size_t>(BlockSize + LongestForm);
+    const auto capacity = static_cast<std::size_t>(BlockSize + Forms.Longest());
     if (ScanBuffer.size() < capacity) {
         ScanBuffer.resize(capacity);
     }
@@ -144,8 +141,8 @@ std::int64_t ReadNextBlock(unsigned char* into, std::int64_t readSoFar) {
 
 bool ReadBlock() {
     // Keep the unexamined tail that could still begin a match: from the
-    // current byte, but no more than LongestForm - 1 bytes.
-    const std::int64_t keepFrom = std::max<std::int64_t>(BufPos, BufLen - LongestForm + 2);
+    // current byte, but no more than the longest form's length - 1 bytes.
+    const std::int64_t keepFrom = std::max<std::int64_t>(BufPos, BufLen - Forms.Longest() + 2);
     const std::int64_t keep = std::clamp<std::int64_t>(
         BufLen - keepFrom + 1, 0, static_cast<std::int64_t>(ScanBuffer.size()) - BlockSize);
     if (keep > 0) {
@@ -206,7 +203,7 @@ bool MatchRest() {
     }
     // The candidate may straddle blocks: refill (keeping it) until the
     // longest form fits, or until the file ends.
-    while (BufLen - BufPos + 1 < LongestForm && !AtEnd) {
+    while (BufLen - BufPos + 1 < Forms.Longest() && !AtEnd) {
         if (!ReadBlock() && !AtEnd) {
             return false;
         }

@@ -35,6 +35,8 @@ struct PatternOptions {
     // The text is also looked for as Windows-1252, UTF-16LE and UTF-16BE,
     // where those encodings can write it.
     bool allEncodings = false;
+
+    bool operator==(const PatternOptions&) const = default;
 };
 
 // The search text as raw bytes; must not change while a file is scanned.

@@ -73,14 +73,7 @@ Finder::Finder(const PairScanner* scanner)
     : scanner_(scanner != nullptr && scanner->scan != nullptr ? scanner : nullptr) {}
 
 void Finder::Prepare(std::string_view needle) {
-    needle_.assign(needle);
-    masks_.assign(needle.size(), '\0');
-    length_ = static_cast<std::int64_t>(needle_.size());
-    masked_ = false;
-    evenOnly_ = false;
-    zeroIsCommon_ = false;
-    ChooseRarePositions();
-    Reset();
+    Prepare(Form{Encoding::Utf8, std::string(needle), std::string(needle.size(), '\0'), false});
 }
 
 void Finder::Prepare(const Form& form) {
@@ -91,6 +84,9 @@ void Finder::Prepare(const Form& form) {
     evenOnly_ = form.evenOnly;
     zeroIsCommon_ = form.encoding == Encoding::Utf16LE || form.encoding == Encoding::Utf16BE;
     ChooseRarePositions();
+    // Built once per needle: files that fall back reuse the tables.
+    linear_.Build(reinterpret_cast<const unsigned char*>(needle_.data()),
+                  reinterpret_cast<const unsigned char*>(masks_.data()), length_);
     Reset();
 }
 
@@ -234,8 +230,6 @@ bool Finder::OverBudget(std::int64_t cost) {
 
 void Finder::StartLinear() {
     fallback_ = true;
-    linear_.Build(reinterpret_cast<const unsigned char*>(needle_.data()),
-                  reinterpret_cast<const unsigned char*>(masks_.data()), length_);
 }
 
 std::int64_t Finder::FindLinear(const unsigned char* data, std::int64_t from, std::int64_t size,

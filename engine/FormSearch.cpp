@@ -15,12 +15,9 @@ void FormSearch::Prepare(std::span<const Form> forms) {
     for (std::size_t i = 0; i < forms.size(); ++i) {
         finders_[i].Prepare(forms[i]);
         encodings_[i] = forms[i].encoding;
-        zeroOffsets_[i] = -1;
-        for (std::size_t k = 0; k < forms[i].values.size() && zeroOffsets_[i] < 0; ++k) {
-            if (forms[i].values[k] == '\0' && forms[i].masks[k] == '\0') {
-                zeroOffsets_[i] = static_cast<std::int64_t>(k);
-            }
-        }
+        // A folded class never has the value 0: its case bit is set.
+        const std::size_t zero = forms[i].values.find('\0');
+        zeroOffsets_[i] = zero == std::string::npos ? -1 : static_cast<std::int64_t>(zero);
         mixed_ = mixed_ || (i > 0 && forms[i].Length() != longest_);
         longest_ = std::max(longest_, forms[i].Length());
     }

@@ -26,8 +26,6 @@ class LinearSearch {
     std::int64_t Find(const unsigned char* data, std::int64_t from, std::int64_t size,
                       std::int64_t base, bool evenOnly);
 
-    bool UsesShiftAnd() const { return shiftAnd_; }
-
   private:
     bool ClassesAreLetters() const;
     void BuildFailureTable();

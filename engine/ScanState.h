@@ -11,12 +11,6 @@
 
 namespace engine {
 
-// Bytes of the longest form of the text; the refill carries one less.
-extern std::int64_t LongestForm;
-// The file has ended and the buffer holds its last bytes, where a form
-// shorter than the longest may still match. Only set when forms differ in
-// length; otherwise the scan ends with an empty buffer.
-extern bool AtEnd;
 // The file's bytes of the match MatchRest last reported; capacity kept.
 extern std::string MatchBytes;
 
@@ -26,8 +20,8 @@ extern ScanHandle ScanFile;
 // Valid bytes are ScanBuffer[0, BufLen); BufPos is 1-based, so the current
 // byte is ScanBuffer[BufPos - 1]. After a refill the buffer starts with the
 // bytes of the previous block that could still begin a match (at most
-// LongestForm - 1 of them), followed by the new block; its capacity is
-// therefore BlockSize + LongestForm.
+// the longest form's length - 1 of them), followed by the new block; its
+// capacity is therefore BlockSize + that length.
 extern std::vector<unsigned char> ScanBuffer;
 // File offset of ScanBuffer[0]: the bytes consumed before the buffer, counted
 // from what the reads returned rather than assumed from full blocks.

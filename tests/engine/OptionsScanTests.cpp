@@ -197,8 +197,7 @@ namespace {
 
 class FormsAcrossBlocks : public ::testing::TestWithParam<std::int64_t> {
   protected:
-    void SetUp() override { engine::ScanFile.CapReads(GetParam()); }
-    void TearDown() override { engine::ScanFile.CapReads(0); }
+    enginetest::CappedReads capped_{GetParam()};
 };
 
 }  // namespace

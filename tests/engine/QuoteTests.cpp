@@ -140,15 +140,6 @@ TEST(BuildQuote, TakesOnlyTheBytesAFileThatShrankStillHolds) {
 
 namespace {
 
-// Every read of the scanned file returns at most `bytes` bytes while it lives.
-class CappedReads {
-  public:
-    explicit CappedReads(std::int64_t bytes) { engine::ScanFile.CapReads(bytes); }
-    CappedReads(const CappedReads&) = delete;
-    CappedReads& operator=(const CappedReads&) = delete;
-    ~CappedReads() { engine::ScanFile.CapReads(0); }
-};
-
 // Up to `radius` bytes of `content` each side of its first `pattern`.
 std::string QuoteIn(const std::string& content, const std::string& pattern, std::size_t radius) {
     const std::size_t at = content.find(pattern);
@@ -170,7 +161,7 @@ TEST(BuildQuote, ReadsTheContextWholeFromShortReads) {
     };
     TempDir dir;
     for (const std::int64_t cap : {1, 3, 7}) {
-        const CappedReads capped(cap);
+        const enginetest::CappedReads capped(cap);
         for (const QuoteCase& c : cases) {
             const auto file = dir.Write(c.name, c.content);
             EXPECT_EQ(enginetest::ScanFile(file, c.pattern, c.radius).quotes, c.quotes)
@@ -188,7 +179,7 @@ TEST(BuildQuote, QuotesAFileThatReportsSizeZero) {
     const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     // The process name and its umask lead the file and do not change.
     for (const std::int64_t cap : {0, 7}) {
-        const CappedReads capped(cap);
+        const enginetest::CappedReads capped(cap);
         for (const std::string pattern : {"Name:", "Umask:"}) {
             EXPECT_EQ(enginetest::ScanFile(path, pattern).quotes,
                       std::vector<std::string>{QuoteIn(content, pattern, 10)})

@@ -84,8 +84,7 @@ std::vector<Case> BoundaryCases() {
 
 class ScanTest : public ::testing::TestWithParam<std::int64_t> {
   protected:
-    void SetUp() override { engine::ScanFile.CapReads(GetParam()); }
-    void TearDown() override { engine::ScanFile.CapReads(0); }
+    enginetest::CappedReads capped_{GetParam()};
 
     void Check(const std::vector<Case>& cases) {
         for (const Case& c : cases) {

@@ -9,8 +9,19 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/ScanState.h"
 
 namespace enginetest {
+
+// Every read of the scanned file returns at most `bytes` bytes (0: as the
+// system returns them) while it lives.
+class CappedReads {
+  public:
+    explicit CappedReads(std::int64_t bytes) { engine::ScanFile.CapReads(bytes); }
+    CappedReads(const CappedReads&) = delete;
+    CappedReads& operator=(const CappedReads&) = delete;
+    ~CappedReads() { engine::ScanFile.CapReads(0); }
+};
 
 class TempDir {
   public:
