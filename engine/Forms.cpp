@@ -1,7 +1,7 @@
 #include "engine/Forms.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 #include <optional>
 
 #include "engine/Engine.h"
@@ -12,23 +12,15 @@ namespace {
 
 constexpr unsigned char CaseBit = 0x20;
 
-// Code points of Windows-1252 bytes 0x80-0x9F. The five bytes the code page
-// leaves undefined stand for the C1 controls of the same number, as Windows
-// itself converts them.
-constexpr std::array<char32_t, 32> Windows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 std::optional<unsigned char> Windows1252Byte(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
         return static_cast<unsigned char>(c);
     }
-    const auto* at = std::find(Windows1252High.begin(), Windows1252High.end(), c);
-    if (at == Windows1252High.end()) {
+    const auto* at = std::find(std::begin(Windows1252High), std::end(Windows1252High), c);
+    if (at == std::end(Windows1252High)) {
         return std::nullopt;
     }
-    return static_cast<unsigned char>(0x80 + (at - Windows1252High.begin()));
+    return static_cast<unsigned char>(0x80 + (at - std::begin(Windows1252High)));
 }
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.

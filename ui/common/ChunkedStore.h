@@ -26,7 +26,6 @@ class ChunkedStore {
     T& operator[](std::int64_t i) { return Chunk(i / ChunkLength)[i % ChunkLength]; }
     const T& operator[](std::int64_t i) const { return Chunk(i / ChunkLength)[i % ChunkLength]; }
     T& back() { return (*this)[size_ - 1]; }
-    const T& back() const { return (*this)[size_ - 1]; }
 
     // Chunk bytes that Reserve(count) would allocate.
     std::int64_t BytesToReserve(std::int64_t count) const {

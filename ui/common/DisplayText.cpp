@@ -9,16 +9,6 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Windows-1252 for 0x80..0x9F; the five unassigned bytes have no character.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-
-char32_t Cp1252(unsigned char byte) {
-    return (byte >= 0x80 && byte < 0xA0) ? kCp1252High[byte - 0x80] : byte;
-}
-
 // Control characters would break the row into lines or vanish; show them as
 // the Control Pictures symbols, or the newline symbol for the Unicode line
 // and paragraph separators.
@@ -161,7 +151,7 @@ void DecodeUtf8(const unsigned char* p, qsizetype n, Fallback fallback, Sink& si
 template <typename Sink>
 void DecodeCp1252(const unsigned char* p, qsizetype n, Sink& sink) {
     ForEachByte(p, n, sink, [&](qsizetype i) {
-        sink.Put(Visible(Cp1252(p[i])));
+        sink.Put(Visible(engine::Windows1252Char(p[i])));
         return 1;
     });
 }
@@ -259,7 +249,7 @@ void DecodeQuote(const char* bytes, qsizetype n, engine::Encoding encoding, Sink
         case engine::Encoding::Utf8:
             break;
     }
-    DecodeUtf8(p, n, Cp1252, sink);
+    DecodeUtf8(p, n, engine::Windows1252Char, sink);
 }
 
 }  // namespace

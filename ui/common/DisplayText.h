@@ -18,8 +18,7 @@
 // - Utf16LE, Utf16BE: the three pieces around the brackets decoded apart,
 //   aligned on the match's start; a byte left over at either outer end (the
 //   radius counts bytes) shows as nothing, an unpaired surrogate as U+FFFD.
-QString QuoteDisplayText(const QByteArray& bytes,
-                         engine::Encoding encoding = engine::Encoding::Utf8);
+QString QuoteDisplayText(const QByteArray& bytes, engine::Encoding encoding);
 // The same text, appended to out as UTF-8: for writing files without a
 // QString per row.
 void AppendQuoteDisplayUtf8(std::string& out, std::string_view bytes, engine::Encoding encoding);

@@ -284,19 +284,19 @@ int ResultsGrid::TextMargin() const {
     return style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
 }
 
-int ResultsGrid::VisibleContentWidth(int col) const {
+int ResultsGrid::FittedWidth(int col) const {
     const QFontMetrics metrics = fontMetrics();
     int widest = 0;
     for (qint64 row = TopRow(); row <= LastRowInView(); ++row) {
         widest = std::max(widest, metrics.horizontalAdvance(DisplayText({col, row})));
     }
-    return widest + 2 * TextMargin();
+    return std::max(widest + 2 * TextMargin(), header_->sectionSizeHint(col));
 }
 
 // A double click on a section's edge: the user's own choice of width, so a
 // later FitColumnsToContents leaves it alone.
 void ResultsGrid::FitColumnToView(int col) {
-    header_->resizeSection(col, std::max(VisibleContentWidth(col), header_->sectionSizeHint(col)));
+    header_->resizeSection(col, FittedWidth(col));
 }
 
 void ResultsGrid::FitColumnsToContents() {
@@ -305,8 +305,7 @@ void ResultsGrid::FitColumnsToContents() {
         if (col >= ColumnCount() || sizedByUser_[static_cast<std::size_t>(col)]) {
             continue;
         }
-        const int fit =
-            std::min(std::max(VisibleContentWidth(col), header_->sectionSizeHint(col)), maxWidth);
+        const int fit = std::min(FittedWidth(col), maxWidth);
         if (fit > ColumnWidth(col)) {
             ResizeColumnByCode(col, fit);
         }

@@ -101,7 +101,8 @@ class ResultsGrid final : public QAbstractScrollArea {
     QModelIndex Index(GridCell cell) const;
     QString DisplayText(GridCell cell) const;
     int TextMargin() const;
-    int VisibleContentWidth(int col) const;
+    // The widest of the rows in view and the header, margins included.
+    int FittedWidth(int col) const;
     void PaintCell(QPainter& painter, GridCell cell, bool selected) const;
     void PaintFocusFrame(QPainter& painter) const;
     bool ShowToolTip(QHelpEvent* event);

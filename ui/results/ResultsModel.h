@@ -133,6 +133,7 @@ class ResultsModel final : public QAbstractTableModel {
     static constexpr int kQuoteLengthBits = 22;
     static constexpr int kQuoteEncodingBits = 2;
     static constexpr int kQuoteOffsetShift = kQuoteLengthBits + kQuoteEncodingBits;
+    static_assert(kMaxQuoteBytes == (qint64{1} << kQuoteLengthBits) - 1);
     static constexpr std::uint64_t kMaxTextBytes = std::uint64_t{1} << (64 - kQuoteOffsetShift);
     static std::uint64_t QuoteOffset(std::uint64_t quote) { return quote >> kQuoteOffsetShift; }
     static std::uint32_t QuoteLength(std::uint64_t quote) {
