@@ -5,6 +5,7 @@
 // escapes and hands it to the application's one handler of unexpected errors: the
 // question whether to go on.
 
+#include <QObject>
 #include <functional>
 #include <utility>
 
@@ -27,4 +28,12 @@ void ReportingFailures(Action&& action) noexcept {
     if (failed) {
         ReportUnexpectedError();
     }
+}
+
+// Connects the sender's signal to the receiver's handler, run inside ReportingFailures.
+template <typename Sender, typename Signal, typename Receiver>
+void ConnectReporting(const Sender* sender, Signal signal, Receiver* receiver,
+                      void (Receiver::*handler)()) {
+    QObject::connect(sender, signal, receiver,
+                     [receiver, handler] { ReportingFailures([&] { (receiver->*handler)(); }); });
 }

@@ -30,13 +30,6 @@ QString DesktopOpener::DefaultLauncher() {
 DesktopOpener::DesktopOpener(QString launcher, QObject* parent)
     : QObject(parent), launcher_(std::move(launcher)) {}
 
-DesktopOpener::~DesktopOpener() {
-    // The launchers still running end with their owner; what they report goes nowhere.
-    for (QProcess* process : findChildren<QProcess*>()) {
-        process->disconnect(this);
-    }
-}
-
 void DesktopOpener::Open(const QByteArray& path, std::function<void()> failed) {
     const QUrl url = LocalFileUrl(path);
     if (launcher_.isEmpty()) {

@@ -22,12 +22,10 @@ class DesktopOpener final : public QObject {
     // The launcher is the program run with the URL as its only argument; an empty one
     // means QDesktopServices.
     explicit DesktopOpener(QString launcher = DefaultLauncher(), QObject* parent = nullptr);
-    // Nothing is reported once the opener is gone.
-    ~DesktopOpener() override;
-
     // Starts opening the path; failed runs when that did not work: later, from the event
     // loop, when the launcher could not start or ended with an error, or before Open
-    // returns when the platform said no at once.
+    // returns when the platform said no at once. Nothing is reported once the
+    // opener is gone: the launchers' signals reach it only while it lives.
     void Open(const QByteArray& path, std::function<void()> failed);
     // Whether a launcher started by Open has not told its outcome yet.
     bool Busy() const;

@@ -17,6 +17,7 @@
 #include "ui/common/DisplayText.h"
 #include "ui/common/UnexpectedError.h"
 #include "ui/filesel/FileListBox.h"
+#include "ui/filesel/NativePath.h"
 #include "ui/forms/DesktopOpener.h"
 #include "ui/forms/Unit1.h"
 #include "ui/results/CsvExport.h"
@@ -36,10 +37,10 @@ namespace {
 constexpr int kFileManagerTimeoutMs = 10000;
 
 QByteArray ParentFolder(const QByteArray& file) {
-    qsizetype slash = file.lastIndexOf('/');
-#ifdef Q_OS_WIN
-    slash = std::max(slash, file.lastIndexOf('\\'));
-#endif
+    qsizetype slash = file.size() - 1;
+    while (slash >= 0 && !IsSeparator(file[slash])) {
+        --slash;
+    }
     return slash <= 0 ? file.left(slash + 1) : file.left(slash);
 }
 
@@ -90,13 +91,6 @@ void ResultsActions::CreateMenu() {
     copyShortcut_ = new QShortcut(QKeySequence::Copy, grid, nullptr, nullptr, Qt::WidgetShortcut);
 }
 
-template <typename Sender, typename Signal>
-void ResultsActions::Handle(const Sender* sender, Signal signal,
-                            void (ResultsActions::*handler)()) {
-    connect(sender, signal, this,
-            [this, handler] { ReportingFailures([&] { (this->*handler)(); }); });
-}
-
 void ResultsActions::ConnectHandlers() {
     ResultsGrid* grid = form_.StringGrid1;
     connect(grid, &QWidget::customContextMenuRequested, this,
@@ -107,10 +101,11 @@ void ResultsActions::ConnectHandlers() {
             [this] { ReportingFailures([&] { OpenRowFile(menuRow_); }); });
     connect(Abrelacarpeta1, &QAction::triggered, this,
             [this] { ReportingFailures([&] { ShowRowFolder(menuRow_); }); });
-    Handle(Copia1, &QAction::triggered, &ResultsActions::CopySelection);
-    Handle(copyShortcut_, &QShortcut::activated, &ResultsActions::CopySelection);
-    Handle(Copiatodo1, &QAction::triggered, &ResultsActions::CopyAllMatches);
-    Handle(form_.Exportaresultados1, &QAction::triggered, &ResultsActions::ExportResults);
+    ConnectReporting(Copia1, &QAction::triggered, this, &ResultsActions::CopySelection);
+    ConnectReporting(copyShortcut_, &QShortcut::activated, this, &ResultsActions::CopySelection);
+    ConnectReporting(Copiatodo1, &QAction::triggered, this, &ResultsActions::CopyAllMatches);
+    ConnectReporting(form_.Exportaresultados1, &QAction::triggered, this,
+                     &ResultsActions::ExportResults);
 
     // Rows arrive, go and are cleared away through the model's signals.
     const ResultsModel* model = form_.Results();

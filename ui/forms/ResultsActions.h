@@ -67,8 +67,6 @@ class ResultsActions final : public QObject {
     void WriteExport(const QString& path);
     QString AskExportFile();
     void ShowInFileManagerOverDBus(const QByteArray& file, std::function<void()> otherwise);
-    template <typename Sender, typename Signal>
-    void Handle(const Sender* sender, Signal signal, void (ResultsActions::*handler)());
 
     TForm1& form_;
     QShortcut* copyShortcut_ = nullptr;

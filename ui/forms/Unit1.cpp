@@ -83,10 +83,10 @@ QPushButton* BoldButton(const QString& caption, QWidget* parent) {
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                              Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
-      FileOpener(new DesktopOpener(DesktopOpener::DefaultLauncher(), this)) {
-    OpenWithAssociatedProgram = [opener = FileOpener](const QByteArray& path,
-                                                      std::function<void()> failed) {
+                              Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint) {
+    OpenWithAssociatedProgram = [opener =
+                                     new DesktopOpener(DesktopOpener::DefaultLauncher(), this)](
+                                    const QByteArray& path, std::function<void()> failed) {
         opener->Open(path, std::move(failed));
     };
     setObjectName("Form1");
@@ -294,12 +294,6 @@ void TForm1::SetHintsAndTabOrder() {
     Edit1->setFocus();
 }
 
-template <typename Sender, typename Signal>
-void TForm1::Handle(const Sender* sender, Signal signal, void (TForm1::*handler)()) {
-    connect(sender, signal, this,
-            [this, handler] { ReportingFailures([&] { (this->*handler)(); }); });
-}
-
 void TForm1::CreateShortcuts() {
     // Only one of the two is live at a time: Escape while a search runs, F5
     // while none does.
@@ -309,20 +303,21 @@ void TForm1::CreateShortcuts() {
 }
 
 void TForm1::ConnectHandlers() {
-    Handle(Cierra1, &QAction::triggered, &TForm1::Cierra1Click);
-    Handle(Acercade1, &QAction::triggered, &TForm1::Acercade1Click);
-    Handle(Button1, &QPushButton::clicked, &TForm1::Button1Click);
-    Handle(Button2, &QPushButton::clicked, &TForm1::Button2Click);
-    Handle(Button3, &QPushButton::clicked, &TForm1::Button3Click);
-    Handle(Edit1, &QLineEdit::textChanged, &TForm1::Edit1Change);
-    Handle(Edit1, &QLineEdit::returnPressed, &TForm1::Edit1Enter);
+    ConnectReporting(Cierra1, &QAction::triggered, this, &TForm1::Cierra1Click);
+    ConnectReporting(Acercade1, &QAction::triggered, this, &TForm1::Acercade1Click);
+    ConnectReporting(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    ConnectReporting(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    ConnectReporting(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    ConnectReporting(Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
+    ConnectReporting(Edit1, &QLineEdit::returnPressed, this, &TForm1::Edit1Enter);
     // Every user action on the slider, even one that leaves the position where
     // it was; setValue() from code emits neither signal.
-    Handle(TrackBar1, &QSlider::actionTriggered, &TForm1::TrackBar1Change);
-    Handle(TrackBar1, &QSlider::sliderReleased, &TForm1::TrackBar1Change);
-    Handle(FileListBox1, &FileListBox::FileActivated, &TForm1::FileListBox1DblClick);
-    Handle(StopShortcut, &QShortcut::activated, &TForm1::StopKeyPressed);
-    Handle(RereadShortcut, &QShortcut::activated, &TForm1::RereadLists);
+    ConnectReporting(TrackBar1, &QSlider::actionTriggered, this, &TForm1::TrackBar1Change);
+    ConnectReporting(TrackBar1, &QSlider::sliderReleased, this, &TForm1::TrackBar1Change);
+    ConnectReporting(FileListBox1, &FileListBox::FileActivated, this,
+                     &TForm1::FileListBox1DblClick);
+    ConnectReporting(StopShortcut, &QShortcut::activated, this, &TForm1::StopKeyPressed);
+    ConnectReporting(RereadShortcut, &QShortcut::activated, this, &TForm1::RereadLists);
     StringGrid1->SetSelectCellHandler(
         [this](int col, qint64 row) { return StringGrid1SelectCell(col, row); });
 

@@ -18,7 +18,6 @@ class QPushButton;
 class QShortcut;
 class QSlider;
 class QStatusBar;
-class DesktopOpener;
 class DirectoryListBox;
 class DriveComboBox;
 class FileListBox;
@@ -155,10 +154,6 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     void ConnectHandlers();
     void ShowStartDirectory();
     void SetCaption(QLabel* label, const QString& caption);
-    // Connects a signal to a handler that runs inside ReportingFailures, so that
-    // no exception of ours unwinds through Qt.
-    template <typename Sender, typename Signal>
-    void Handle(const Sender* sender, Signal signal, void (TForm1::*handler)());
     // Searches `count` files of the file list's directory, named by nameAt, in
     // that order, until a stop.
     void SearchListedFiles(int count, const std::function<QByteArray(int)>& nameAt);
@@ -170,7 +165,6 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     ResultsModel* Model = nullptr;
     ResultsActions* ResultsActions1 = nullptr;
     QLabel* StatusPanel = nullptr;
-    DesktopOpener* FileOpener = nullptr;
     QShortcut* StopShortcut = nullptr;
     QShortcut* RereadShortcut = nullptr;
     bool SearchRunning = false;
