@@ -32,19 +32,11 @@ bool CellEditor::event(QEvent* event) {
         return true;
     }
     if (event->type() == QEvent::KeyPress && EndsEditing(*static_cast<QKeyEvent*>(event))) {
-        keyPressEvent(static_cast<QKeyEvent*>(event));
+        event->accept();
+        Finish(static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape);
         return true;
     }
     return QLineEdit::event(event);
-}
-
-void CellEditor::keyPressEvent(QKeyEvent* event) {
-    if (EndsEditing(*event)) {
-        event->accept();
-        Finish(event->key() != Qt::Key_Escape);
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
 }
 
 void CellEditor::focusOutEvent(QFocusEvent* event) {
