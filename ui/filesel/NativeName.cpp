@@ -19,6 +19,9 @@ QLocale CollationLocale() {
 // is no text, a control character, a line separator, U+FFFD itself) takes
 // PathDisplayText's own way.
 QString ShownName(const QByteArray& name) {
+#ifdef _WIN32
+    return PathDisplayText(name);  // names there are in the system's code page, not UTF-8
+#else
     bool ascii = true;
     for (const char c : name) {
         const auto byte = static_cast<unsigned char>(c);
@@ -36,6 +39,7 @@ QString ShownName(const QByteArray& name) {
         return (unit >= 0x80 && unit < 0xA0) || unit == 0x2028 || unit == 0x2029 || unit == 0xFFFD;
     });
     return plain ? shown : PathDisplayText(name);
+#endif
 }
 
 const QCollator& NameCollator() {
