@@ -76,7 +76,7 @@ void ResultsExportTest::copyRange_data() {
     QTest::newRow("across a separator: own path and size")
         << 0 << 3 << 2 << 4
         << QStringLiteral("/d/a,b.txt\t90\tline1\nline2\t700\n/d/\ufffd.txt\t3\th[ñ]\t12\n");
-    QTest::newRow("header, separator and last row") << 0 << 3 << 0 << 0 << QString();
+    QTest::newRow("header") << 0 << 3 << 0 << 0 << QString();
     QTest::newRow("separator with a note") << 0 << 3 << 3 << 3 << QString();
     QTest::newRow("last row and beyond") << 0 << 3 << 5 << 9 << QString();
 }
