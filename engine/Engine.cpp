@@ -10,35 +10,35 @@
 
 namespace engine {
 
-std::string Pattern;
-std::int64_t PatLen = 0;
-std::int64_t BufLen = 0;
-std::int64_t BufPos = 0;
-std::int64_t BlocksRead = 0;
-std::int64_t PatPos = 0;
-BlockHook BetweenBlocks = nullptr;
+thread_local std::string Pattern;
+thread_local std::int64_t PatLen = 0;
+thread_local std::int64_t BufLen = 0;
+thread_local std::int64_t BufPos = 0;
+thread_local std::int64_t BlocksRead = 0;
+thread_local std::int64_t PatPos = 0;
+thread_local BlockHook BetweenBlocks = nullptr;
 
-ScanHandle ScanFile;
-std::vector<unsigned char> ScanBuffer;
-std::int64_t BufStart = 0;
-std::int64_t MatchStart = -1;
-unsigned char QuoteBuffer[QuoteReadSize];
-std::string MatchBytes;
+thread_local ScanHandle ScanFile;
+thread_local std::vector<unsigned char> ScanBuffer;
+thread_local std::int64_t BufStart = 0;
+thread_local std::int64_t MatchStart = -1;
+thread_local unsigned char QuoteBuffer[QuoteReadSize];
+thread_local std::string MatchBytes;
 
 namespace {
 
-PatternOptions Options;
-FormSearch Forms;
+thread_local PatternOptions Options;
+thread_local FormSearch Forms;
 // The file has ended and the buffer holds its last bytes, where a form
 // shorter than the longest may still match. Only set when forms differ in
 // length; otherwise the scan ends with an empty buffer.
-bool AtEnd = false;
+thread_local bool AtEnd = false;
 // What Forms was prepared for: SetPattern is called once per file with the
 // same text, and Pattern may also be assigned directly.
-std::string PreparedText;
-PatternOptions PreparedOptions;
-bool Prepared = false;
-int MatchForm = -1;
+thread_local std::string PreparedText;
+thread_local PatternOptions PreparedOptions;
+thread_local bool Prepared = false;
+thread_local int MatchForm = -1;
 
 void PrepareForms() {
     const std::string_view text(Pattern.data(), static_cast<std::size_t>(PatLen));

@@ -3,6 +3,10 @@
 // through module-level state. Plain C++ over the operating system's file
 // access; no Qt here.
 //
+// Every piece of that state is thread-local: each thread has its own
+// pattern, forms, buffer and open file, so threads scan files side by side
+// with no locks, each calling the routines below in the order they state.
+//
 // Calling order for one file: SetPattern, OpenScanFile, one ReadBlock, then
 // FindFirstChar / MatchRest (MatchPosition, MatchLength, MatchEncoding and
 // BuildQuote after each MatchRest that returned true) until FindFirstChar
@@ -40,8 +44,8 @@ struct PatternOptions {
 };
 
 // The search text as raw bytes; must not change while a file is scanned.
-extern std::string Pattern;
-extern std::int64_t PatLen;
+extern thread_local std::string Pattern;
+extern thread_local std::int64_t PatLen;
 // Sets Pattern and PatLen together, and the forms the text is looked for in.
 void SetPattern(std::string_view utf8Text, PatternOptions options = {});
 
@@ -49,10 +53,10 @@ void SetPattern(std::string_view utf8Text, PatternOptions options = {});
 // the valid bytes of the buffer, which after a refill begin with the few
 // bytes of the previous block that could still start a match. After a match
 // that ends the buffer, BufPos stands one past it until FindFirstChar refills.
-extern std::int64_t BufLen;
-extern std::int64_t BufPos;
-extern std::int64_t BlocksRead;
-extern std::int64_t PatPos;
+extern thread_local std::int64_t BufLen;
+extern thread_local std::int64_t BufPos;
+extern thread_local std::int64_t BlocksRead;
+extern thread_local std::int64_t PatPos;
 
 // Opens an existing regular file for reading (closing any file an earlier
 // scan left open) and resets the scan state whatever the outcome.
@@ -87,6 +91,6 @@ void BuildQuote(std::int64_t Pos, int Radius, std::string& quote);
 // false ends the scan of this file as if it had reached its end. Lets the
 // caller keep a user interface alive during long runs without a hit.
 using BlockHook = bool (*)();
-extern BlockHook BetweenBlocks;
+extern thread_local BlockHook BetweenBlocks;
 
 }  // namespace engine

@@ -12,23 +12,23 @@
 namespace engine {
 
 // The file's bytes of the match MatchRest last reported; capacity kept.
-extern std::string MatchBytes;
+extern thread_local std::string MatchBytes;
 
 // The file being scanned. Tests cap its reads (ScanHandle::CapReads) to play
 // a source whose reads return less than asked before its end.
-extern ScanHandle ScanFile;
+extern thread_local ScanHandle ScanFile;
 // Valid bytes are ScanBuffer[0, BufLen); BufPos is 1-based, so the current
 // byte is ScanBuffer[BufPos - 1]. After a refill the buffer starts with the
 // bytes of the previous block that could still begin a match (at most
 // the longest form's length - 1 of them), followed by the new block; its
 // capacity is therefore BlockSize + that length.
-extern std::vector<unsigned char> ScanBuffer;
+extern thread_local std::vector<unsigned char> ScanBuffer;
 // File offset of ScanBuffer[0]: the bytes consumed before the buffer, counted
 // from what the reads returned rather than assumed from full blocks.
-extern std::int64_t BufStart;
+extern thread_local std::int64_t BufStart;
 // 0-based file offset of the last match MatchRest reported; -1 before one.
-extern std::int64_t MatchStart;
+extern thread_local std::int64_t MatchStart;
 // Context bytes read from the file for a quote.
-extern unsigned char QuoteBuffer[QuoteReadSize];
+extern thread_local unsigned char QuoteBuffer[QuoteReadSize];
 
 }  // namespace engine

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -190,4 +192,36 @@ TEST(BetweenBlocks, RunsAfterEachBlockReadWhileSkippingAndCanStopTheScan) {
     HookStopsAt = 2;
     EXPECT_TRUE(enginetest::ScanFile(file, "XYZ").positions.empty());
     EXPECT_EQ(HookCalls, 2);
+}
+
+TEST(ScanState, EachThreadScansWithItsOwnState) {
+    // Different texts, options and files on each thread, interleaved many
+    // times: any state shared between threads mixes them up.
+    TempDir dir;
+    const auto rare = dir.Write("rare", Filled(3 * B, '.', {{5, "XYZ"}, {2 * B - 1, "XYZ"}}));
+    const auto dense = dir.Write("dense", Filled(B + 100, 'a', {{B - 2, "Ab"}}));
+    const auto expectedRare = enginetest::ScanFile(rare, "XYZ").positions;
+    const auto expectedDense = enginetest::ScanFile(dense, "AB", {.ignoreCase = true}).positions;
+    ASSERT_EQ(expectedRare.size(), 2u);
+    ASSERT_EQ(expectedDense.size(), 1u);
+
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                const bool even = (t + round) % 2 == 0;
+                const auto got =
+                    even ? enginetest::ScanFile(rare, "XYZ").positions
+                         : enginetest::ScanFile(dense, "AB", {.ignoreCase = true}).positions;
+                if (got != (even ? expectedRare : expectedDense)) {
+                    ++mismatches;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(mismatches.load(), 0);
 }
