@@ -1,3 +1,5 @@
+// The main window: its components, menu, layout, hints, keys and
+// connections, and what it does as it opens and closes.
 #include "ui/forms/Unit1.h"
 
 #include <QAction>
@@ -12,8 +14,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QShortcut>
@@ -21,21 +21,15 @@
 #include <QStatusBar>
 #include <filesystem>
 #include <limits>
-#include <memory>
 #include <utility>
 
-#include "search/JoinPath.h"
-#include "search/SearchFile.h"
-#include "search/SearchSubfolders.h"
 #include "ui/common/DesignFont.h"
 #include "ui/common/DesignScale.h"
-#include "ui/common/DisplayText.h"
 #include "ui/common/UnexpectedError.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/DirectoryReader.h"
 #include "ui/filesel/DriveComboBox.h"
 #include "ui/filesel/FileListBox.h"
-#include "ui/filesel/FileMask.h"
 #include "ui/filesel/FilterComboBox.h"
 #include "ui/forms/DesktopOpener.h"
 #include "ui/forms/ResultsActions.h"
@@ -43,7 +37,6 @@
 #include "ui/forms/Unit2.h"
 #include "ui/results/ResultsGrid.h"
 #include "ui/results/ResultsModel.h"
-#include "walk/Directory.h"
 
 TForm1* Form1 = nullptr;
 
@@ -362,10 +355,6 @@ void TForm1::SetCaption(QLabel* label, const QString& caption) {
     label->adjustSize();
 }
 
-void TForm1::Cierra1Click() {
-    close();
-}
-
 void TForm1::closeEvent(QCloseEvent* event) {
     // A search command pumps events while it runs; the window may only go
     // once that command has returned.
@@ -378,267 +367,4 @@ void TForm1::closeEvent(QCloseEvent* event) {
         Form2->hide();
     }
     event->accept();
-}
-
-void TForm1::Acercade1Click() {
-    Form2->show();
-    Form2->raise();
-    Form2->activateWindow();
-}
-
-// ----- Search commands -----
-
-void TForm1::Button1Click() {
-    RunSearchCommand([this] {
-        SearchListedFiles(FileListBox1->ItemCount(),
-                          [this](int i) { return FileListBox1->ItemName(i); });
-        if (Incluyesubcarpetas1->isChecked() && !search::StopRequested) {
-            search::SearchSubfolders(*this, FileListBox1->Directory().toStdString(),
-                                     SortNativeNames, MaskFilter(FileListBox1->Mask()));
-        }
-    });
-}
-
-void TForm1::Button2Click() {
-    RunSearchCommand([this] {
-        const QByteArray name = FileListBox1->SelectedName();
-        if (!name.isEmpty()) {
-            SearchListedFiles(1, [&name](int) { return name; });
-        }
-    });
-}
-
-void TForm1::SearchListedFiles(int count, const std::function<QByteArray(int)>& nameAt) {
-    const std::string directory = FileListBox1->Directory().toStdString();
-    // Opened once, so that each file is looked up by its name alone, however
-    // long its full path.
-    const walk::Directory listed = walk::Directory::Open(directory);
-    struct ListedScope {
-        TForm1& form;
-        ~ListedScope() { form.ListedDirectory = nullptr; }
-    } scope{*this};
-    ListedDirectory = listed.IsOpen() ? &listed : nullptr;
-    std::string path;
-    for (int i = 0; i < count; ++i) {
-        const QByteArray name = nameAt(i);
-        ListedName.assign(name.constData(), std::size_t(name.size()));
-        search::JoinPathInto(path, directory, ListedName);
-        SearchOneFile(path);
-        if (search::StopRequested) {
-            break;
-        }
-    }
-}
-
-void TForm1::SearchOneFile(const std::string& path) {
-    if (ListedDirectory != nullptr) {
-        search::SearchFileAt(*this, ListedDirectory->Native(), ListedName, path);
-    } else {
-        search::SearchFile(*this, path);
-    }
-}
-
-void TForm1::Button3Click() {
-    search::StopRequested = true;
-}
-
-void TForm1::RunSearchCommand(const std::function<void()>& searchFiles) {
-    RunLongCommand([this, &searchFiles] {
-        try {
-            if (CheckBox1->isChecked()) {
-                FilesFound = 0;
-                ClearTable();
-            }
-            ResultsFull = false;
-            SearchBytes = Edit1->text().toUtf8().toStdString();
-            searchFiles();
-        } catch (...) {
-            Model->PublishRows();  // the rows found so far stay
-            throw;
-        }
-        Model->PublishRows();
-        if (FilesFound > 0) {
-            StringGrid1->FitColumnsToContents();
-        }
-        ShowFinalStatus();
-    });
-}
-
-void TForm1::RunLongCommand(const std::function<void()>& command) {
-    if (SearchRunning) {
-        return;
-    }
-    DisableControls();
-    SearchRunning = true;
-    search::StopRequested = false;
-    bool failed = false;
-    try {
-        command();
-    } catch (...) {
-        failed = true;
-    }
-    SearchRunning = false;
-    EnableControls();
-    const bool closeAsked = std::exchange(CloseAfterSearch, false);
-    if (failed) {
-        // Idle again with what the command did so far. A close asked for
-        // meanwhile is the answer's to decide: Cancel closes the window, OK
-        // keeps it.
-        ReportUnexpectedError();
-    } else if (closeAsked) {
-        close();
-    }
-}
-
-void TForm1::ShowFinalStatus() {
-    if (ResultsFull) {
-        SetStatus("Búsqueda detenida: memoria insuficiente para más resultados");
-        return;
-    }
-    SetStatus(FilesFound == 0 ? QString() : "Archivos encontrados: " + QString::number(FilesFound));
-}
-
-void TForm1::EnableControls() {
-    SetInputsEnabled(true);
-}
-
-void TForm1::DisableControls() {
-    SetInputsEnabled(false);
-}
-
-void TForm1::SetInputsEnabled(bool enabled) {
-    for (QWidget* input : std::initializer_list<QWidget*>{Edit1, DriveComboBox1, DirectoryListBox1,
-                                                          Button1, FilterComboBox1, FileListBox1,
-                                                          Button2, CheckBox1, TrackBar1}) {
-        input->setEnabled(enabled);
-    }
-    for (QAction* option : {Incluyesubcarpetas1, Ignoramaysculas1, Todaslascodificaciones1}) {
-        option->setEnabled(enabled);
-    }
-    Button3->setEnabled(!enabled);  // "Detiene" only while a search runs
-    StopShortcut->setEnabled(!enabled);
-    RereadShortcut->setEnabled(enabled);
-    ResultsActions1->SetExportAllowed(enabled);
-}
-
-void TForm1::ClearTable() {
-    SetStatus("Borrando la tabla...");
-    Model->Clear();
-    SetStatus(QString());
-}
-
-bool TForm1::StringGrid1SelectCell(int col, qint64 row) const {
-    return !Model->CellText(col, row).isEmpty();
-}
-
-// ----- Window commands -----
-
-void TForm1::Edit1Change() {
-    const qsizetype length = Edit1->text().toUtf8().size();
-    SetCaption(Label2, length == 0 ? QString() : "Caracteres: " + QString::number(length));
-}
-
-void TForm1::TrackBar1Change() {
-    // During an action the slider already holds the new position, its value
-    // not yet.
-    SetCaption(Label3, "Radio de citas: " + QString::number(TrackBar1->sliderPosition()));
-}
-
-void TForm1::FileListBox1DblClick() {
-    OpenFile(FileListBox1->FileName());
-}
-
-void TForm1::OpenFile(const QByteArray& path) {
-    OpenOnDesktop(path, "Abriendo el archivo " + PathDisplayText(path) + "...",
-                  OpenWithAssociatedProgram);
-}
-
-void TForm1::OpenOnDesktop(const QByteArray& path, const QString& opening, const Opener& open) {
-    SetStatus(opening);
-    // A failure reported at once stays on the status line, as does a later one.
-    const auto failed = std::make_shared<bool>(false);
-    if (!path.isEmpty() && open) {
-        open(path, [window = QPointer<TForm1>(this), path, failed] {
-            *failed = true;
-            if (window != nullptr) {
-                window->SetStatus("No se pudo abrir " + PathDisplayText(path));
-            }
-        });
-    }
-    if (!*failed) {
-        SetStatus(QString());
-    }
-}
-
-void TForm1::Edit1Enter() {
-    if (!SearchRunning) {
-        Button1Click();
-    }
-}
-
-void TForm1::StopKeyPressed() {
-    if (SearchRunning) {
-        Button3Click();
-    }
-}
-
-void TForm1::RereadLists() {
-    if (!SearchRunning) {
-        DirectoryListBox1->Reread();
-    }
-}
-
-void TForm1::ConfirmContinue() {
-    QMessageBox box(QMessageBox::Critical, "Error", "¿Desea continuar usando esta aplicación?",
-                    QMessageBox::Ok | QMessageBox::Cancel);
-    box.setObjectName("ConfirmContinue");
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Cancel);
-    box.button(QMessageBox::Ok)->setFocus();
-    // Closing the box any other way than OK counts as Cancel.
-    if (box.exec() != QMessageBox::Ok) {
-        close();
-    }
-}
-
-// ----- What the file search writes into -----
-
-const std::string& TForm1::SearchText() const {
-    return SearchBytes;
-}
-
-engine::PatternOptions TForm1::SearchOptions() const {
-    return {.ignoreCase = Ignoramaysculas1->isChecked(),
-            .allEncodings = Todaslascodificaciones1->isChecked()};
-}
-
-int TForm1::QuoteRadius() const {
-    return TrackBar1->value();
-}
-
-void TForm1::SetStatusText(const std::string& text) {
-    SetStatus(PathDisplayText(QByteArray::fromRawData(text.data(), qsizetype(text.size()))));
-}
-
-bool TForm1::OpenFileBlock(const std::string& path, std::int64_t size) {
-    ResultsFull = !Model->OpenFileBlock(QByteArray::fromStdString(path), size);
-    return !ResultsFull;
-}
-
-bool TForm1::AddMatch(std::int64_t position, std::string_view quote, engine::Encoding encoding) {
-    ResultsFull = !Model->AddMatch(
-        position, QByteArray::fromRawData(quote.data(), qsizetype(quote.size())), encoding);
-    return !ResultsFull;
-}
-
-void TForm1::CountFileFound() {
-    ++FilesFound;
-}
-
-void TForm1::ProcessMessages() {
-    // Announcing rows costs the grid the same at any table size, so every
-    // dispatch shows everything found so far.
-    Model->PublishRows();
-    QCoreApplication::processEvents();
 }

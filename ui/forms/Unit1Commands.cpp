@@ -1,0 +1,95 @@
+// The main window's small commands: the character count, the radius, opening
+// files, the keys, the About box, closing and the error question.
+#include "ui/forms/Unit1.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <memory>
+
+#include "ui/common/DisplayText.h"
+#include "ui/filesel/DirectoryListBox.h"
+#include "ui/filesel/FileListBox.h"
+#include "ui/forms/Unit2.h"
+
+void TForm1::Cierra1Click() {
+    close();
+}
+
+void TForm1::Acercade1Click() {
+    Form2->show();
+    Form2->raise();
+    Form2->activateWindow();
+}
+
+void TForm1::Edit1Change() {
+    const qsizetype length = Edit1->text().toUtf8().size();
+    SetCaption(Label2, length == 0 ? QString() : "Caracteres: " + QString::number(length));
+}
+
+void TForm1::TrackBar1Change() {
+    // During an action the slider already holds the new position, its value
+    // not yet.
+    SetCaption(Label3, "Radio de citas: " + QString::number(TrackBar1->sliderPosition()));
+}
+
+void TForm1::FileListBox1DblClick() {
+    OpenFile(FileListBox1->FileName());
+}
+
+void TForm1::OpenFile(const QByteArray& path) {
+    OpenOnDesktop(path, "Abriendo el archivo " + PathDisplayText(path) + "...",
+                  OpenWithAssociatedProgram);
+}
+
+void TForm1::OpenOnDesktop(const QByteArray& path, const QString& opening, const Opener& open) {
+    SetStatus(opening);
+    // A failure reported at once stays on the status line, as does a later one.
+    const auto failed = std::make_shared<bool>(false);
+    if (!path.isEmpty() && open) {
+        open(path, [window = QPointer<TForm1>(this), path, failed] {
+            *failed = true;
+            if (window != nullptr) {
+                window->SetStatus("No se pudo abrir " + PathDisplayText(path));
+            }
+        });
+    }
+    if (!*failed) {
+        SetStatus(QString());
+    }
+}
+
+void TForm1::Edit1Enter() {
+    if (!SearchRunning) {
+        Button1Click();
+    }
+}
+
+void TForm1::StopKeyPressed() {
+    if (SearchRunning) {
+        Button3Click();
+    }
+}
+
+void TForm1::RereadLists() {
+    if (!SearchRunning) {
+        DirectoryListBox1->Reread();
+    }
+}
+
+void TForm1::ConfirmContinue() {
+    QMessageBox box(QMessageBox::Critical, "Error", "¿Desea continuar usando esta aplicación?",
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    box.setObjectName("ConfirmContinue");
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.button(QMessageBox::Ok)->setFocus();
+    // Closing the box any other way than OK counts as Cancel.
+    if (box.exec() != QMessageBox::Ok) {
+        close();
+    }
+}

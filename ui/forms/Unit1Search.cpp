@@ -1,0 +1,211 @@
+// The search commands of the main window, and what the file search writes
+// into it.
+#include "ui/forms/Unit1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSlider>
+#include <utility>
+
+#include "search/JoinPath.h"
+#include "search/SearchFile.h"
+#include "search/SearchSubfolders.h"
+#include "ui/common/DisplayText.h"
+#include "ui/common/UnexpectedError.h"
+#include "ui/filesel/DirectoryListBox.h"
+#include "ui/filesel/DriveComboBox.h"
+#include "ui/filesel/FileListBox.h"
+#include "ui/filesel/FileMask.h"
+#include "ui/filesel/FilterComboBox.h"
+#include "ui/forms/ResultsActions.h"
+#include "ui/results/ResultsGrid.h"
+#include "ui/results/ResultsModel.h"
+#include "walk/Directory.h"
+
+void TForm1::Button1Click() {
+    RunSearchCommand([this] {
+        SearchListedFiles(FileListBox1->ItemCount(),
+                          [this](int i) { return FileListBox1->ItemName(i); });
+        if (Incluyesubcarpetas1->isChecked() && !search::StopRequested) {
+            search::SearchSubfolders(*this, FileListBox1->Directory().toStdString(),
+                                     SortNativeNames, MaskFilter(FileListBox1->Mask()));
+        }
+    });
+}
+
+void TForm1::Button2Click() {
+    RunSearchCommand([this] {
+        const QByteArray name = FileListBox1->SelectedName();
+        if (!name.isEmpty()) {
+            SearchListedFiles(1, [&name](int) { return name; });
+        }
+    });
+}
+
+void TForm1::SearchListedFiles(int count, const std::function<QByteArray(int)>& nameAt) {
+    const std::string directory = FileListBox1->Directory().toStdString();
+    // Opened once, so that each file is looked up by its name alone, however
+    // long its full path.
+    const walk::Directory listed = walk::Directory::Open(directory);
+    struct ListedScope {
+        TForm1& form;
+        ~ListedScope() { form.ListedDirectory = nullptr; }
+    } scope{*this};
+    ListedDirectory = listed.IsOpen() ? &listed : nullptr;
+    std::string path;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name = nameAt(i);
+        ListedName.assign(name.constData(), std::size_t(name.size()));
+        search::JoinPathInto(path, directory, ListedName);
+        SearchOneFile(path);
+        if (search::StopRequested) {
+            break;
+        }
+    }
+}
+
+void TForm1::SearchOneFile(const std::string& path) {
+    if (ListedDirectory != nullptr) {
+        search::SearchFileAt(*this, ListedDirectory->Native(), ListedName, path);
+    } else {
+        search::SearchFile(*this, path);
+    }
+}
+
+void TForm1::Button3Click() {
+    search::StopRequested = true;
+}
+
+void TForm1::RunSearchCommand(const std::function<void()>& searchFiles) {
+    RunLongCommand([this, &searchFiles] {
+        try {
+            if (CheckBox1->isChecked()) {
+                FilesFound = 0;
+                ClearTable();
+            }
+            ResultsFull = false;
+            SearchBytes = Edit1->text().toUtf8().toStdString();
+            searchFiles();
+        } catch (...) {
+            Model->PublishRows();  // the rows found so far stay
+            throw;
+        }
+        Model->PublishRows();
+        if (FilesFound > 0) {
+            StringGrid1->FitColumnsToContents();
+        }
+        ShowFinalStatus();
+    });
+}
+
+void TForm1::RunLongCommand(const std::function<void()>& command) {
+    if (SearchRunning) {
+        return;
+    }
+    DisableControls();
+    SearchRunning = true;
+    search::StopRequested = false;
+    bool failed = false;
+    try {
+        command();
+    } catch (...) {
+        failed = true;
+    }
+    SearchRunning = false;
+    EnableControls();
+    const bool closeAsked = std::exchange(CloseAfterSearch, false);
+    if (failed) {
+        // Idle again with what the command did so far. A close asked for
+        // meanwhile is the answer's to decide: Cancel closes the window, OK
+        // keeps it.
+        ReportUnexpectedError();
+    } else if (closeAsked) {
+        close();
+    }
+}
+
+void TForm1::ShowFinalStatus() {
+    if (ResultsFull) {
+        SetStatus("Búsqueda detenida: memoria insuficiente para más resultados");
+        return;
+    }
+    SetStatus(FilesFound == 0 ? QString() : "Archivos encontrados: " + QString::number(FilesFound));
+}
+
+void TForm1::EnableControls() {
+    SetInputsEnabled(true);
+}
+
+void TForm1::DisableControls() {
+    SetInputsEnabled(false);
+}
+
+void TForm1::SetInputsEnabled(bool enabled) {
+    for (QWidget* input : std::initializer_list<QWidget*>{Edit1, DriveComboBox1, DirectoryListBox1,
+                                                          Button1, FilterComboBox1, FileListBox1,
+                                                          Button2, CheckBox1, TrackBar1}) {
+        input->setEnabled(enabled);
+    }
+    for (QAction* option : {Incluyesubcarpetas1, Ignoramaysculas1, Todaslascodificaciones1}) {
+        option->setEnabled(enabled);
+    }
+    Button3->setEnabled(!enabled);  // "Detiene" only while a search runs
+    StopShortcut->setEnabled(!enabled);
+    RereadShortcut->setEnabled(enabled);
+    ResultsActions1->SetExportAllowed(enabled);
+}
+
+void TForm1::ClearTable() {
+    SetStatus("Borrando la tabla...");
+    Model->Clear();
+    SetStatus(QString());
+}
+
+bool TForm1::StringGrid1SelectCell(int col, qint64 row) const {
+    return !Model->CellText(col, row).isEmpty();
+}
+
+// ----- What the file search writes into -----
+
+const std::string& TForm1::SearchText() const {
+    return SearchBytes;
+}
+
+engine::PatternOptions TForm1::SearchOptions() const {
+    return {.ignoreCase = Ignoramaysculas1->isChecked(),
+            .allEncodings = Todaslascodificaciones1->isChecked()};
+}
+
+int TForm1::QuoteRadius() const {
+    return TrackBar1->value();
+}
+
+void TForm1::SetStatusText(const std::string& text) {
+    SetStatus(PathDisplayText(QByteArray::fromRawData(text.data(), qsizetype(text.size()))));
+}
+
+bool TForm1::OpenFileBlock(const std::string& path, std::int64_t size) {
+    ResultsFull = !Model->OpenFileBlock(QByteArray::fromStdString(path), size);
+    return !ResultsFull;
+}
+
+bool TForm1::AddMatch(std::int64_t position, std::string_view quote, engine::Encoding encoding) {
+    ResultsFull = !Model->AddMatch(
+        position, QByteArray::fromRawData(quote.data(), qsizetype(quote.size())), encoding);
+    return !ResultsFull;
+}
+
+void TForm1::CountFileFound() {
+    ++FilesFound;
+}
+
+void TForm1::ProcessMessages() {
+    // Announcing rows costs the grid the same at any table size, so every
+    // dispatch shows everything found so far.
+    Model->PublishRows();
+    QCoreApplication::processEvents();
+}
