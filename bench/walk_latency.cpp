@@ -32,7 +32,9 @@ class TimingWindow final : public search::SearchWindow {
     int QuoteRadius() const override { return 10; }
     void SetStatusText(const std::string&) override {}
     bool OpenFileBlock(const std::string&, std::int64_t) override { return true; }
-    bool AddMatch(std::int64_t, std::string_view, engine::Encoding) override { return true; }
+    bool AddMatch(std::int64_t, std::string_view, engine::QuoteShape, engine::Encoding) override {
+        return true;
+    }
     void CountFileFound() override {}
     void ProcessMessages() override {
         const Clock::time_point now = Clock::now();

@@ -79,13 +79,27 @@ std::int64_t MatchLength();
 Encoding MatchEncoding();
 // Size of the open file; throws std::system_error when it cannot be queried.
 std::int64_t ScanFileSize();
+// Where the match sits in a quote BuildQuote made: its "[" is the byte at
+// index `before`, its "]" the byte `after` bytes before the quote's end. Those
+// two bytes are the only brackets that mark the match: the context and the
+// match may hold bytes 0x5B and 0x5D too (inside UTF-16 characters, say).
+// `cut`: only the match's first bytes stand between the brackets.
+struct QuoteShape {
+    int before = 0;
+    int after = 0;
+    bool cut = false;
+
+    bool operator==(const QuoteShape&) const = default;
+};
+
 // Up to Radius bytes before the match, "[" the file's matched bytes "]", up to
 // Radius bytes after it; Pos is the position MatchRest just reported. Empty
 // when the context cannot be read; never moves the scan. The context ends
 // where reads of the file end, whatever size the file reports.
 std::string BuildQuote(std::int64_t Pos, int Radius);
 // The same into `quote`, whose storage is reused: no allocation per match.
-void BuildQuote(std::int64_t Pos, int Radius, std::string& quote);
+// Returns where the match sits in it (all zero for an empty quote).
+QuoteShape BuildQuote(std::int64_t Pos, int Radius, std::string& quote);
 
 // Called by FindFirstChar after each block it reads while skipping; returning
 // false ends the scan of this file as if it had reached its end. Lets the

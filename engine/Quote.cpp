@@ -45,18 +45,18 @@ std::string BuildQuote(std::int64_t Pos, int Radius) {
     return quote;
 }
 
-void BuildQuote(std::int64_t Pos, int Radius, std::string& quote) {
+QuoteShape BuildQuote(std::int64_t Pos, int Radius, std::string& quote) {
     quote.clear();
     // One quote read covers one side, so the radius is capped there.
     const std::int64_t radius = std::clamp<std::int64_t>(Radius, 0, QuoteReadSize);
     if (Pos < 1) {
-        return;
+        return {};
     }
     const std::int64_t matchAt = Pos - 1;
     const std::int64_t start = std::max<std::int64_t>(matchAt - radius, 0);
     const Context before = ContextBytes(start, matchAt - start);
     if (!before.ok) {
-        return;
+        return {};
     }
     quote.reserve(static_cast<std::size_t>(2 * radius) + MatchBytes.size() + 2);
     Append(quote, before);
@@ -71,9 +71,10 @@ void BuildQuote(std::int64_t Pos, int Radius, std::string& quote) {
     const Context after = ContextBytes(afterAt, radius);
     if (!after.ok) {
         quote.clear();
-        return;
+        return {};
     }
     Append(quote, after);
+    return {.before = static_cast<int>(before.count), .after = static_cast<int>(after.count)};
 }
 
 }  // namespace engine

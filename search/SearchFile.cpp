@@ -95,8 +95,8 @@ bool StoreMatch(SearchWindow& window, int radius, std::string& quote) {
         return false;
     }
     const std::int64_t position = engine::MatchPosition();
-    engine::BuildQuote(position, radius, quote);
-    if (!window.AddMatch(position, quote, engine::MatchEncoding())) {
+    const engine::QuoteShape shape = engine::BuildQuote(position, radius, quote);
+    if (!window.AddMatch(position, quote, shape, engine::MatchEncoding())) {
         return false;
     }
     ++Current.count;

@@ -24,7 +24,8 @@ class SearchWindow {
     // Both return false, having stored nothing, when the results can take no
     // more; the search then stops.
     virtual bool OpenFileBlock(const std::string& path, std::int64_t size) = 0;
-    virtual bool AddMatch(std::int64_t position, std::string_view quote,
+    // The quote is as BuildQuote made it; shape says where its brackets are.
+    virtual bool AddMatch(std::int64_t position, std::string_view quote, engine::QuoteShape shape,
                           engine::Encoding encoding) = 0;
     // Called once a file's first match is stored.
     virtual void CountFileFound() = 0;

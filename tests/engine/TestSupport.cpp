@@ -1,8 +1,11 @@
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/Engine.h"
 
@@ -39,6 +42,23 @@ std::string TempDir::Write(const std::string& name, std::string_view bytes) cons
 
 namespace {
 
+// The shape names the quote's own brackets, around the whole match, and a
+// context of at most the radius on either side.
+void ExpectBracketsWhereTheShapeSays(const std::string& quote, engine::QuoteShape shape,
+                                     std::int64_t matchLength) {
+    if (quote.empty()) {
+        EXPECT_EQ(shape, engine::QuoteShape{});
+        return;
+    }
+    const auto size = static_cast<std::int64_t>(quote.size());
+    ASSERT_GE(shape.before, 0);
+    ASSERT_GE(shape.after, 0);
+    ASSERT_EQ(size, shape.before + 1 + matchLength + 1 + shape.after) << quote;
+    EXPECT_EQ(quote[static_cast<std::size_t>(shape.before)], '[') << quote;
+    EXPECT_EQ(quote[static_cast<std::size_t>(size - shape.after - 1)], ']') << quote;
+    EXPECT_FALSE(shape.cut);
+}
+
 Found Scan(const std::string& path, std::string_view pattern, engine::PatternOptions options,
            int radius, void (*between)()) {
     Found found;
@@ -52,7 +72,11 @@ Found Scan(const std::string& path, std::string_view pattern, engine::PatternOpt
             found.positions.push_back(engine::MatchPosition());
             found.lengths.push_back(engine::MatchLength());
             found.encodings.push_back(engine::MatchEncoding());
-            found.quotes.push_back(engine::BuildQuote(engine::MatchPosition(), radius));
+            std::string quote;
+            const engine::QuoteShape shape =
+                engine::BuildQuote(engine::MatchPosition(), radius, quote);
+            ExpectBracketsWhereTheShapeSays(quote, shape, engine::MatchLength());
+            found.quotes.push_back(std::move(quote));
             if (between != nullptr) {
                 between();
             }

@@ -33,7 +33,7 @@ class RecordingWindow final : public search::SearchWindow {
         calls.push_back("block " + path + " " + std::to_string(size));
         return true;
     }
-    bool AddMatch(std::int64_t position, std::string_view quote,
+    bool AddMatch(std::int64_t position, std::string_view quote, engine::QuoteShape /*shape*/,
                   engine::Encoding encoding) override {
         if (throwOnMatch) {
             throw std::runtime_error("window failed");

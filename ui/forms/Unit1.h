@@ -129,7 +129,7 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     int QuoteRadius() const override;
     void SetStatusText(const std::string& text) override;
     bool OpenFileBlock(const std::string& path, std::int64_t size) override;
-    bool AddMatch(std::int64_t position, std::string_view quote,
+    bool AddMatch(std::int64_t position, std::string_view quote, engine::QuoteShape shape,
                   engine::Encoding encoding) override;
     void CountFileFound() override;
     void ProcessMessages() override;

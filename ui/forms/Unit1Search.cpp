@@ -193,7 +193,8 @@ bool TForm1::OpenFileBlock(const std::string& path, std::int64_t size) {
     return !ResultsFull;
 }
 
-bool TForm1::AddMatch(std::int64_t position, std::string_view quote, engine::Encoding encoding) {
+bool TForm1::AddMatch(std::int64_t position, std::string_view quote, engine::QuoteShape /*shape*/,
+                      engine::Encoding encoding) {
     ResultsFull = !Model->AddMatch(
         position, QByteArray::fromRawData(quote.data(), qsizetype(quote.size())), encoding);
     return !ResultsFull;
