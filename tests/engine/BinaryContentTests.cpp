@@ -1,0 +1,45 @@
+// The rule that tells binary files from text by their first bytes.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/BinaryContent.h"
+
+namespace {
+
+struct Case {
+    const char* name;
+    std::string bytes;
+    bool binary;
+};
+
+std::string Text(std::size_t size) {
+    return std::string(size, 'a');
+}
+
+}  // namespace
+
+TEST(LooksBinary, NulInTheFirstBytesUnlessUtf16) {
+    using engine::BinaryProbeSize;
+    const auto probe = static_cast<std::size_t>(BinaryProbeSize);
+    const Case cases[] = {
+        {"empty file", "", false},
+        {"plain text", "hola, mundo\n", false},
+        {"UTF-8 with its mark", "\xEF\xBB\xBFhola", false},
+        {"controls other than NUL", "\x01\x02\x1B[0m\x7F\xFF", false},
+        {"NUL first", std::string("\0abc", 4), true},
+        {"NUL in the middle", std::string("ab\0c", 4), true},
+        {"NUL as the last byte looked at", Text(probe - 1) + '\0', true},
+        {"NUL just past the bytes looked at", Text(probe) + '\0', false},
+        {"UTF-16LE with its mark", std::string("\xFF\xFEh\0o\0", 6), false},
+        {"UTF-16BE with its mark", std::string("\xFE\xFF\0h\0o", 6), false},
+        {"UTF-16LE without a mark", std::string("h\0o\0", 4), true},
+        {"mark not at the start", std::string("x\xFF\xFEh\0", 5), true},
+        {"a mark's first byte alone", std::string("\xFF\0", 2), true},
+        {"UTF-8 mark, then NUL", std::string("\xEF\xBB\xBF\0", 4), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(engine::LooksBinary(c.bytes), c.binary) << c.name;
+    }
+}
