@@ -1,3 +1,4 @@
+#include <QLineEdit>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
@@ -83,6 +84,12 @@ class FileListTest final : public QObject {
     void UnreadableDirectoryChangesNothing_data();
     void UnreadableDirectoryChangesNothing();
     void FilterFallsBackWhenTheDirectoryVanished();
+    void ExclusionsLeaveNamesOut();
+    void EntriesShowTheirMasksAsTooltips();
+    void TypedMasksApplyAndAreKept();
+    void TypedEntryNameChoosesTheEntry();
+    void TypedMasksKeepTheNewestFirst();
+    void TypedMasksFallBackWhenTheDirectoryVanished();
 
   private:
     std::unique_ptr<SampleDirectory> sample_;
@@ -357,6 +364,119 @@ void FileListTest::FilterFallsBackWhenTheDirectoryVanished() {
     QCOMPARE(chain.filter.currentText(), QStringLiteral("Todos"));
     QCOMPARE(chain.filter.Mask(), QStringLiteral("*.*"));
     QCOMPARE(chain.list.Mask(), QStringLiteral("*.*"));
+    QCOMPARE(Names(chain.list), QList<QByteArray>{"kept.c"});
+}
+
+void FileListTest::ExclusionsLeaveNamesOut() {
+    Chain chain(sample_->Path());
+    chain.Choose(1);  // Textos
+    chain.list.SetExclusions(QStringLiteral("zeta*;.HIDDEN.txt;tab?name.txt"));
+    QCOMPARE(Names(chain.list),
+             (QList<QByteArray>{SampleDirectory::NotUtf8Name, "b.txt", "link.txt", "notes.doc",
+                                "page.html", "Readme.TXT"}));
+    QCOMPARE(chain.list.Exclusions(), QStringLiteral("zeta*;.HIDDEN.txt;tab?name.txt"));
+
+    chain.list.SetExclusions(QString());
+    QCOMPARE(chain.list.ItemCount(), 10);
+}
+
+void FileListTest::EntriesShowTheirMasksAsTooltips() {
+    Chain chain(sample_->Path());
+    QCOMPARE(chain.filter.itemData(1, Qt::ToolTipRole).toString(),
+             QStringLiteral("*.txt;*.doc;*.html;*.htm"));
+    QCOMPARE(chain.filter.itemData(3, Qt::ToolTipRole).toString(),
+             QStringLiteral("*.exe;*.com;*.bat;*.pif"));
+}
+
+namespace {
+
+void Type(FilterComboBox& box, const QString& text) {
+    box.lineEdit()->selectAll();
+    QTest::keyClicks(box.lineEdit(), text);
+    QTest::keyClick(box.lineEdit(), Qt::Key_Return);
+}
+
+}  // namespace
+
+void FileListTest::TypedMasksApplyAndAreKept() {
+    Chain chain(sample_->Path());
+    QVERIFY(!chain.filter.isEditable());
+    chain.filter.AllowTypedMasks();
+    chain.filter.show();
+
+    Type(chain.filter, QStringLiteral(" *.c ; *.pas;*.C"));
+    QCOMPARE(chain.list.Mask(), QStringLiteral("*.c;*.pas"));
+    QCOMPARE(Names(chain.list), (QList<QByteArray>{"main.c", "prog.PAS"}));
+    QCOMPARE(chain.filter.count(), 5);  // the four entries stay
+    QCOMPARE(chain.filter.currentIndex(), 4);
+    QCOMPARE(chain.filter.currentText(), QStringLiteral("*.c;*.pas"));
+    QCOMPARE(chain.filter.itemData(4, Qt::ToolTipRole).toString(), QStringLiteral("*.c;*.pas"));
+    QCOMPARE(chain.filter.TypedMasks(), QStringList{QStringLiteral("*.c;*.pas")});
+
+    // Choosing it again from the drop-down applies it as an entry.
+    chain.filter.setCurrentIndex(0);
+    QCOMPARE(chain.list.ItemCount(), 16);
+    chain.filter.setCurrentIndex(4);
+    QCOMPARE(Names(chain.list), (QList<QByteArray>{"main.c", "prog.PAS"}));
+
+    // Text without a mask changes nothing, and the box shows what applies.
+    Type(chain.filter, QStringLiteral(" ; "));
+    QCOMPARE(chain.list.Mask(), QStringLiteral("*.c;*.pas"));
+    QCOMPARE(chain.filter.currentText(), QStringLiteral("*.c;*.pas"));
+    QCOMPARE(chain.filter.count(), 5);
+}
+
+void FileListTest::TypedEntryNameChoosesTheEntry() {
+    Chain chain(sample_->Path());
+    chain.filter.AllowTypedMasks();
+    chain.filter.show();
+    Type(chain.filter, QStringLiteral("Programas"));
+    QCOMPARE(chain.filter.currentIndex(), 2);
+    QCOMPARE(chain.list.Mask(), QStringLiteral("*.pas;*.asm;*.c;*.bas"));
+    QCOMPARE(chain.filter.count(), 4);
+
+    // The same without Enter: the focus leaving the box ends the typing.
+    chain.filter.ApplyText(QStringLiteral("Textos"));
+    QCOMPARE(chain.filter.currentIndex(), 1);
+    QCOMPARE(chain.list.ItemCount(), 10);
+}
+
+void FileListTest::TypedMasksKeepTheNewestFirst() {
+    Chain chain(sample_->Path());
+    chain.filter.AllowTypedMasks();
+    for (int i = 0; i < FilterComboBox::MaxTypedMasks + 2; ++i) {
+        chain.filter.ApplyText(QStringLiteral("*.%1").arg(i));
+    }
+    QCOMPARE(chain.filter.count(), 4 + FilterComboBox::MaxTypedMasks);
+    QCOMPARE(chain.filter.TypedMasks().first(), QStringLiteral("*.11"));
+    QCOMPARE(chain.filter.TypedMasks().last(), QStringLiteral("*.2"));
+
+    chain.filter.ApplyText(QStringLiteral("*.5"));  // already kept: moves up, no repeat
+    QCOMPARE(chain.filter.TypedMasks().first(), QStringLiteral("*.5"));
+    QCOMPARE(chain.filter.TypedMasks().count(QStringLiteral("*.5")), 1);
+    QCOMPARE(chain.filter.currentText(), QStringLiteral("*.5"));
+
+    // Restored lists keep their order; the current one stays chosen.
+    chain.filter.SetTypedMasks({QStringLiteral("*.h"), QStringLiteral(" *.x ;"), QString()});
+    QCOMPARE(chain.filter.TypedMasks(),
+             (QStringList{QStringLiteral("*.5"), QStringLiteral("*.h"), QStringLiteral("*.x")}));
+    QCOMPARE(chain.filter.currentText(), QStringLiteral("*.5"));
+    QCOMPARE(chain.list.Mask(), QStringLiteral("*.5"));
+}
+
+void FileListTest::TypedMasksFallBackWhenTheDirectoryVanished() {
+    QTemporaryDir doomed;
+    const QByteArray path = QFile::encodeName(doomed.path());
+    QFile(doomed.filePath(QStringLiteral("kept.c"))).open(QIODevice::WriteOnly);
+    Chain chain(path);
+    chain.filter.AllowTypedMasks();
+    chain.filter.ApplyText(QStringLiteral("*.c"));
+    QVERIFY(doomed.remove());
+
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, chain.filter.ApplyText(QStringLiteral("*.h")));
+    QCOMPARE(chain.filter.currentText(), QStringLiteral("*.c"));
+    QCOMPARE(chain.filter.Mask(), QStringLiteral("*.c"));
+    QCOMPARE(chain.list.Mask(), QStringLiteral("*.c"));
     QCOMPARE(Names(chain.list), QList<QByteArray>{"kept.c"});
 }
 

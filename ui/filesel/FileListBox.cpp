@@ -6,6 +6,7 @@
 
 #include "search/JoinPath.h"
 #include "ui/common/DesignScale.h"
+#include "ui/filesel/Exclusions.h"
 #include "ui/filesel/FileIcons.h"
 #include "ui/filesel/FileMask.h"
 #include "ui/filesel/NativePath.h"
@@ -46,6 +47,20 @@ void FileListBox::SetMask(const QString& mask) {
     }
     const DirectoryContents contents = ReadDirectory(directory_);
     mask_ = mask;
+    Fill(contents.files);
+}
+
+QString FileListBox::Exclusions() const {
+    return exclusions_;
+}
+
+void FileListBox::SetExclusions(const QString& exclusions) {
+    if (directory_.isEmpty()) {
+        exclusions_ = exclusions;
+        return;
+    }
+    const DirectoryContents contents = ReadDirectory(directory_);
+    exclusions_ = exclusions;
     Fill(contents.files);
 }
 
@@ -147,10 +162,11 @@ bool FileListBox::IsProgramFile(const QByteArray& name) const {
 
 void FileListBox::Fill(const std::vector<DirectoryEntry>& files) {
     const FileMask mask(mask_);
+    const NameExclusions excluded(exclusions_);
     std::vector<NameListModel::Row> rows;
     rows.reserve(files.size());
     for (const DirectoryEntry& file : files) {
-        if (mask.Matches(file.shown)) {
+        if (mask.Matches(file.shown) && !excluded.ExcludesShown(file.shown)) {
             // The ending tells at once; the mode is read only for the rows shown.
             const int picture =
                 HasProgramEnding(file.name) ? int(Picture::Program) : NameListModel::PictureUnknown;

@@ -10,10 +10,10 @@
 
 class QMouseEvent;
 
-// The regular files of one directory whose names match the mask, in the order of
-// SortByName, each with a picture telling programs from other files. Every item keeps
-// its name's exact bytes; its text is only for showing. Items are numbered from 0 in the
-// order shown.
+// The regular files of one directory whose names match the mask and are not excluded, in
+// the order of SortByName, each with a picture telling programs from other files. Every
+// item keeps its name's exact bytes; its text is only for showing. Items are numbered
+// from 0 in the order shown.
 class FileListBox final : public QListView {
     Q_OBJECT
   public:
@@ -30,6 +30,10 @@ class FileListBox final : public QListView {
     QString Mask() const;
     // Reads the directory again with the new mask; throws like SetDirectory.
     void SetMask(const QString& mask);
+    // Names the list leaves out (Exclusions.h), whatever the mask; empty at first.
+    QString Exclusions() const;
+    // Reads the directory again with the new exclusions; throws like SetDirectory.
+    void SetExclusions(const QString& exclusions);
     // Reads the directory again, for files made or removed since; throws like SetDirectory.
     // The selected file stays selected if it is still listed.
     void Reread();
@@ -67,4 +71,5 @@ class FileListBox final : public QListView {
     mutable walk::Directory modeDirectory_;
     mutable bool closeScheduled_ = false;
     QString mask_ = QStringLiteral("*.*");
+    QString exclusions_;
 };

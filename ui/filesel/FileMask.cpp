@@ -1,6 +1,7 @@
 #include "ui/filesel/FileMask.h"
 
 #include <QChar>
+#include <QStringList>
 #include <QStringView>
 #include <algorithm>
 
@@ -85,6 +86,17 @@ bool FileMask::Matches(const QString& shownName) const {
         }
     }
     return false;
+}
+
+QString NormalizedMasks(const QString& typed) {
+    QStringList kept;
+    for (QStringView mask : QStringView(typed).split(u';')) {
+        const QString trimmed = mask.trimmed().toString();
+        if (!trimmed.isEmpty() && !kept.contains(trimmed, Qt::CaseInsensitive)) {
+            kept.append(trimmed);
+        }
+    }
+    return kept.join(u';');
 }
 
 bool MatchesMask(const QByteArray& name, const QString& masks) {

@@ -27,6 +27,11 @@ class FileMask {
     bool matchesAll_ = false;
 };
 
+// A typed list of masks as it is applied and kept: each mask trimmed, empty ones and
+// repeats (ignoring letter case) left out, joined by ';' in the order typed. Empty when
+// no mask is left, and then there is nothing to apply.
+QString NormalizedMasks(const QString& typed);
+
 // MatchesMask for a walk: the masks prepared once, each native name (the file system's
 // exact bytes) tested as the file list tests it.
 walk::FileFilter MaskFilter(const QString& masks);
