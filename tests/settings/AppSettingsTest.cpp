@@ -1,0 +1,297 @@
+// What the window remembers: every value written comes back, and a file that is broken
+// or edited by hand gives each bad value its default alone.
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "ui/settings/AppSettings.h"
+
+namespace {
+
+const QList<QRect> kOneScreen{QRect(0, 0, 1920, 1080)};
+
+// A scratch settings file, removed with the object.
+class ScratchFile {
+  public:
+    QString Path() const { return dir_.filePath(QStringLiteral("tivoza.conf")); }
+    void Write(const QByteArray& text) const {
+        QFile file(Path());
+        if (!file.open(QIODevice::WriteOnly)) {
+            qFatal("cannot write the scratch settings");
+        }
+        file.write(text);
+    }
+
+  private:
+    QTemporaryDir dir_;
+};
+
+void ExpectDefaults(const AppSettings& settings) {
+    QCOMPARE(settings.Placement(kOneScreen), std::nullopt);
+    QCOMPARE(settings.SplitterSizes(QStringLiteral("main"), 2), QList<int>{});
+    QCOMPARE(settings.ColumnWidths(), (QList<int>{0, 0, 0, 0}));
+    for (SearchOption option :
+         {SearchOption::Subfolders, SearchOption::IgnoreCase, SearchOption::AllEncodings,
+          SearchOption::SkipBinary, SearchOption::Preview}) {
+        QVERIFY(!settings.Option(option));
+    }
+    QCOMPARE(settings.Pattern(), PatternKind::Literal);
+    QCOMPARE(settings.Radius(), 10);
+    QVERIFY(settings.ClearsTable());
+    QCOMPARE(settings.Filter(), QStringLiteral("Todos"));
+    QCOMPARE(settings.TypedMasks(), QStringList{});
+    QCOMPARE(settings.Exclusions(), QString());
+    QCOMPARE(settings.RecentFolders(), QList<QByteArray>{});
+    QCOMPARE(settings.LastFolder(), QByteArray());
+    QCOMPARE(settings.EditorCommandText(), std::nullopt);
+    QCOMPARE(settings.SearchTexts(), QStringList{});
+}
+
+}  // namespace
+
+class AppSettingsTest final : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void StartsWithDefaults();
+    void EveryValueComesBack();
+    void RecentListsPutTheNewestFirstOnce();
+    void ResetBringsBackTheDefaults();
+    void BadValuesFallBackOneByOne();
+    void PlacementMustBeOnAScreen_data();
+    void PlacementMustBeOnAScreen();
+    void UnreadableFileGivesDefaults_data();
+    void UnreadableFileGivesDefaults();
+    void FileCanBeChosenFromTheEnvironment();
+};
+
+void AppSettingsTest::initTestCase() {
+    // Whatever a test does, the user's own configuration stays out of reach.
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void AppSettingsTest::StartsWithDefaults() {
+    const ScratchFile scratch;
+    const AppSettings settings(scratch.Path());
+    ExpectDefaults(settings);
+}
+
+void AppSettingsTest::EveryValueComesBack() {
+    const ScratchFile scratch;
+    const QByteArray notUtf8Folder = "/home/ana/a\xf1o, \"viejo\"";
+    const QString text = QStringLiteral("línea, \"citada\"; [x]\\y");
+    const WindowPlacement placement{QRect(100, 80, 1300, 850), true};
+    {
+        AppSettings settings(scratch.Path());
+        settings.SetPlacement(placement);
+        settings.SetSplitterSizes(QStringLiteral("main"), {200, 700});
+        settings.SetColumnWidths({300, 90, 600, 80});
+        settings.SetOption(SearchOption::Subfolders, true);
+        settings.SetOption(SearchOption::SkipBinary, true);
+        settings.SetPattern(PatternKind::HexBytes);
+        settings.SetRadius(37);
+        settings.SetClearsTable(false);
+        settings.SetFilter(QStringLiteral("*.c;*.h"));
+        settings.SetTypedMasks({QStringLiteral("*.c;*.h"), QStringLiteral("*.md")});
+        settings.SetExclusions(QStringLiteral(".git;node_modules;build*"));
+        settings.AddRecentFolder("/tmp");
+        settings.AddRecentFolder(notUtf8Folder);
+        settings.SetLastFolder(notUtf8Folder);
+        settings.SetEditorCommandText(QStringLiteral("'my editor' -l {línea} \"{archivo}\""));
+        settings.AddSearchText(QStringLiteral("hola"));
+        settings.AddSearchText(text);
+        QCOMPARE(settings.Sync(), QSettings::NoError);
+    }
+    const AppSettings settings(scratch.Path());
+    QCOMPARE(settings.Placement(kOneScreen), placement);
+    QCOMPARE(settings.SplitterSizes(QStringLiteral("main"), 2), (QList<int>{200, 700}));
+    QCOMPARE(settings.SplitterSizes(QStringLiteral("other"), 2), QList<int>{});
+    QCOMPARE(settings.ColumnWidths(), (QList<int>{300, 90, 600, 80}));
+    QVERIFY(settings.Option(SearchOption::Subfolders));
+    QVERIFY(!settings.Option(SearchOption::IgnoreCase));
+    QVERIFY(settings.Option(SearchOption::SkipBinary));
+    QCOMPARE(settings.Pattern(), PatternKind::HexBytes);
+    QCOMPARE(settings.Radius(), 37);
+    QVERIFY(!settings.ClearsTable());
+    QCOMPARE(settings.Filter(), QStringLiteral("*.c;*.h"));
+    QCOMPARE(settings.TypedMasks(), (QStringList{"*.c;*.h", "*.md"}));
+    QCOMPARE(settings.Exclusions(), QStringLiteral(".git;node_modules;build*"));
+    QCOMPARE(settings.RecentFolders(), (QList<QByteArray>{notUtf8Folder, "/tmp"}));
+    QCOMPARE(settings.LastFolder(), notUtf8Folder);
+    QCOMPARE(settings.EditorCommandText(), QStringLiteral("'my editor' -l {línea} \"{archivo}\""));
+    QCOMPARE(settings.SearchTexts(), (QStringList{text, "hola"}));
+
+    for (PatternKind kind : {PatternKind::Literal, PatternKind::Regex, PatternKind::HexBytes,
+                             PatternKind::WholeWords}) {
+        QCOMPARE(PatternKindNamed(PatternKindName(kind)), kind);
+    }
+}
+
+void AppSettingsTest::RecentListsPutTheNewestFirstOnce() {
+    const ScratchFile scratch;
+    AppSettings settings(scratch.Path());
+    for (int i = 0; i < AppSettings::MaxSearchTexts + 5; ++i) {
+        settings.AddSearchText(QString::number(i));
+        settings.AddRecentFolder("/f/" + QByteArray::number(i));
+    }
+    settings.AddSearchText(QStringLiteral("20"));
+    settings.AddSearchText(QString());
+    settings.AddSearchText(QString(AppSettings::MaxRememberedTextLength + 1, u'x'));
+    settings.AddRecentFolder("relative/path");
+    settings.AddRecentFolder("/f/22");
+
+    const QStringList texts = settings.SearchTexts();
+    QCOMPARE(texts.size(), AppSettings::MaxSearchTexts);
+    QCOMPARE(texts.first(), QStringLiteral("20"));
+    QCOMPARE(texts.count(QStringLiteral("20")), 1);
+    QCOMPARE(texts[1], QStringLiteral("24"));
+    QCOMPARE(texts.last(), QStringLiteral("5"));
+
+    const QList<QByteArray> folders = settings.RecentFolders();
+    QCOMPARE(folders.size(), AppSettings::MaxRecentFolders);
+    QCOMPARE(folders.first(), QByteArray("/f/22"));
+    QCOMPARE(folders.count("/f/22"), 1);
+    QCOMPARE(folders.last(), QByteArray("/f/15"));
+}
+
+void AppSettingsTest::ResetBringsBackTheDefaults() {
+    const ScratchFile scratch;
+    {
+        AppSettings settings(scratch.Path());
+        settings.SetRadius(20);
+        settings.SetOption(SearchOption::Preview, true);
+        settings.AddSearchText(QStringLiteral("hola"));
+        settings.SetEditorCommandText(QString());
+        settings.Reset();
+        QCOMPARE(settings.Sync(), QSettings::NoError);
+        ExpectDefaults(settings);
+    }
+    ExpectDefaults(AppSettings(scratch.Path()));
+}
+
+// A file edited by hand: each bad value falls back alone, the good ones stand.
+void AppSettingsTest::BadValuesFallBackOneByOne() {
+    const ScratchFile scratch;
+    scratch.Write(
+        "[window]\n"
+        "geometry=@Rect(5000 5000 800 600)\n"
+        "maximized=true\n"
+        "splitters\\main=200, -1\n"
+        "splitters\\lists=0, 0\n"
+        "splitters\\preview=300, 100, 50\n"
+        "splitters\\grid=400, 250\n"
+        "[results]\n"
+        "columns=250, -40, ancho, 0, 120\n"
+        "[options]\n"
+        "subfolders=quiz\xc3\xa1\n"
+        "ignoreCase=true\n"
+        "allEncodings=2\n"
+        "[search]\n"
+        "pattern=difuso\n"
+        "radius=99\n"
+        "clear=no\n"
+        "texts=hola, , adi\xc3\xb3s, hola\n"
+        "[files]\n"
+        "filter=\n"
+        "typedMasks=*.c, \" \", *.h\n"
+        "exclusions=.git\n"
+        "[folders]\n"
+        "recent\\count=4\n"
+        "recent\\0=@ByteArray(/ok)\n"
+        "recent\\1=@ByteArray(relative)\n"
+        "recent\\2=not bytes\n"
+        "recent\\3=@ByteArray(/ok)\n"
+        "last=@ByteArray(relative)\n"
+        "[editor]\n"
+        "command=code 'unclosed\n");
+    const AppSettings settings(scratch.Path());
+    QCOMPARE(settings.Placement(kOneScreen), std::nullopt);
+    QCOMPARE(settings.SplitterSizes(QStringLiteral("main"), 2), QList<int>{});
+    QCOMPARE(settings.SplitterSizes(QStringLiteral("lists"), 2), QList<int>{});
+    QCOMPARE(settings.SplitterSizes(QStringLiteral("preview"), 2), QList<int>{});
+    QCOMPARE(settings.SplitterSizes(QStringLiteral("grid"), 2), (QList<int>{400, 250}));
+    QCOMPARE(settings.ColumnWidths(), (QList<int>{250, 0, 0, 0}));
+    QVERIFY(!settings.Option(SearchOption::Subfolders));
+    QVERIFY(settings.Option(SearchOption::IgnoreCase));
+    QVERIFY(!settings.Option(SearchOption::AllEncodings));
+    QCOMPARE(settings.Pattern(), PatternKind::Literal);
+    QCOMPARE(settings.Radius(), 10);
+    QVERIFY(settings.ClearsTable());
+    QCOMPARE(settings.SearchTexts(), (QStringList{"hola", QStringLiteral("adiós")}));
+    QCOMPARE(settings.Filter(), QStringLiteral("Todos"));
+    QCOMPARE(settings.TypedMasks(), (QStringList{"*.c", "*.h"}));
+    QCOMPARE(settings.Exclusions(), QStringLiteral(".git"));
+    QCOMPARE(settings.RecentFolders(), QList<QByteArray>{"/ok"});
+    QCOMPARE(settings.LastFolder(), QByteArray());
+    QCOMPARE(settings.EditorCommandText(), std::nullopt);
+}
+
+void AppSettingsTest::PlacementMustBeOnAScreen_data() {
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("inside") << QRect(100, 100, 800, 600) << true;
+    QTest::newRow("the whole screen") << QRect(0, 0, 1920, 1080) << true;
+    QTest::newRow("across both screens") << QRect(1800, 100, 800, 600) << true;
+    QTest::newRow("hanging off the right") << QRect(3000, 100, 800, 600) << true;
+    QTest::newRow("hanging off the bottom") << QRect(100, 1000, 800, 600) << true;
+    QTest::newRow("on the second screen") << QRect(2000, 200, 800, 600) << true;
+    QTest::newRow("only a sliver on the right") << QRect(3180, 100, 800, 600) << false;
+    QTest::newRow("top edge above the screen") << QRect(100, -50, 800, 600) << false;
+    QTest::newRow("only a sliver at the bottom") << QRect(100, 1060, 800, 600) << false;
+    QTest::newRow("between the screens' heights") << QRect(2000, 1000, 400, 300) << false;
+    QTest::newRow("off every screen") << QRect(-3000, -3000, 800, 600) << false;
+    QTest::newRow("too small") << QRect(100, 100, 50, 600) << false;
+    QTest::newRow("negative size") << QRect(100, 100, -800, 600) << false;
+}
+
+void AppSettingsTest::PlacementMustBeOnAScreen() {
+    QFETCH(QRect, geometry);
+    QFETCH(bool, kept);
+    const QList<QRect> screens{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 960)};
+    const ScratchFile scratch;
+    AppSettings settings(scratch.Path());
+    settings.SetPlacement({geometry, false});
+    QCOMPARE(settings.Placement(screens).has_value(), kept);
+    QCOMPARE(settings.Placement({}), std::nullopt);  // no screen at all
+}
+
+void AppSettingsTest::UnreadableFileGivesDefaults_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("directory");
+    QTest::newRow("not text") << QByteArray("\x00\xff\xfe[\x01=\x02\n\x00[[=", 13) << false;
+    QTest::newRow("a folder where the file goes") << QByteArray() << true;
+}
+
+void AppSettingsTest::UnreadableFileGivesDefaults() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, directory);
+    const ScratchFile scratch;
+    if (directory) {
+        QVERIFY(QDir().mkpath(scratch.Path()));
+    } else {
+        scratch.Write(content);
+    }
+    AppSettings settings(scratch.Path());
+    ExpectDefaults(settings);
+    settings.SetRadius(20);  // kept for this run, whatever the file
+    QCOMPARE(settings.Radius(), 20);
+    if (directory) {
+        QCOMPARE(settings.Sync(), QSettings::AccessError);
+    }
+}
+
+void AppSettingsTest::FileCanBeChosenFromTheEnvironment() {
+    const ScratchFile scratch;
+    qputenv(AppSettings::FileVariable, QFile::encodeName(scratch.Path()));
+    QCOMPARE(AppSettings::DefaultFile(), scratch.Path());
+    qunsetenv(AppSettings::FileVariable);
+    // In test mode the user's folder is a scratch one too.
+    QVERIFY(AppSettings::DefaultFile().startsWith(
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)));
+    QVERIFY(AppSettings::DefaultFile().endsWith(QStringLiteral("/tivoza/tivoza.conf")));
+}
+
+QTEST_GUILESS_MAIN(AppSettingsTest)
+#include "AppSettingsTest.moc"
