@@ -1,0 +1,85 @@
+#pragma once
+// Line and column of matches, for the preview's line numbers and the quotes' tooltips.
+// Each file's line index (LineIndex.h) is kept while the file keeps its size and time, so
+// that every later question about the same file reads little. A question that would read
+// more than QuickBytes is answered on a worker thread, one at a time: the newest question
+// cancels the one before, and its answer arrives as a queued signal on the locator's
+// thread, so the window never waits for a count.
+
+#include <QByteArray>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "engine/Encoding.h"
+
+namespace preview {
+
+class FileLineIndex;
+
+struct LineColumn {
+    std::int64_t line = 0;    // 1-based
+    std::int64_t column = 0;  // 1-based, in characters of the match's encoding
+
+    bool operator==(const LineColumn&) const = default;
+};
+
+// "Línea L, columna C".
+QString LineColumnText(const LineColumn& where);
+
+class LineLocator final : public QObject {
+    Q_OBJECT
+  public:
+    // At most this much is read on the calling thread: a millisecond or so.
+    static constexpr std::int64_t QuickBytes = std::int64_t{1} << 20;
+    // Files whose index is kept; the one used longest ago goes first.
+    static constexpr std::size_t MaxFiles = 64;
+
+    explicit LineLocator(QObject* parent = nullptr);
+    // Stops a count under way and waits for it.
+    ~LineLocator() override;
+
+    // The place of the byte at 0-based `offset` of the file, when the kept index gets
+    // there reading at most QuickBytes; nothing otherwise, or when the file cannot be read.
+    std::optional<LineColumn> Quick(const QByteArray& path, std::int64_t offset,
+                                    engine::Encoding encoding);
+    // Counts on a worker thread and answers with Located or Failed, under the returned
+    // ticket, unless Cancel or another Locate comes first. Cancels the count before.
+    quint64 Locate(const QByteArray& path, std::int64_t offset, engine::Encoding encoding);
+    // Stops the count under way; its answer never comes.
+    void Cancel();
+    // Whether a count is under way.
+    bool Busy() const;
+
+  signals:
+    void Located(quint64 ticket, preview::LineColumn where);
+    // The file could not be read up to the offset.
+    void Failed(quint64 ticket);
+
+  private:
+    struct Entry;
+    std::shared_ptr<FileLineIndex> IndexFor(const QByteArray& path, engine::Encoding encoding,
+                                            std::int64_t size, std::int64_t modifiedNs);
+    std::optional<LineColumn> Find(const QByteArray& path, std::int64_t offset,
+                                   engine::Encoding encoding, std::int64_t budget,
+                                   const std::atomic<bool>* stop);
+    void Answer(quint64 ticket, std::optional<LineColumn> where);
+
+    std::mutex mutex_;          // guards entries_
+    std::list<Entry> entries_;  // most recently used first
+    QThreadPool pool_;
+    std::shared_ptr<std::atomic<bool>> stop_;
+    quint64 ticket_ = 0;
+    bool busy_ = false;
+};
+
+}  // namespace preview
+
+Q_DECLARE_METATYPE(preview::LineColumn)

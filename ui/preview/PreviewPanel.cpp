@@ -1,0 +1,103 @@
+#include "ui/preview/PreviewPanel.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "ui/preview/PreviewView.h"
+
+using preview::PreviewContent;
+
+PreviewPanel::PreviewPanel(preview::LineLocator* locator, QWidget* parent)
+    : QWidget(parent),
+      locator_(locator != nullptr ? locator : new preview::LineLocator(this)),
+      header_(new QLabel(this)),
+      view_(new PreviewView(this)) {
+    setObjectName(QStringLiteral("PreviewPanel"));
+    header_->setObjectName(QStringLiteral("PreviewHeader"));
+    header_->setTextFormat(Qt::PlainText);
+    // A long header must not widen the window.
+    header_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    view_->setObjectName(QStringLiteral("PreviewView"));
+    view_->setAccessibleName(QStringLiteral("Vista previa"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(header_);
+    layout->addWidget(view_, 1);
+    connect(locator_, &preview::LineLocator::Located, this, &PreviewPanel::Counted);
+    connect(locator_, &preview::LineLocator::Failed, this, [this](quint64 ticket) {
+        if (ticket == ticket_ && counting_) {
+            counting_ = false;
+            ShowHeader();
+        }
+    });
+}
+
+void PreviewPanel::ShowMatch(const preview::PreviewRequest& request) {
+    if (counting_) {
+        locator_->Cancel();
+        counting_ = false;
+    }
+    content_ = preview::BuildPreview(request);
+    encoding_ = request.encoding;
+    if (content_.kind == PreviewContent::Kind::Text &&
+        (content_.lineNumber == 0 || content_.column == 0)) {
+        if (const auto where = locator_->Quick(request.path, content_.offset, encoding_)) {
+            content_.lineNumber = where->line;
+            content_.column = where->column;
+        } else {
+            ticket_ = locator_->Locate(request.path, content_.offset, encoding_);
+            counting_ = true;
+        }
+    }
+    view_->Show(content_);
+    ShowHeader();
+}
+
+void PreviewPanel::Clear() {
+    if (counting_) {
+        locator_->Cancel();
+        counting_ = false;
+    }
+    content_ = PreviewContent{};
+    view_->Show(content_);
+    ShowHeader();
+}
+
+QString PreviewPanel::HeaderText() const {
+    return header_->text();
+}
+
+void PreviewPanel::ShowHeader() {
+    QStringList parts;
+    switch (content_.kind) {
+        case PreviewContent::Kind::Text:
+            if (content_.lineNumber > 0 && content_.column > 0) {
+                parts.append(preview::LineColumnText({content_.lineNumber, content_.column}));
+            } else if (counting_) {
+                parts.append(QStringLiteral("Contando las líneas..."));
+            }
+            parts.append(QString::fromLatin1(engine::EncodingName(encoding_)));
+            break;
+        case PreviewContent::Kind::Binary:
+            parts.append(QStringLiteral("Contenido binario"));
+            break;
+        case PreviewContent::Kind::Unreadable:
+            break;
+    }
+    if (!content_.notice.isEmpty()) {
+        parts.append(content_.notice);
+    }
+    header_->setText(parts.join(QStringLiteral(" · ")));
+}
+
+void PreviewPanel::Counted(quint64 ticket, preview::LineColumn where) {
+    if (ticket != ticket_ || !counting_) {
+        return;
+    }
+    counting_ = false;
+    content_.lineNumber = where.line;
+    content_.column = where.column;
+    view_->SetFirstLineNumber(content_.FirstLineNumber());
+    ShowHeader();
+    emit LineCounted();
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The panel that shows the selected match in its file: a line that says where the match
+// is (line and column, or that the lines are being counted), in which encoding, and
+// whether the file changed since the search; below it the lines or bytes around the
+// match (PreviewView). The text appears at once; a line number that takes counting
+// follows from the line locator when it is ready.
+
+#include <QWidget>
+
+#include "ui/preview/LineLocator.h"
+#include "ui/preview/PreviewContent.h"
+
+class QLabel;
+class PreviewView;
+
+class PreviewPanel final : public QWidget {
+    Q_OBJECT
+  public:
+    // The locator may be shared with the quotes' tooltips, so that both use one index
+    // per file; without one, the panel has its own.
+    explicit PreviewPanel(preview::LineLocator* locator = nullptr, QWidget* parent = nullptr);
+
+    // Reads around the match and shows it; a count the last match asked for is dropped.
+    void ShowMatch(const preview::PreviewRequest& request);
+    // Shows nothing, as when no match is selected.
+    void Clear();
+
+    const preview::PreviewContent& Content() const { return content_; }
+    // What the header line says.
+    QString HeaderText() const;
+    PreviewView* View() const { return view_; }
+    preview::LineLocator* Locator() const { return locator_; }
+
+  signals:
+    // The match's line and column arrived from a count on the worker thread.
+    void LineCounted();
+
+  private:
+    void ShowHeader();
+    void Counted(quint64 ticket, preview::LineColumn where);
+
+    preview::LineLocator* locator_;
+    QLabel* header_;
+    PreviewView* view_;
+    preview::PreviewContent content_;
+    engine::Encoding encoding_ = engine::Encoding::Utf8;
+    quint64 ticket_ = 0;
+    bool counting_ = false;
+};
