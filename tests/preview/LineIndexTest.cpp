@@ -77,6 +77,7 @@ class LineIndexTest final : public QObject {
     void LocatorAnswersAtOnceOrFromAWorker();
     void LocatorForgetsAChangedFile();
     void CancelledCountNeverAnswers();
+    void PrefetchReadiesQuickBesideACount();
 };
 
 void LineIndexTest::CountsTheBreaksOfEachKind_data() {
@@ -273,6 +274,26 @@ void LineIndexTest::CancelledCountNeverAnswers() {
 
     locator.Locate(path, bytes.size() + 10, engine::Encoding::Utf8);  // past the end
     QVERIFY(failed.wait(10000));
+}
+
+void LineIndexTest::PrefetchReadiesQuickBesideACount() {
+    const PreviewFiles files;
+    const QByteArray bytes = VariedLines();
+    const QByteArray shown = files.Write(QStringLiteral("shown.txt"), bytes);
+    const QByteArray hovered = files.Write(QStringLiteral("hovered.txt"), bytes);
+    preview::LineLocator locator;
+    QSignalSpy located(&locator, &preview::LineLocator::Located);
+    QSignalSpy prefetched(&locator, &preview::LineLocator::Prefetched);
+    const qint64 deep = bytes.size() - 5;
+    QCOMPARE(locator.Quick(hovered, deep, engine::Encoding::Utf8), std::nullopt);
+
+    locator.Locate(shown, deep, engine::Encoding::Utf8);
+    locator.Prefetch(hovered, deep, engine::Encoding::Utf8);
+    QVERIFY(prefetched.wait(10000));
+    QVERIFY(located.size() == 1 || located.wait(10000));
+    const LinePlace plain = PlainPlace(bytes, deep, 1);
+    QCOMPARE(locator.Quick(hovered, deep, engine::Encoding::Utf8),
+             (LineColumn{plain.line, deep - plain.lineStart + 1}));
 }
 
 int RunLineIndexTests(int argc, char** argv) {

@@ -21,11 +21,14 @@ struct LineLocator::Entry {
 
 LineLocator::LineLocator(QObject* parent) : QObject(parent) {
     qRegisterMetaType<LineColumn>();
-    pool_.setMaxThreadCount(1);
+    pool_.setMaxThreadCount(2);  // one for Locate, one for Prefetch
 }
 
 LineLocator::~LineLocator() {
     Cancel();
+    if (prefetchStop_) {
+        prefetchStop_->store(true);
+    }
     pool_.waitForDone();
 }
 
@@ -113,6 +116,19 @@ void LineLocator::Cancel() {
     }
     ++ticket_;  // an answer already on its way is dropped
     busy_ = false;
+}
+
+void LineLocator::Prefetch(const QByteArray& path, std::int64_t offset, engine::Encoding encoding) {
+    if (prefetchStop_) {
+        prefetchStop_->store(true);
+    }
+    prefetchStop_ = std::make_shared<std::atomic<bool>>(false);
+    pool_.start([this, stop = prefetchStop_, path, offset, encoding] {
+        if (Find(path, offset, encoding, -1, stop.get()) && !stop->load()) {
+            QMetaObject::invokeMethod(
+                this, [this] { emit Prefetched(); }, Qt::QueuedConnection);
+        }
+    });
 }
 
 bool LineLocator::Busy() const {

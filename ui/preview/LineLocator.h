@@ -2,9 +2,10 @@
 // Line and column of matches, for the preview's line numbers and the quotes' tooltips.
 // Each file's line index (LineIndex.h) is kept while the file keeps its size and time, so
 // that every later question about the same file reads little. A question that would read
-// more than QuickBytes is answered on a worker thread, one at a time: the newest question
-// cancels the one before, and its answer arrives as a queued signal on the locator's
-// thread, so the window never waits for a count.
+// more than QuickBytes is answered on a worker thread: the newest question cancels the
+// one before, and its answer arrives as a queued signal on the locator's thread, so the
+// window never waits for a count. A tooltip asks Quick, and where that cannot answer yet
+// has the file counted by Prefetch, beside the preview's count, for the next time.
 
 #include <QByteArray>
 #include <QMetaType>
@@ -55,6 +56,10 @@ class LineLocator final : public QObject {
     quint64 Locate(const QByteArray& path, std::int64_t offset, engine::Encoding encoding);
     // Stops the count under way; its answer never comes.
     void Cancel();
+    // Counts on a worker thread so that Quick answers for this offset afterwards, and says
+    // so with Prefetched. The newest prefetch cancels the one before; it never cancels
+    // a Locate, nor waits for one.
+    void Prefetch(const QByteArray& path, std::int64_t offset, engine::Encoding encoding);
     // Whether a count is under way.
     bool Busy() const;
 
@@ -62,6 +67,8 @@ class LineLocator final : public QObject {
     void Located(quint64 ticket, preview::LineColumn where);
     // The file could not be read up to the offset.
     void Failed(quint64 ticket);
+    // A prefetched place can now be found at once.
+    void Prefetched();
 
   private:
     struct Entry;
@@ -76,6 +83,7 @@ class LineLocator final : public QObject {
     std::list<Entry> entries_;  // most recently used first
     QThreadPool pool_;
     std::shared_ptr<std::atomic<bool>> stop_;
+    std::shared_ptr<std::atomic<bool>> prefetchStop_;
     quint64 ticket_ = 0;
     bool busy_ = false;
 };
