@@ -102,8 +102,9 @@ quint64 LineLocator::Locate(const QByteArray& path, std::int64_t offset,
     pool_.start([this, ticket, stop = stop_, path, offset, encoding] {
         const std::optional<LineColumn> where = Find(path, offset, encoding, -1, stop.get());
         if (!stop->load()) {
-            QMetaObject::invokeMethod(
-                this, [this, ticket, where] { Answer(ticket, where); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, "Answer", Qt::QueuedConnection, Q_ARG(quint64, ticket),
+                                      Q_ARG(bool, where.has_value()),
+                                      Q_ARG(preview::LineColumn, where.value_or(LineColumn{})));
         }
     });
     return ticket;
@@ -125,8 +126,7 @@ void LineLocator::Prefetch(const QByteArray& path, std::int64_t offset, engine::
     prefetchStop_ = std::make_shared<std::atomic<bool>>(false);
     pool_.start([this, stop = prefetchStop_, path, offset, encoding] {
         if (Find(path, offset, encoding, -1, stop.get()) && !stop->load()) {
-            QMetaObject::invokeMethod(
-                this, [this] { emit Prefetched(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, "Prefetched", Qt::QueuedConnection);
         }
     });
 }
@@ -135,14 +135,14 @@ bool LineLocator::Busy() const {
     return busy_;
 }
 
-void LineLocator::Answer(quint64 ticket, std::optional<LineColumn> where) {
+void LineLocator::Answer(quint64 ticket, bool found, preview::LineColumn where) {
     if (ticket != ticket_) {
         return;
     }
     busy_ = false;
     stop_.reset();
-    if (where) {
-        emit Located(ticket, *where);
+    if (found) {
+        emit Located(ticket, where);
     } else {
         emit Failed(ticket);
     }

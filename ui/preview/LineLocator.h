@@ -77,7 +77,9 @@ class LineLocator final : public QObject {
     std::optional<LineColumn> Find(const QByteArray& path, std::int64_t offset,
                                    engine::Encoding encoding, std::int64_t budget,
                                    const std::atomic<bool>* stop);
-    void Answer(quint64 ticket, std::optional<LineColumn> where);
+    // Called by name from the worker: a queued call by method index carries no functor
+    // whose last reference the worker could drop while this thread runs it.
+    Q_INVOKABLE void Answer(quint64 ticket, bool found, preview::LineColumn where);
 
     std::mutex mutex_;          // guards entries_
     std::list<Entry> entries_;  // most recently used first
