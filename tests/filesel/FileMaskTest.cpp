@@ -48,6 +48,9 @@ void FileMaskTest::Matches_data() {
     row("any extension, none present", "read", "read.*", true);
     row("any extension, present", "read.me", "read.*", true);
     row("any extension, other stem", "ready", "read.*", false);
+    row("a control character is one character", "tab\tname.txt", "tab?name.*", true);
+    row("a long name", QByteArray(300, 'A') + ".TXT", "*a.txt", true);
+    row("a long name, no match", QByteArray(300, 'A') + ".TXT", "*b.txt", false);
     row("empty mask list", "a.txt", "", false);
     row("only separators", "a.txt", ";;", false);
 }

@@ -1,24 +1,15 @@
 #include "ui/filesel/Exclusions.h"
 
-#include "ui/filesel/NativeName.h"
-
-namespace {
-
-QByteArray View(const std::string& name) {
-    return QByteArray::fromRawData(name.data(), qsizetype(name.size()));
-}
-
-}  // namespace
-
 NameExclusions::NameExclusions(const QString& list)
     : list_(list), mask_(list), empty_(NormalizedMasks(list).isEmpty()) {}
 
 bool NameExclusions::Excludes(const QByteArray& nativeName) const {
-    return !empty_ && mask_.Matches(ShownName(nativeName));
+    return !empty_ &&
+           mask_.MatchesNative(std::string_view(nativeName.constData(), nativeName.size()));
 }
 
 bool NameExclusions::Excludes(const std::string& nativeName) const {
-    return Excludes(View(nativeName));
+    return !empty_ && mask_.MatchesNative(nativeName);
 }
 
 bool NameExclusions::ExcludesShown(const QString& shownName) const {
@@ -36,9 +27,7 @@ walk::FileFilter MaskAndExclusionFilter(const QString& masks, const QString& exc
     if (excluded.IsEmpty()) {
         return MaskFilter(masks);
     }
-    // One shown text per name serves both tests.
     return [mask = FileMask(masks), excluded](const std::string& name) {
-        const QString shown = ShownName(View(name));
-        return (mask.MatchesAll() || mask.Matches(shown)) && !excluded.ExcludesShown(shown);
+        return mask.MatchesNative(name) && !excluded.Excludes(name);
     };
 }

@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "walk/TreeWalk.h"
@@ -18,12 +20,17 @@ class FileMask {
     explicit FileMask(const QString& masks);
     // The name as PathDisplayText shows it.
     bool Matches(const QString& shownName) const;
+    // The name as the file system spells it, tested as its shown text would be.
+    bool MatchesNative(std::string_view nativeName) const;
     // Whether every name matches, so that none needs to be looked at.
     bool MatchesAll() const { return matchesAll_; }
 
   private:
     using Text = QList<uint>;  // code points, case-folded
     std::vector<Text> masks_;
+    // The same masks as bytes, when every one is printable ASCII (asciiOnly_).
+    std::vector<std::string> asciiMasks_;
+    bool asciiOnly_ = false;
     bool matchesAll_ = false;
 };
 
