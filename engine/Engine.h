@@ -12,9 +12,12 @@
 // BuildQuote after each MatchRest that returned true) until FindFirstChar
 // returns false, then CloseScanFile.
 //
-// The text is looked for in one or more forms (Forms.h): its own bytes, and
-// with the options its other case and other encodings. Matches are leftmost
-// first, then longest, and never overlap, in byte order across all forms.
+// The search text is one of three kinds of pattern. Literal text is looked
+// for in one or more forms (Forms.h): its own bytes, and with the options its
+// other case and other encodings. A byte sequence is one form of exact bytes
+// and wildcards. A regular expression is matched by PCRE2 against each
+// encoding's view of the file (RegexScan.h). Matches are leftmost first, then
+// longest, and never overlap, in byte order across all forms and views.
 
 #include <cstdint>
 #include <string>
@@ -29,25 +32,46 @@ namespace engine {
 inline constexpr std::int64_t BlockSize = 262144;
 // One quote read covers the largest radius.
 inline constexpr std::int64_t QuoteReadSize = 50;
+// A quote shows at most this many bytes of its match between the brackets;
+// a longer match shows its beginning, cut where a character ends.
+inline constexpr std::int64_t QuoteMatchBytes = 1024;
 
-// How the text may appear besides its own bytes. With both off it is
-// searched exactly, case-sensitively, as UTF-8 bytes.
+// What the search text is.
+enum class PatternKind : std::uint8_t {
+    Literal,  // the text itself
+    Regex,    // a PCRE2 regular expression (Regex.h)
+    Bytes,    // hexadecimal byte values, "??" for any byte (HexBytes.h)
+};
+
+// How the text is read and where it may match. With every option off it is
+// literal text searched exactly, case-sensitively, as UTF-8 bytes.
 struct PatternOptions {
-    // ASCII letters and the Latin-1 letters U+00C0-U+00DE / U+00E0-U+00FE
-    // (not U+00D7 and U+00F7) also match their other case, in every form.
+    // Literal text: ASCII letters and the Latin-1 letters U+00C0-U+00DE /
+    // U+00E0-U+00FE (not U+00D7 and U+00F7) also match their other case, in
+    // every form. A regular expression is caseless with Unicode folding.
     bool ignoreCase = false;
     // The text is also looked for as Windows-1252, UTF-16LE and UTF-16BE,
-    // where those encodings can write it.
+    // where those encodings can write it; a regular expression also matches
+    // the file's bytes read in those encodings.
     bool allEncodings = false;
+    PatternKind kind = PatternKind::Literal;
+    // Only matches with no word character (a Unicode letter or digit, or
+    // '_') just before or just after them, read in the match's encoding.
+    bool wholeWords = false;
 
     bool operator==(const PatternOptions&) const = default;
 };
+// The options a pattern of that kind actually uses: byte sequences ignore
+// case, encodings and words.
+PatternOptions EffectiveOptions(PatternOptions options);
 
 // The search text as raw bytes; must not change while a file is scanned.
 extern thread_local std::string Pattern;
 extern thread_local std::int64_t PatLen;
-// Sets Pattern and PatLen together, and the forms the text is looked for in.
-void SetPattern(std::string_view utf8Text, PatternOptions options = {});
+// Sets Pattern and PatLen together, and what the text is looked for as.
+// False when the text is not a valid pattern of its kind (PatternCheck.h
+// says why); such a pattern finds nothing.
+bool SetPattern(std::string_view utf8Text, PatternOptions options = {});
 
 // Scan state, exposed for tests. BufPos and PatPos are 1-based; BufLen counts
 // the valid bytes of the buffer, which after a refill begin with the few
@@ -77,13 +101,17 @@ std::int64_t MatchPosition();
 std::int64_t MatchLength();
 // The form that matched: Utf8 when the options are off.
 Encoding MatchEncoding();
+// Whether part of the open file could not be searched: a regular expression
+// ran into PCRE2's limits at some position, and the scan went on after it.
+bool ScanIncomplete();
 // Size of the open file; throws std::system_error when it cannot be queried.
 std::int64_t ScanFileSize();
 // Where the match sits in a quote BuildQuote made: its "[" is the byte at
 // index `before`, its "]" the byte `after` bytes before the quote's end. Those
 // two bytes are the only brackets that mark the match: the context and the
 // match may hold bytes 0x5B and 0x5D too (inside UTF-16 characters, say).
-// `cut`: only the match's first bytes stand between the brackets.
+// `cut`: only the match's first bytes stand between the brackets (a match of
+// more than QuoteMatchBytes).
 struct QuoteShape {
     int before = 0;
     int after = 0;
@@ -101,9 +129,11 @@ std::string BuildQuote(std::int64_t Pos, int Radius);
 // Returns where the match sits in it (all zero for an empty quote).
 QuoteShape BuildQuote(std::int64_t Pos, int Radius, std::string& quote);
 
-// Called by FindFirstChar after each block it reads while skipping; returning
-// false ends the scan of this file as if it had reached its end. Lets the
-// caller keep a user interface alive during long runs without a hit.
+// Called by FindFirstChar after each block it reads while skipping, and while
+// a regular expression works through costly text, at least once in every few
+// PCRE2 calls; returning false ends the scan of this file as if it had reached
+// its end. Lets the caller keep a user interface alive and stop a search
+// during long runs without a hit.
 using BlockHook = bool (*)();
 extern thread_local BlockHook BetweenBlocks;
 

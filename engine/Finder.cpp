@@ -97,10 +97,14 @@ void Finder::Reset() {
 }
 
 void Finder::ChooseRarePositions() {
-    // A class is as common as its commonest byte.
-    const auto common = [this](std::int64_t i) {
+    // A class is as common as its commonest byte; a wildcard, more common
+    // than any byte, is chosen only when nothing else is left.
+    const auto common = [this](std::int64_t i) -> int {
         const auto value = static_cast<unsigned char>(needle_[static_cast<std::size_t>(i)]);
         const auto mask = static_cast<unsigned char>(masks_[static_cast<std::size_t>(i)]);
+        if (mask == 0xFF) {
+            return 256;
+        }
         if (value == 0 && zeroIsCommon_) {
             return Commonness[' '];
         }
@@ -119,8 +123,11 @@ void Finder::ChooseRarePositions() {
         if (i == rare_) {
             continue;
         }
-        const bool differs = needle_[i] != needle_[rare_];
-        const bool bestDiffers = needle_[second_] != needle_[rare_];
+        const auto differsFromRare = [this](std::int64_t k) {
+            return masks_[k] != '\xFF' && needle_[k] != needle_[rare_];
+        };
+        const bool differs = differsFromRare(i);
+        const bool bestDiffers = differsFromRare(second_);
         if ((differs && !bestDiffers) || (differs == bestDiffers && common(i) < common(second_))) {
             second_ = i;
         }

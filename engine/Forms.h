@@ -1,8 +1,9 @@
 #pragma once
 // The byte sequences a search text may take in a file: its forms. A form is
-// a sequence of byte classes; a class holds one byte value, or two that
-// differ only in bit 0x20 (a letter and its other case), so that byte b
-// matches position i when (b | masks[i]) == values[i].
+// a sequence of byte classes; a class holds one byte value, two that differ
+// only in bit 0x20 (a letter and its other case), or every byte (mask and
+// value 0xFF, a wildcard of a byte sequence), so that byte b matches
+// position i when (b | masks[i]) == values[i].
 
 #include <cstdint>
 #include <string>
@@ -17,7 +18,7 @@ namespace engine {
 struct Form {
     Encoding encoding = Encoding::Utf8;
     std::string values;  // with the mask's bit set where the class holds two values
-    std::string masks;   // 0x00, or 0x20 where the other case matches too
+    std::string masks;   // 0x00, 0x20 where the other case matches too, 0xFF for any byte
     // UTF-16 text is written in two-byte units from the start of the file, so
     // its forms match only at even file offsets. Otherwise a UTF-16LE text
     // would also read as UTF-16BE one byte earlier ("\0a\0b" inside

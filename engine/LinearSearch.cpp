@@ -42,6 +42,9 @@ bool LinearSearch::ClassesAreLetters() const {
     std::array<int, 256> classOf;
     classOf.fill(None);
     for (std::size_t i = 0; i < values_.size(); ++i) {
+        if (masks_[i] == 0xFF) {
+            return false;  // a wildcard shares every byte with every class
+        }
         const int key = values_[i] << 8 | masks_[i];
         const ClassBytes fit = BytesOf(values_[i], masks_[i]);
         for (int k = 0; k < fit.count; ++k) {

@@ -6,8 +6,9 @@
 // and for Windows-1252, but not always elsewhere: with case ignored, 0x80 may
 // be "A0 or 80" after 0xC3 in UTF-8 yet only "80" in a later character, and
 // UTF-16's 'A' (0x41, either case) may sit beside the high byte 0x41 of another
-// code unit. Such needles use the bit-parallel Shift-And search, exact for any
-// classes, at ceil(length / 64) word operations per byte.
+// code unit, and a byte sequence's wildcard holds every byte. Such needles use
+// the bit-parallel Shift-And search, exact for any classes, at
+// ceil(length / 64) word operations per byte.
 
 #include <cstdint>
 #include <string>

@@ -32,6 +32,40 @@ Context ContextBytes(std::int64_t offset, std::int64_t count) {
     return {QuoteBuffer, got, true};
 }
 
+// How many of the match's first bytes the quote shows: all up to
+// QuoteMatchBytes, otherwise as many as end on a character's last byte in
+// the match's encoding, so that the quote cuts no character in two.
+std::int64_t ShownMatchBytes() {
+    const std::int64_t length = MatchLength();
+    if (length <= QuoteMatchBytes) {
+        return length;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(MatchBytes.data());
+    std::int64_t shown = QuoteMatchBytes;
+    switch (MatchEncoding()) {
+        case Encoding::Utf8:
+            // Back to a byte that starts a character: ASCII or a lead byte.
+            for (int back = 0; back < 3 && (bytes[shown] & 0xC0) == 0x80; ++back) {
+                --shown;
+            }
+            break;
+        case Encoding::Utf16LE:
+        case Encoding::Utf16BE: {
+            shown -= shown % 2;
+            // Not between a high surrogate and its low one.
+            const bool bigEndian = MatchEncoding() == Encoding::Utf16BE;
+            const unsigned char high = bytes[shown - (bigEndian ? 2 : 1)];
+            if (high >= 0xD8 && high <= 0xDB) {
+                shown -= 2;
+            }
+            break;
+        }
+        case Encoding::Windows1252:
+            break;
+    }
+    return shown;
+}
+
 void Append(std::string& text, const Context& context) {
     text.append(reinterpret_cast<const char*>(context.bytes),
                 static_cast<std::size_t>(context.count));
@@ -58,23 +92,27 @@ QuoteShape BuildQuote(std::int64_t Pos, int Radius, std::string& quote) {
     if (!before.ok) {
         return {};
     }
-    quote.reserve(static_cast<std::size_t>(2 * radius) + MatchBytes.size() + 2);
+    const std::int64_t shown = ShownMatchBytes();
+    quote.reserve(static_cast<std::size_t>(2 * radius + shown + 2));
     Append(quote, before);
     quote += '[';
-    quote += MatchBytes;  // the file's bytes: another case or encoding than the text's
+    // The file's bytes: another case or encoding than the text's.
+    quote.append(MatchBytes, 0, static_cast<std::size_t>(shown));
     quote += ']';
 
     // The file's end is where the reads stop, not its reported size: /proc
     // files report 0 and still have content, and a file may grow or shrink
     // while it is scanned.
-    const std::int64_t afterAt = matchAt + static_cast<std::int64_t>(MatchBytes.size());
+    const std::int64_t afterAt = matchAt + MatchLength();
     const Context after = ContextBytes(afterAt, radius);
     if (!after.ok) {
         quote.clear();
         return {};
     }
     Append(quote, after);
-    return {.before = static_cast<int>(before.count), .after = static_cast<int>(after.count)};
+    return {.before = static_cast<int>(before.count),
+            .after = static_cast<int>(after.count),
+            .cut = shown < MatchLength()};
 }
 
 }  // namespace engine

@@ -8,8 +8,9 @@ set -euo pipefail
 
 packages=(
   cmake g++ ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libpcre2-dev
   libgtest-dev libbenchmark-dev
+  pcre2-utils  # pcre2grep: the tests compare regular expression matches with it
   fonts-dejavu-core fonts-liberation fonts-symbola
 )
 for option in "$@"; do

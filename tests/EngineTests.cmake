@@ -10,8 +10,14 @@ add_executable(engine_tests
   ${CMAKE_CURRENT_LIST_DIR}/engine/FormsTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine/OptionsScanTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine/BinaryContentTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/engine/RegexModel.h
+  ${CMAKE_CURRENT_LIST_DIR}/engine/RegexModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/engine/RegexScanTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/engine/PatternTests.cpp
 )
-target_link_libraries(engine_tests PRIVATE tivoza_engine GTest::gtest_main)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+target_link_libraries(engine_tests PRIVATE tivoza_engine PkgConfig::PCRE2 GTest::gtest_main)
 gtest_discover_tests(engine_tests TEST_PREFIX "engine." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
 # The probe's output, escaping included.

@@ -13,6 +13,7 @@
 #include "Modes.h"
 #include "Output.h"
 #include "engine/Engine.h"
+#include "engine/PatternError.h"
 #include "engine/ScanState.h"
 #include "search/JoinPath.h"
 #include "ui/filesel/DirectoryReader.h"
@@ -46,7 +47,7 @@ class Searcher {
                 continue;
             }
             const std::int64_t position = engine::MatchPosition();
-            engine::BuildQuote(position, options_.radius, quote_);
+            const engine::QuoteShape shape = engine::BuildQuote(position, options_.radius, quote_);
             ++totals_.matches;
             if (!options_.quiet) {
                 if (!pathWritten) {  // only files with matches pay for their path
@@ -59,7 +60,7 @@ class Searcher {
                 out_.Char('\t');
                 out_.Number(position);
                 out_.Char('\t');
-                out_.Escaped(quote_);
+                WriteQuote(shape);
                 out_.Char('\n');
             }
         }
@@ -70,6 +71,20 @@ class Searcher {
     }
 
   private:
+    // A quote whose match was cut shows "\..." before its "]": no file byte
+    // prints so, since a backslash prints doubled.
+    void WriteQuote(engine::QuoteShape shape) {
+        if (!shape.cut) {
+            out_.Escaped(quote_);
+            return;
+        }
+        const std::string_view quote(quote_);
+        const std::size_t close = quote.size() - static_cast<std::size_t>(shape.after) - 1;
+        out_.Escaped(quote.substr(0, close));
+        out_.Raw("\\...");
+        out_.Escaped(quote.substr(close));
+    }
+
     const Options& options_;
     Totals& totals_;
     LineWriter out_{stdout};
@@ -118,17 +133,20 @@ void SearchTree(const std::string& dir, Searcher& searcher) {
 int RunEngineMode(const Arguments& arguments) {
     const auto options = ParseOptions(arguments, false);
     if (!options) {
-        std::fputs(
-            "usage: tivoza-probe --engine [--radius N] [--quiet] [--ignore-case] "
-            "[--all-encodings] [--subdirs] TEXT DIR\n",
-            stderr);
+        std::fprintf(stderr, "usage: tivoza-probe --engine [--radius N] [--quiet] %s TEXT DIR\n",
+                     PatternUsage);
+        return ExitUsage;
+    }
+    const engine::PatternOptions patternOptions = PatternOptionsOf(*options);
+    if (const auto fault = engine::CheckPattern(options->text, patternOptions)) {
+        std::fprintf(stderr, "%s\n", fault->c_str());
         return ExitUsage;
     }
     const auto started = std::chrono::steady_clock::now();
     Totals totals;
     {
         Searcher searcher(*options, totals);
-        engine::SetPattern(options->text, {options->ignoreCase, options->allEncodings});
+        engine::SetPattern(options->text, patternOptions);
         if (options->subdirs) {
             SearchTree(options->dir, searcher);
         } else {

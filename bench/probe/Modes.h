@@ -6,17 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
+
 namespace probe {
 
 using Arguments = std::vector<std::string>;
 
 // What the modes are asked: [--radius N] [--quiet] [--ignore-case]
-// [--all-encodings] [--subdirs] [--file NAME] [--stop-after MS] TEXT DIR.
+// [--all-encodings] [--regex | --hex] [--word] [--subdirs] [--file NAME]
+// [--stop-after MS] TEXT DIR.
 struct Options {
     int radius = 10;
     bool quiet = false;
     bool ignoreCase = false;
     bool allEncodings = false;
+    engine::PatternKind kind = engine::PatternKind::Literal;
+    bool wholeWords = false;
     bool subdirs = false;
     std::optional<std::string> file;  // only where the mode takes it
     int stopAfterMs = -1;             // presses "Detiene" this long after the start
@@ -27,13 +32,21 @@ struct Options {
 };
 // Nothing when the arguments are not of that form.
 std::optional<Options> ParseOptions(const Arguments& arguments, bool takesWindowOptions);
+// The options the engine is given.
+engine::PatternOptions PatternOptionsOf(const Options& options);
+// The pattern options as usage text.
+inline constexpr const char* PatternUsage =
+    "[--ignore-case] [--all-encodings] [--regex | --hex] [--word] [--subdirs]";
 
-// --engine [--radius N] [--quiet] [--ignore-case] [--all-encodings] [--subdirs] TEXT DIR
+// --engine [--radius N] [--quiet] PATTERN OPTIONS TEXT DIR. A text that is
+// not a valid pattern ends the probe with status 2 and the window's message
+// on standard error.
 int RunEngineMode(const Arguments& arguments);
 
-// [--radius N] [--quiet] [--ignore-case] [--all-encodings] [--subdirs]
-// [--file NAME] [--stop-after MS] TEXT DIR: the real window, offscreen, with
-// the options ticked in its Opciones menu.
+// [--radius N] [--quiet] PATTERN OPTIONS [--file NAME] [--stop-after MS]
+// TEXT DIR: the real window, offscreen, with the options ticked in its
+// Opciones menu. A text that is not a valid pattern prints no rows, then the
+// status line the window shows.
 int RunWindowMode(const Arguments& arguments);
 
 // Exit statuses shared by the modes.

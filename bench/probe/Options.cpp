@@ -37,6 +37,12 @@ std::optional<Options> ParseOptions(const Arguments& arguments, bool takesWindow
             options.ignoreCase = true;
         } else if (arg == "--all-encodings") {
             options.allEncodings = true;
+        } else if (arg == "--regex") {
+            options.kind = engine::PatternKind::Regex;
+        } else if (arg == "--hex") {
+            options.kind = engine::PatternKind::Bytes;
+        } else if (arg == "--word") {
+            options.wholeWords = true;
         } else if (arg == "--subdirs") {
             options.subdirs = true;
         } else if (arg == "--file" && hasValue && takesWindowOptions) {
@@ -58,6 +64,13 @@ std::optional<Options> ParseOptions(const Arguments& arguments, bool takesWindow
     options.text = arguments[i];
     options.dir = arguments[i + 1];
     return options;
+}
+
+engine::PatternOptions PatternOptionsOf(const Options& options) {
+    return {.ignoreCase = options.ignoreCase,
+            .allEncodings = options.allEncodings,
+            .kind = options.kind,
+            .wholeWords = options.wholeWords};
 }
 
 }  // namespace probe

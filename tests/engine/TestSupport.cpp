@@ -42,8 +42,10 @@ std::string TempDir::Write(const std::string& name, std::string_view bytes) cons
 
 namespace {
 
-// The shape names the quote's own brackets, around the whole match, and a
-// context of at most the radius on either side.
+// The shape names the quote's own brackets, around the whole match or, for a
+// match longer than QuoteMatchBytes, around its first bytes (cut at most a
+// character short of that), and a context of at most the radius on either
+// side.
 void ExpectBracketsWhereTheShapeSays(const std::string& quote, engine::QuoteShape shape,
                                      std::int64_t matchLength) {
     if (quote.empty()) {
@@ -53,10 +55,16 @@ void ExpectBracketsWhereTheShapeSays(const std::string& quote, engine::QuoteShap
     const auto size = static_cast<std::int64_t>(quote.size());
     ASSERT_GE(shape.before, 0);
     ASSERT_GE(shape.after, 0);
-    ASSERT_EQ(size, shape.before + 1 + matchLength + 1 + shape.after) << quote;
+    const std::int64_t shown = size - shape.before - shape.after - 2;
+    EXPECT_EQ(shape.cut, matchLength > engine::QuoteMatchBytes) << quote;
+    if (shape.cut) {
+        EXPECT_LE(shown, engine::QuoteMatchBytes);
+        EXPECT_GT(shown, engine::QuoteMatchBytes - 4);
+    } else {
+        ASSERT_EQ(shown, matchLength) << quote;
+    }
     EXPECT_EQ(quote[static_cast<std::size_t>(shape.before)], '[') << quote;
     EXPECT_EQ(quote[static_cast<std::size_t>(size - shape.after - 1)], ']') << quote;
-    EXPECT_FALSE(shape.cut);
 }
 
 Found Scan(const std::string& path, std::string_view pattern, engine::PatternOptions options,

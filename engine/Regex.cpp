@@ -1,0 +1,161 @@
+#include "engine/Regex.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace engine {
+
+namespace {
+
+constexpr std::uint32_t CompileOptions = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF |
+                                         PCRE2_MULTILINE | PCRE2_NEVER_BACKSLASH_C |
+                                         PCRE2_USE_OFFSET_LIMIT;
+
+// Spanish words for the faults people make most; the rest keep PCRE2's own.
+struct Reason {
+    int code;
+    const char* text;
+};
+constexpr Reason Reasons[] = {
+    {PCRE2_ERROR_MISSING_CLOSING_PARENTHESIS, "falta el ')' que cierra un grupo"},
+    {PCRE2_ERROR_UNMATCHED_CLOSING_PARENTHESIS, "un ')' no cierra ningún grupo"},
+    {PCRE2_ERROR_MISSING_SQUARE_BRACKET, "falta el ']' que cierra una clase"},
+    {PCRE2_ERROR_QUANTIFIER_INVALID, "el cuantificador no sigue a nada que se pueda repetir"},
+    {PCRE2_ERROR_QUANTIFIER_OUT_OF_ORDER, "los números de {} están en orden inverso"},
+    {PCRE2_ERROR_QUANTIFIER_TOO_BIG, "número demasiado grande en {}"},
+    {PCRE2_ERROR_END_BACKSLASH, "'\\' sin nada detrás"},
+    {PCRE2_ERROR_UNKNOWN_ESCAPE, "secuencia de escape desconocida"},
+    {PCRE2_ERROR_CLASS_RANGE_ORDER, "rango de la clase en orden inverso"},
+    {PCRE2_ERROR_CLASS_INVALID_RANGE, "rango de la clase no válido"},
+    {PCRE2_ERROR_BAD_SUBPATTERN_REFERENCE, "referencia a un grupo que no existe"},
+    {PCRE2_ERROR_LOOKBEHIND_NOT_FIXED_LENGTH, "la aserción hacia atrás no tiene longitud fija"},
+    {PCRE2_ERROR_UNKNOWN_POSIX_CLASS, "clase POSIX desconocida"},
+};
+
+std::string ReasonFor(int code) {
+    for (const Reason& reason : Reasons) {
+        if (reason.code == code) {
+            return reason.text;
+        }
+    }
+    std::array<PCRE2_UCHAR, 256> message{};
+    if (pcre2_get_error_message(code, message.data(), message.size()) < 0) {
+        return "error " + std::to_string(code);
+    }
+    return reinterpret_cast<const char*>(message.data());
+}
+
+struct CodeDeleter {
+    void operator()(pcre2_code* code) const { pcre2_code_free(code); }
+};
+using CodeHandle = std::unique_ptr<pcre2_code, CodeDeleter>;
+
+struct ContextDeleter {
+    void operator()(pcre2_compile_context* context) const { pcre2_compile_context_free(context); }
+};
+
+struct Compiled {
+    CodeHandle code;
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+};
+
+Compiled Compile(std::string_view text, std::uint32_t options) {
+    const std::unique_ptr<pcre2_compile_context, ContextDeleter> context(
+        pcre2_compile_context_create(nullptr));
+    if (context) {
+        pcre2_set_newline(context.get(), PCRE2_NEWLINE_ANYCRLF);
+    }
+    Compiled compiled;
+    compiled.code.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
+                                      options, &compiled.error, &compiled.offset, context.get()));
+    return compiled;
+}
+
+// The options a pattern may set only at its very start, "(*UTF)" or
+// "(*LIMIT_MATCH=1000)": they must stay in front of the whole-word wrapper.
+std::size_t LeadingVerbsLength(std::string_view text) {
+    std::size_t at = 0;
+    while (text.substr(at, 2) == "(*") {
+        std::size_t end = at + 2;
+        while (end < text.size() && (std::isupper(static_cast<unsigned char>(text[end])) ||
+                                     std::isdigit(static_cast<unsigned char>(text[end])) ||
+                                     text[end] == '_' || text[end] == '=')) {
+            ++end;
+        }
+        if (end >= text.size() || text[end] != ')') {
+            break;
+        }
+        at = end + 1;
+    }
+    return at;
+}
+
+// (?<!\w)(?:PATTERN)(?!\w), keeping any leading option verbs in front. \E
+// ends a \Q that the pattern left open; a line end, tried when that is not
+// enough, ends a comment of the extended syntax that ran to its end.
+Compiled CompileWholeWords(std::string_view text, std::uint32_t options) {
+    const std::size_t verbs = LeadingVerbsLength(text);
+    const std::string front = std::string(text.substr(0, verbs)) + "(?<!\\w)(?:";
+    for (const char* end : {"\\E)(?!\\w)", "\n\\E)(?!\\w)"}) {
+        Compiled compiled = Compile(front + std::string(text.substr(verbs)) + end, options);
+        if (compiled.code) {
+            return compiled;
+        }
+    }
+    return {};
+}
+
+std::uint32_t Info(const pcre2_code* code, std::uint32_t what) {
+    std::uint32_t value = 0;
+    pcre2_pattern_info(code, what, &value);
+    return value;
+}
+
+}  // namespace
+
+Regex::Regex(pcre2_real_code_8* code, bool jit, RegexPlan plan)
+    : code_(code), jit_(jit), plan_(std::move(plan)) {
+    const std::int64_t lookbehind = Info(code, PCRE2_INFO_MAXLOOKBEHIND);
+    // A lookbehind moves back at most that many characters of up to 4 bytes;
+    // nested ones may move further, which the factor 4 allows for.
+    contextBytes_ = std::clamp<std::int64_t>(16 * lookbehind + 64, 64, 65536);
+    const auto asciiUnit = [code](std::uint32_t type, std::uint32_t unit) {
+        return Info(code, type) == 1 && Info(code, unit) < 0x80;
+    };
+    needsAscii_ = plan_.needsAscii ||
+                  asciiUnit(PCRE2_INFO_FIRSTCODETYPE, PCRE2_INFO_FIRSTCODEUNIT) ||
+                  asciiUnit(PCRE2_INFO_LASTCODETYPE, PCRE2_INFO_LASTCODEUNIT);
+}
+
+Regex::~Regex() {
+    pcre2_code_free(code_);
+}
+
+CompiledRegex CompileRegex(std::string_view text, const PatternOptions& options) {
+    const std::uint32_t compileOptions = CompileOptions | (options.ignoreCase ? PCRE2_CASELESS : 0);
+    // The text alone first: its faults are reported at their place in it.
+    Compiled compiled = Compile(text, compileOptions);
+    if (!compiled.code) {
+        return {nullptr, PatternError{std::min<std::size_t>(compiled.offset, text.size()),
+                                      ReasonFor(compiled.error)}};
+    }
+    if (options.wholeWords) {
+        Compiled wrapped = CompileWholeWords(text, compileOptions);
+        if (!wrapped.code) {
+            return {nullptr, PatternError{text.size(), "no admite \"Palabras completas\""}};
+        }
+        compiled = std::move(wrapped);
+    }
+    const bool jit =
+        pcre2_jit_compile(compiled.code.get(), PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD) == 0;
+    RegexPlan plan = PlanRegex(text, options.ignoreCase);
+    return {std::make_shared<const Regex>(compiled.code.release(), jit, std::move(plan)),
+            std::nullopt};
+}
+
+}  // namespace engine
