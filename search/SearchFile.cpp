@@ -143,6 +143,9 @@ void Search(SearchWindow& window, const std::string& path, OpenFile openFile) {
     }
     engine::ReadBlock();
     ScanOpenFile(window);
+    if (engine::ScanIncomplete()) {
+        window.NotePartlySearched(path);
+    }
     if (!Current.shown && Current.count > 0) {
         ShowProgress();
     }

@@ -29,6 +29,9 @@ class SearchWindow {
                           engine::Encoding encoding) = 0;
     // Called once a file's first match is stored.
     virtual void CountFileFound() = 0;
+    // Called after a file of which part could not be searched: a regular
+    // expression ran into PCRE2's limits there and the search went on past it.
+    virtual void NotePartlySearched(const std::string& /*path*/) {}
     // Shows what was written so far and dispatches pending window events.
     virtual void ProcessMessages() = 0;
 };

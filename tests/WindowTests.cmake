@@ -4,7 +4,7 @@ find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
 add_library(window_test_support STATIC ui/WindowTestSupport.h ui/WindowTestSupport.cpp)
 target_link_libraries(window_test_support PUBLIC tivoza_ui Qt6::Test)
 
-foreach(name MainWindowTests SearchCommandTests SearchOptionsTests StartPathTests
+foreach(name MainWindowTests SearchCommandTests SearchOptionsTests PatternKindTests StartPathTests
              DesktopOpenerTests ResultsActionsTests LongPathTests)
   add_executable(${name} ui/${name}.cpp)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)

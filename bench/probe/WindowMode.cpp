@@ -13,6 +13,7 @@
 
 #include "Modes.h"
 #include "Output.h"
+#include "engine/PatternError.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
@@ -77,10 +78,10 @@ bool ExportTable(TForm1& form, const std::string& path) {
     return !failed;
 }
 
-void PrintTable(const TForm1& form) {
+void PrintTable(const TForm1& form, bool withRows) {
     const ResultsModel& model = *form.Results();
     LineWriter out(stdout);
-    for (qint64 row = 1; row < model.GridRowCount(); ++row) {
+    for (qint64 row = 1; withRows && row < model.GridRowCount(); ++row) {
         for (int col = 0; col < ResultsModel::kColumnCount; ++col) {
             if (col > 0) {
                 out.Char('\t');
@@ -113,6 +114,21 @@ int Search(const Options& options) {
     form.Ignoramaysculas1->setChecked(options.ignoreCase);
     form.Todaslascodificaciones1->setChecked(options.allEncodings);
     form.Incluyesubcarpetas1->setChecked(options.subdirs);
+    form.Palabrascompletas1->setChecked(options.wholeWords);
+    switch (options.kind) {
+        case engine::PatternKind::Literal:
+            form.Textoliteral1->setChecked(true);
+            break;
+        case engine::PatternKind::Regex:
+            form.Expresinregular1->setChecked(true);
+            break;
+        case engine::PatternKind::Bytes:
+            form.Bytesenhexadecimal1->setChecked(true);
+            break;
+    }
+    // A text that is not a valid pattern starts no search: the table keeps
+    // nothing to print, and the status line says why.
+    const bool valid = !engine::CheckPattern(options.text, PatternOptionsOf(options));
     QPushButton* button = form.Button1;
     if (options.file) {
         if (!form.FileListBox1->SelectName(QByteArray::fromStdString(*options.file))) {
@@ -148,7 +164,7 @@ int Search(const Options& options) {
         }
         std::printf("\n");
     } else {
-        PrintTable(form);
+        PrintTable(form, valid);
     }
     std::fflush(stdout);
     const bool exported = !options.exportPath || ExportTable(form, *options.exportPath);
@@ -162,10 +178,10 @@ int Search(const Options& options) {
 int RunWindowMode(const Arguments& arguments) {
     const auto options = ParseOptions(arguments, true);
     if (!options || options->radius < 10) {
-        std::fputs(
-            "usage: tivoza-probe [--radius 10..50] [--quiet] [--ignore-case] [--all-encodings] "
-            "[--subdirs] [--file NAME] [--stop-after MS] [--export PATH] TEXT DIR\n",
-            stderr);
+        std::fprintf(stderr,
+                     "usage: tivoza-probe [--radius 10..50] [--quiet] %s [--file NAME] "
+                     "[--stop-after MS] [--export PATH] TEXT DIR\n",
+                     PatternUsage);
         return ExitUsage;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

@@ -100,4 +100,29 @@ actual=$(QT_QPA_PLATFORM=offscreen "$probe" --quiet below "$dir" 2>/dev/null)
 [[ "$actual" =~ ^rows\ 1\ files\ 0\  ]] || fail "window without --subdirs" "rows 1 files 0 ..." "$actual"
 actual=$(QT_QPA_PLATFORM=offscreen "$probe" --subdirs --quiet below "$dir" 2>/dev/null)
 [[ "$actual" =~ ^rows\ 2\ files\ 1\  ]] || fail "window --subdirs" "rows 2 files 1 ..." "$actual"
+# The kinds of pattern in both modes: a regular expression with whole words,
+# a byte sequence with a wildcard; an invalid one ends the engine with status
+# 2 and its message, and shows the window's status line with no rows.
+kinds="$dir/kinds"
+mkdir "$kinds"
+printf 'el a\361o 2024, a\361oso 99\n' >"$kinds/k.txt"
+expected="$kinds/k.txt	8	el a\\xf1o [2024], a\\xf1oso 99"
+actual=$("$probe" --engine --regex --word '\d+' "$kinds" | head -n 1)
+[[ "$actual" == "$expected" ]] || fail "engine regular expression" "$expected" "$actual"
+actual=$("$probe" --engine --quiet --regex --word '\d+' "$kinds")
+[[ "$actual" =~ ^matches\ 2\ files\ 1\  ]] || fail "engine quiet regular expression" "matches 2 files 1 ..." "$actual"
+expected="$kinds/k.txt	4	el [a\\xf1o] 2024, a\\xf1o"
+actual=$("$probe" --engine --hex --ignore-case '61 ?? 6F' "$kinds" | head -n 1)
+[[ "$actual" == "$expected" ]] || fail "engine byte sequence" "$expected" "$actual"
+actual=$(QT_QPA_PLATFORM=offscreen "$probe" --regex --word '\d+' "$kinds" 2>/dev/null | tail -n 1)
+[[ "$actual" == "status	Archivos encontrados: 1" ]] || fail "window regular expression" "status	Archivos encontrados: 1" "$actual"
+actual=$(QT_QPA_PLATFORM=offscreen "$probe" --hex '61 ?? 6F' "$kinds" 2>/dev/null | head -n 1)
+[[ "$actual" == "$expected	22" ]] || fail "window byte sequence" "$expected	22" "$actual"
+status=0
+message=$("$probe" --engine --regex 'a(b' "$kinds" 2>&1 >/dev/null) || status=$?
+[[ $status -eq 2 && "$message" == "Expresión regular no válida: al final, falta el ')' que cierra un grupo" ]] ||
+    fail "engine invalid pattern" "status 2 and the message" "status $status: $message"
+actual=$(QT_QPA_PLATFORM=offscreen "$probe" --hex '6' "$kinds" 2>/dev/null)
+expected="status	Bytes no v\\xc3\\xa1lidos: en la posici\\xc3\\xb3n 1, n\\xc3\\xbamero impar de d\\xc3\\xadgitos"
+[[ "$actual" == "$expected" ]] || fail "window invalid pattern" "$expected" "$actual"
 echo "probe output as expected"

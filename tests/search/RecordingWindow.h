@@ -51,6 +51,7 @@ class RecordingWindow final : public search::SearchWindow {
         return true;
     }
     void CountFileFound() override { calls.push_back("found"); }
+    void NotePartlySearched(const std::string& path) override { calls.push_back("partly " + path); }
     void ProcessMessages() override {
         calls.push_back("dispatch");
         if (++dispatches == stopAfterDispatches) {

@@ -224,3 +224,21 @@ TEST_F(SearchFileTest, AnEscapingExceptionClosesTheFile) {
 }
 
 }  // namespace
+
+// A file of which a regular expression could not search every position is
+// named to the window once its search ends, after its rows; a file searched
+// whole is not.
+TEST_F(SearchFileTest, NamesAFileThatCouldNotBeSearchedWhole) {
+    const std::string runaway = Write("a.txt", std::string(2000, 'a') + "\naab");
+    const std::string calm = Write("b.txt", "aab");
+    search::DispatchInterval = Never;
+    RecordingWindow window;
+    window.text = "(a+)+b";
+    window.options.kind = engine::PatternKind::Regex;
+    search::SearchFile(window, runaway);
+    search::SearchFile(window, calm);
+    EXPECT_EQ(window.RowCalls(),
+              (std::vector<std::string>{"block " + runaway + " 2004", "match 2002 aaaaaaaaa\n[aab]",
+                                        "found", "partly " + runaway, "block " + calm + " 3",
+                                        "match 1 [aab]", "found"}));
+}

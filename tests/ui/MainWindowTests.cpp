@@ -110,19 +110,37 @@ void MainWindowTests::startsIdleWithEveryComponentNamed() {
     const QList<QAction*> bar{w.Programa1->menuAction(), w.Opciones1->menuAction(), w.Acercade1};
     QCOMPARE(w.MainMenu1->actions(), bar);
     QCOMPARE(w.Opciones1->title(), QString("Opciones"));
-    const std::pair<QAction*, QString> options[] = {
-        {w.Incluyesubcarpetas1, "Incluye subcarpetas"},
-        {w.Ignoramaysculas1, "Ignora mayúsculas"},
-        {w.Todaslascodificaciones1, "Todas las codificaciones"},
+    // The kinds of pattern, literal text checked; a separator; the options,
+    // all off. Each item is named after its caption.
+    struct Item {
+        QAction* action;
+        QString text;
+        const char* name;
+        bool checked;
     };
-    QCOMPARE(w.Opciones1->actions().size(), qsizetype(std::size(options)));
-    for (std::size_t i = 0; i < std::size(options); ++i) {
-        QAction* option = options[i].first;
-        QCOMPARE(w.Opciones1->actions()[qsizetype(i)], option);
-        QCOMPARE(option->text(), options[i].second);
-        QVERIFY(option->isCheckable());
-        QVERIFY(!option->isChecked());
-        QVERIFY(option->isEnabled());
+    const Item items[] = {
+        {w.Textoliteral1, "Texto &literal", "Textoliteral1", true},
+        {w.Expresinregular1, "&Expresión regular", "Expresinregular1", false},
+        {w.Bytesenhexadecimal1, "&Bytes en hexadecimal", "Bytesenhexadecimal1", false},
+        {nullptr, QString(), "", false},
+        {w.Incluyesubcarpetas1, "Incluye subcarpetas", "Incluyesubcarpetas1", false},
+        {w.Ignoramaysculas1, "Ignora mayúsculas", "Ignoramaysculas1", false},
+        {w.Palabrascompletas1, "&Palabras completas", "Palabrascompletas1", false},
+        {w.Todaslascodificaciones1, "Todas las codificaciones", "Todaslascodificaciones1", false},
+    };
+    QCOMPARE(w.Opciones1->actions().size(), qsizetype(std::size(items)));
+    for (std::size_t i = 0; i < std::size(items); ++i) {
+        QAction* action = w.Opciones1->actions()[qsizetype(i)];
+        if (items[i].action == nullptr) {
+            QVERIFY(action->isSeparator());
+            continue;
+        }
+        QCOMPARE(action, items[i].action);
+        QCOMPARE(action->text(), items[i].text);
+        QCOMPARE(action->objectName(), QString(items[i].name));
+        QVERIFY(action->isCheckable());
+        QCOMPARE(action->isChecked(), items[i].checked);
+        QVERIFY(action->isEnabled());
     }
 
     const ResultsModel& model = *w.Results();
@@ -144,7 +162,8 @@ void MainWindowTests::hintsAreThoseOfTheWindow() {
     WindowFixture f;
     TForm1& w = *f.form;
     const std::pair<QWidget*, QString> hints[] = {
-        {w.Edit1, "Establece el texto a buscar"},
+        {w.Edit1,
+         "Establece el texto a buscar: texto literal\nEjemplos: hola · año 2024 · C:\\Windows"},
         {w.DirectoryListBox1, "Presione doble para seleccionar el directorio"},
         {w.Button1, "Busca en los archivos mostrados"},
         {w.FileListBox1, "Presione doble para abrir el archivo"},

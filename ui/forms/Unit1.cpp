@@ -3,6 +3,7 @@
 #include "ui/forms/Unit1.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -188,12 +189,31 @@ void TForm1::CreateMenu() {
     Cierra1->setObjectName("Cierra1");
     Opciones1 = MainMenu1->addMenu("Opciones");
     Opciones1->setObjectName("Opciones1");
+    const std::pair<QAction**, const char*> kinds[] = {
+        {&Textoliteral1, "Textoliteral1"},
+        {&Expresinregular1, "Expresinregular1"},
+        {&Bytesenhexadecimal1, "Bytesenhexadecimal1"},
+    };
+    const QString kindCaptions[] = {"Texto &literal", "&Expresión regular",
+                                    "&Bytes en hexadecimal"};
+    auto* kindGroup = new QActionGroup(Opciones1);
+    kindGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    for (std::size_t i = 0; i < std::size(kinds); ++i) {
+        QAction* kind = Opciones1->addAction(kindCaptions[i]);
+        kind->setObjectName(kinds[i].second);
+        kind->setCheckable(true);
+        kind->setChecked(i == 0);
+        kindGroup->addAction(kind);
+        *kinds[i].first = kind;
+    }
+    Opciones1->addSeparator();
     const std::pair<QAction**, const char*> options[] = {
         {&Incluyesubcarpetas1, "Incluyesubcarpetas1"},
         {&Ignoramaysculas1, "Ignoramaysculas1"},
+        {&Palabrascompletas1, "Palabrascompletas1"},
         {&Todaslascodificaciones1, "Todaslascodificaciones1"},
     };
-    const QString captions[] = {"Incluye subcarpetas", "Ignora mayúsculas",
+    const QString captions[] = {"Incluye subcarpetas", "Ignora mayúsculas", "&Palabras completas",
                                 "Todas las codificaciones"};
     for (std::size_t i = 0; i < std::size(options); ++i) {
         QAction* option = Opciones1->addAction(captions[i]);
@@ -268,7 +288,7 @@ void TForm1::ShowDisabledTrackBarFaded() {
 }
 
 void TForm1::SetHintsAndTabOrder() {
-    Edit1->setToolTip("Establece el texto a buscar");
+    ShowSearchTextHint();
     DirectoryListBox1->setToolTip("Presione doble para seleccionar el directorio");
     Button1->setToolTip("Busca en los archivos mostrados");
     FileListBox1->setToolTip("Presione doble para abrir el archivo");
@@ -311,6 +331,9 @@ void TForm1::ConnectHandlers() {
                      &TForm1::FileListBox1DblClick);
     ConnectReporting(StopShortcut, &QShortcut::activated, this, &TForm1::StopKeyPressed);
     ConnectReporting(RereadShortcut, &QShortcut::activated, this, &TForm1::RereadLists);
+    for (QAction* kind : {Textoliteral1, Expresinregular1, Bytesenhexadecimal1}) {
+        ConnectReporting(kind, &QAction::toggled, this, &TForm1::PatternKindChanged);
+    }
     StringGrid1->SetSelectCellHandler(
         [this](int col, qint64 row) { return StringGrid1SelectCell(col, row); });
 

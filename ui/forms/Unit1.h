@@ -6,8 +6,10 @@
 
 #include "search/SearchWindow.h"
 #include "ui/forms/DesignLayout.h"
+#include "ui/results/ResultsModel.h"
 
 class QAction;
+class QActionGroup;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -48,9 +50,14 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     QAction* Exportaresultados1 = nullptr;
     QAction* Cierra1 = nullptr;
     QMenu* Opciones1 = nullptr;
+    // What the search text is, one of three: literal text at start.
+    QAction* Textoliteral1 = nullptr;
+    QAction* Expresinregular1 = nullptr;
+    QAction* Bytesenhexadecimal1 = nullptr;
     // Search options, off at start and not kept from one run to the next.
     QAction* Incluyesubcarpetas1 = nullptr;
     QAction* Ignoramaysculas1 = nullptr;
+    QAction* Palabrascompletas1 = nullptr;
     QAction* Todaslascodificaciones1 = nullptr;
     QFrame* Bevel1 = nullptr;
     QLineEdit* Edit1 = nullptr;
@@ -116,6 +123,9 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     // F5 while idle: both lists read their directory again; the selected file
     // stays selected where it still exists.
     void RereadLists();
+    // A kind of pattern was chosen: the text box's hint names it, and the
+    // options bytes do not use are disabled.
+    void PatternKindChanged();
 
     void ClearTable();
     void EnableControls();
@@ -133,6 +143,7 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
                   engine::Encoding encoding) override;
     void CountFileFound() override;
     void ProcessMessages() override;
+    void NotePartlySearched(const std::string& path) override;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -161,6 +172,11 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     void RunSearchCommand(const std::function<void()>& searchFiles);
     void ShowFinalStatus();
     void SetInputsEnabled(bool enabled);
+    engine::PatternKind ChosenKind() const;
+    // The search text is a valid pattern of the chosen kind; otherwise the
+    // status line says why and no search starts.
+    bool SearchTextIsValid();
+    void ShowSearchTextHint();
 
     ResultsModel* Model = nullptr;
     ResultsActions* ResultsActions1 = nullptr;
@@ -173,6 +189,11 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     std::string SearchBytes;
     // Set when the results could take no more rows during this command.
     bool ResultsFull = false;
+    // How the quotes of this command hold a byte sequence's matches.
+    ResultsModel::ByteQuotes QuoteBytes;
+    // The first file of this command that could not be searched whole.
+    std::string PartlySearchedPath;
+    bool PartlySearched = false;
     // While "Busca aquí" runs: the listed directory, open, and the name of
     // the file SearchOneFile is given, which it then opens relative to it.
     const walk::Directory* ListedDirectory = nullptr;

@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <utility>
 
+#include "engine/HexBytes.h"
 #include "search/JoinPath.h"
 #include "search/SearchFile.h"
 #include "search/SearchSubfolders.h"
@@ -81,6 +82,9 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::RunSearchCommand(const std::function<void()>& searchFiles) {
+    if (SearchRunning || !SearchTextIsValid()) {
+        return;
+    }
     RunLongCommand([this, &searchFiles] {
         try {
             if (CheckBox1->isChecked()) {
@@ -88,6 +92,15 @@ void TForm1::RunSearchCommand(const std::function<void()>& searchFiles) {
                 ClearTable();
             }
             ResultsFull = false;
+            PartlySearched = false;
+            PartlySearchedPath.clear();
+            QuoteBytes = {};
+            if (SearchOptions().kind == engine::PatternKind::Bytes) {
+                const auto length =
+                    engine::ParseHexBytes(Edit1->text().toStdString()).form.Length();
+                QuoteBytes = {static_cast<std::uint32_t>(length),
+                              static_cast<std::uint8_t>(TrackBar1->value())};
+            }
             SearchBytes = Edit1->text().toUtf8().toStdString();
             searchFiles();
         } catch (...) {
@@ -133,7 +146,15 @@ void TForm1::ShowFinalStatus() {
         SetStatus("Búsqueda detenida: memoria insuficiente para más resultados");
         return;
     }
-    SetStatus(FilesFound == 0 ? QString() : "Archivos encontrados: " + QString::number(FilesFound));
+    QString status =
+        FilesFound == 0 ? QString() : "Archivos encontrados: " + QString::number(FilesFound);
+    if (PartlySearched) {
+        const QByteArray path = QByteArray::fromStdString(PartlySearchedPath);
+        status += QString(status.isEmpty() ? "" : "  ") +
+                  "No se pudo revisar todo el texto (primer archivo: " + PathDisplayText(path) +
+                  ")";
+    }
+    SetStatus(status);
 }
 
 void TForm1::EnableControls() {
@@ -150,8 +171,13 @@ void TForm1::SetInputsEnabled(bool enabled) {
                                                           Button2, CheckBox1, TrackBar1}) {
         input->setEnabled(enabled);
     }
-    for (QAction* option : {Incluyesubcarpetas1, Ignoramaysculas1, Todaslascodificaciones1}) {
+    const bool text = ChosenKind() != engine::PatternKind::Bytes;
+    for (QAction* option :
+         {Textoliteral1, Expresinregular1, Bytesenhexadecimal1, Incluyesubcarpetas1}) {
         option->setEnabled(enabled);
+    }
+    for (QAction* option : {Ignoramaysculas1, Palabrascompletas1, Todaslascodificaciones1}) {
+        option->setEnabled(enabled && text);
     }
     Button3->setEnabled(!enabled);  // "Detiene" only while a search runs
     StopShortcut->setEnabled(!enabled);
@@ -176,8 +202,10 @@ const std::string& TForm1::SearchText() const {
 }
 
 engine::PatternOptions TForm1::SearchOptions() const {
-    return {.ignoreCase = Ignoramaysculas1->isChecked(),
-            .allEncodings = Todaslascodificaciones1->isChecked()};
+    return engine::EffectiveOptions({.ignoreCase = Ignoramaysculas1->isChecked(),
+                                     .allEncodings = Todaslascodificaciones1->isChecked(),
+                                     .kind = ChosenKind(),
+                                     .wholeWords = Palabrascompletas1->isChecked()});
 }
 
 int TForm1::QuoteRadius() const {
@@ -189,7 +217,7 @@ void TForm1::SetStatusText(const std::string& text) {
 }
 
 bool TForm1::OpenFileBlock(const std::string& path, std::int64_t size) {
-    ResultsFull = !Model->OpenFileBlock(QByteArray::fromStdString(path), size);
+    ResultsFull = !Model->OpenFileBlock(QByteArray::fromStdString(path), size, QuoteBytes);
     return !ResultsFull;
 }
 
@@ -202,6 +230,13 @@ bool TForm1::AddMatch(std::int64_t position, std::string_view quote, engine::Quo
 
 void TForm1::CountFileFound() {
     ++FilesFound;
+}
+
+void TForm1::NotePartlySearched(const std::string& path) {
+    if (!PartlySearched) {
+        PartlySearched = true;
+        PartlySearchedPath = path;
+    }
 }
 
 void TForm1::ProcessMessages() {

@@ -53,7 +53,7 @@ ResultsModel::ResultsModel(QObject* parent)
     published_ = 1;
 }
 
-bool ResultsModel::OpenFileBlock(const QByteArray& path, qint64 size) {
+bool ResultsModel::OpenFileBlock(const QByteArray& path, qint64 size, ByteQuotes bytes) {
     const bool addRow = GridRowCount() > 2;  // the old last row stays empty as the separator
     const qint64 last = rows_.size() - (addRow ? 0 : 1);
     // A second block opened in the same row replaces the first.
@@ -67,7 +67,8 @@ bool ResultsModel::OpenFileBlock(const QByteArray& path, qint64 size) {
     if (addRow) {
         AppendEmptyRow();
     }
-    const Block block{text_.Append(std::string_view(path.constData(), length)), length, size, last};
+    const Block block{text_.Append(std::string_view(path.constData(), length)), length, size, last,
+                      bytes};
     if (replace) {
         blocks_.back() = block;
     } else {
@@ -199,8 +200,29 @@ QString ResultsModel::CellToolTip(int col, qint64 gridRow) const {
     if (isMatch && col == 2) {
         lines << QStringLiteral("Codificación: ") +
                      QLatin1StringView(engine::EncodingName(QuoteEncoding(row.Quote())));
+        const Block* file = FileOf(gridRow - 1);
+        if (file != nullptr && file->bytes.length > 0) {
+            const QString hex = MatchHexLine(*file, gridRow - 1, position);
+            if (!hex.isEmpty()) {
+                lines << hex;
+            }
+        }
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+QString ResultsModel::MatchHexLine(const Block& file, qint64 modelRow, qint64 position) const {
+    const QByteArray quote = StoredBytes(2, modelRow);
+    // The context before the match is the radius, or less at the file's start.
+    const qint64 before = std::min<qint64>(file.bytes.radius, position - 1);
+    const qint64 length = file.bytes.length;
+    const bool bracketed = before >= 0 && quote.size() >= before + length + 2 &&
+                           quote[before] == '[' && quote[before + length + 1] == ']';
+    if (!bracketed) {
+        return {};
+    }
+    return QStringLiteral("Bytes: ") +
+           QString::fromLatin1(quote.mid(before + 1, length).toHex(' ').toUpper());
 }
 
 QByteArray ResultsModel::CellBytes(int col, qint64 gridRow) const {

@@ -32,10 +32,20 @@ class ResultsModel final : public QAbstractTableModel {
 
     explicit ResultsModel(QObject* parent = nullptr);
 
+    // How a file's quotes hold matches of a byte sequence: `length` bytes
+    // each, after up to `radius` bytes of context. Their tooltips then show
+    // the matched bytes in hex too. Zero length: no byte sequence.
+    struct ByteQuotes {
+        std::uint32_t length = 0;
+        std::uint8_t radius = 0;
+    };
     // A separator row first when the table already holds results, then the
     // path and size into the last row. False, storing nothing, when that would
     // pass the memory budget or memory runs out.
-    bool OpenFileBlock(const QByteArray& path, qint64 size);
+    bool OpenFileBlock(const QByteArray& path, qint64 size, ByteQuotes bytes);
+    bool OpenFileBlock(const QByteArray& path, qint64 size) {
+        return OpenFileBlock(path, size, ByteQuotes{});
+    }
     // Position, quote and the quote's encoding into the last row, then a new
     // empty last row. False, storing nothing, like OpenFileBlock; a file block
     // opened just before and still without a match is then withdrawn as well,
@@ -58,7 +68,8 @@ class ResultsModel final : public QAbstractTableModel {
     // What the cell shows; "" for an empty cell or one outside the table.
     QString CellText(int col, qint64 gridRow) const;
     // The cell's whole text with the match's position, its file's size and,
-    // for a quote, its encoding, one per line; "" for an empty cell.
+    // for a quote, its encoding and the bytes of a byte sequence's match in
+    // hex, one per line; "" for an empty cell.
     QString CellToolTip(int col, qint64 gridRow) const;
     // Exact bytes of path and quote cells, decimal text of the numbers,
     // UTF-8 of header texts and of text the user typed.
@@ -121,6 +132,7 @@ class ResultsModel final : public QAbstractTableModel {
         std::uint32_t pathLength;
         qint64 size;
         qint64 modelRow;
+        ByteQuotes bytes;
     };
     // The block opened last while it has no match yet: what withdrawing it
     // takes back.
@@ -157,6 +169,8 @@ class ResultsModel final : public QAbstractTableModel {
     QByteArray Load(std::uint64_t offset, std::uint32_t length) const;
     void LoadInto(std::uint64_t offset, std::uint32_t length, QByteArray& out) const;
     QByteArray StoredBytes(int col, qint64 modelRow) const;
+    // "Bytes: 50 4B 03 04" for a byte sequence's match in the row; "" else.
+    QString MatchHexLine(const Block& file, qint64 modelRow, qint64 position) const;
     const QString* EditAt(int col, qint64 modelRow) const;
     static qint64 EditKey(int col, qint64 modelRow) { return modelRow * kColumnCount + col; }
 
