@@ -349,6 +349,20 @@ bool StandsAlone(int form, std::int64_t start) {
     return !WordCharAfter(after, afterCount, encoding);
 }
 
+// The longest form that matches at `start` with no word character beside it.
+int LongestAlone(std::int64_t start) {
+    std::uint32_t matching = Forms.MatchingAt(ScanBuffer.data(), BufPos - 1, BufLen, BufStart);
+    int form = -1;
+    for (; matching != 0; matching &= matching - 1) {
+        const int candidate = std::countr_zero(matching);
+        const bool longer = form < 0 || Forms.Length(candidate) > Forms.Length(form);
+        if (longer && StandsAlone(candidate, start)) {
+            form = candidate;
+        }
+    }
+    return form;
+}
+
 void KeepMatchBytes(std::int64_t start, std::int64_t length) {
     const auto copied = static_cast<std::size_t>(std::min(length, QuoteMatchBytes + 3));
     MatchBytes.assign(reinterpret_cast<const char*>(ScanBuffer.data() + (start - BufStart)),
@@ -386,15 +400,8 @@ bool MatchRest() {
         }
     }
     const std::int64_t start = BufStart + BufPos - 1;
-    std::uint32_t matching = Forms.MatchingAt(ScanBuffer.data(), BufPos - 1, BufLen, BufStart);
-    int form = -1;
-    for (; matching != 0; matching &= matching - 1) {
-        const int candidate = std::countr_zero(matching);
-        const bool longer = form < 0 || Forms.Length(candidate) > Forms.Length(form);
-        if (longer && (!FormWords || StandsAlone(candidate, start))) {
-            form = candidate;
-        }
-    }
+    const int form = FormWords ? LongestAlone(start)
+                               : Forms.LongestAt(ScanBuffer.data(), BufPos - 1, BufLen, BufStart);
     if (form < 0) {
         // The next search starts one byte after this candidate, so a partial
         // match never hides an occurrence that begins inside it.

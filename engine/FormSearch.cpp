@@ -107,6 +107,20 @@ FormHit FormSearch::Find(const unsigned char* data, std::int64_t from, std::int6
     return {best - base, bestForm};
 }
 
+int FormSearch::LongestAt(const unsigned char* data, std::int64_t at, std::int64_t size,
+                          std::int64_t base) const {
+    int best = -1;
+    for (std::size_t form = 0; form < finders_.size(); ++form) {
+        const Finder& finder = finders_[form];
+        const bool fits =
+            at >= 0 && finder.Length() <= size - at && (!finder.EvenOnly() || (base + at) % 2 == 0);
+        if (fits && (best < 0 || finder.Length() > Length(best)) && finder.MatchesAt(data + at)) {
+            best = static_cast<int>(form);
+        }
+    }
+    return best;
+}
+
 std::uint32_t FormSearch::MatchingAt(const unsigned char* data, std::int64_t at, std::int64_t size,
                                      std::int64_t base) const {
     std::uint32_t matching = 0;

@@ -39,6 +39,9 @@ class FormSearch {
     // lose to a longer form that starts before it and ends past the data.
     FormHit Find(const unsigned char* data, std::int64_t from, std::int64_t size, std::int64_t base,
                  bool atEnd);
+    // The longest form that matches at data[at] within data[0, size), or -1.
+    int LongestAt(const unsigned char* data, std::int64_t at, std::int64_t size,
+                  std::int64_t base) const;
     // The forms that match at data[at] within data[0, size): bit i for form i.
     std::uint32_t MatchingAt(const unsigned char* data, std::int64_t at, std::int64_t size,
                              std::int64_t base) const;

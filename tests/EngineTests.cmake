@@ -14,6 +14,7 @@ add_executable(engine_tests
   ${CMAKE_CURRENT_LIST_DIR}/engine/RegexModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine/RegexScanTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine/PatternTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/engine/RegexPlanTests.cpp
 )
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)

@@ -131,25 +131,33 @@ std::vector<ModelMatch> RegexModel(std::string_view file, const std::string& pat
     std::vector<ModelMatch> matches;
     std::int64_t from = 0;
     std::vector<std::size_t> starts(views.size(), 0);
+    // Each view's first match from its start on (-1: none), kept while it
+    // starts at or after `from`.
+    std::vector<ModelMatch> next(views.size(), ModelMatch{0, 0, Encoding::Utf8});
     for (;;) {
         ModelMatch best{-1, 0, Encoding::Utf8};
         for (std::size_t v = 0; v < views.size(); ++v) {
             const Decoded& view = views[v];
-            std::size_t& start = starts[v];
-            while (start < view.text.size() && view.offsets[start] < from) {
-                ++start;
+            if (next[v].position == 0 || (next[v].position > 0 && next[v].position - 1 < from)) {
+                std::size_t& start = starts[v];
+                while (start < view.text.size() && view.offsets[start] < from) {
+                    ++start;
+                }
+                const int rc =
+                    pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(view.text.data()),
+                                view.text.size(), start, PCRE2_NOTEMPTY, data, nullptr);
+                next[v].position = -1;
+                if (rc >= 0) {
+                    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+                    const std::int64_t begin = view.offsets[ovector[0]];
+                    next[v] = {begin + 1, view.offsets[ovector[1]] - begin, encodings[v]};
+                }
             }
-            const int rc = pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(view.text.data()),
-                                       view.text.size(), start, PCRE2_NOTEMPTY, data, nullptr);
-            if (rc < 0) {
-                continue;
-            }
-            const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
-            const std::int64_t begin = view.offsets[ovector[0]];
-            const std::int64_t length = view.offsets[ovector[1]] - begin;
-            if (best.position < 0 || begin + 1 < best.position ||
-                (begin + 1 == best.position && length > best.length)) {
-                best = {begin + 1, length, encodings[v]};
+            const ModelMatch& found = next[v];
+            if (found.position > 0 &&
+                (best.position < 0 || found.position < best.position ||
+                 (found.position == best.position && found.length > best.length))) {
+                best = found;
             }
         }
         if (best.position < 0) {
