@@ -26,8 +26,9 @@ done
 
 per_file=$(( size_mib * 1024 * 1024 / files ))
 if [[ $force -eq 0 && -d $out ]]; then
-    have_files=$(find "$out" -maxdepth 1 -type f -name 'corpus-*.txt' | wc -l)
-    have_bytes=$(find "$out" -maxdepth 1 -type f -name 'corpus-*.txt' -printf '%s\n' |
+    # "$out/": a corpus reached through a link to its directory counts too.
+    have_files=$(find "$out/" -maxdepth 1 -type f -name 'corpus-*.txt' | wc -l)
+    have_bytes=$(find "$out/" -maxdepth 1 -type f -name 'corpus-*.txt' -printf '%s\n' |
         awk '{s += $1} END {print s + 0}')
     if [[ $have_files -eq $files && $have_bytes -eq $(( per_file * files )) ]]; then
         echo "corpus in $out is up to date ($files files, $have_bytes bytes)"
