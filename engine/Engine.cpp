@@ -58,6 +58,9 @@ thread_local bool RegexSawBuffer = false;
 // FindFirstChar found a regular expression's match; MatchRest reports it.
 thread_local bool RegexMatchWaiting = false;
 thread_local std::int64_t MatchLen = 0;
+// With whole words: the form FindFirstChar found standing alone at AloneAt.
+thread_local int AloneForm = -1;
+thread_local std::int64_t AloneAt = -1;
 thread_local Encoding MatchEnc = Encoding::Utf8;
 
 bool PreparePattern() {
@@ -146,6 +149,7 @@ bool StartScan(bool opened) {
     MatchStart = -1;
     MatchLen = 0;
     MatchEnc = Encoding::Utf8;
+    AloneAt = -1;
     AtEnd = false;
     RegexSawBuffer = false;
     RegexMatchWaiting = false;
@@ -285,38 +289,6 @@ bool FindRegexMatch() {
     }
 }
 
-}  // namespace
-
-bool FindFirstChar() {
-    if (Active == Searcher::Regex) {
-        return (BufLen > 0 || AtEnd) && FindRegexMatch();
-    }
-    if (BufLen == 0 || Forms.Empty()) {
-        return false;
-    }
-    for (;;) {
-        const FormHit hit = Forms.Find(ScanBuffer.data(), BufPos - 1, BufLen, BufStart, AtEnd);
-        if (hit.at >= 0) {
-            BufPos = hit.at + 1;
-            return true;
-        }
-        if (AtEnd) {
-            return false;
-        }
-        if (!ReadBlock()) {
-            if (AtEnd) {
-                continue;  // the last bytes, now searched to their end
-            }
-            return false;
-        }
-        if (BetweenBlocks != nullptr && !BetweenBlocks()) {
-            return EndScan();
-        }
-    }
-}
-
-namespace {
-
 // Up to `count` (at most 4) file bytes from `offset` on: from the buffer, or
 // read; fewer at the file's ends or on a read error.
 int FileBytes(std::int64_t offset, int count, unsigned char* into) {
@@ -349,7 +321,8 @@ bool StandsAlone(int form, std::int64_t start) {
     return !WordCharAfter(after, afterCount, encoding);
 }
 
-// The longest form that matches at `start` with no word character beside it.
+// The longest form that matches at the current byte, file offset `start`,
+// with no word character beside it.
 int LongestAlone(std::int64_t start) {
     std::uint32_t matching = Forms.MatchingAt(ScanBuffer.data(), BufPos - 1, BufLen, BufStart);
     int form = -1;
@@ -362,6 +335,50 @@ int LongestAlone(std::int64_t start) {
     }
     return form;
 }
+
+}  // namespace
+
+bool FindFirstChar() {
+    if (Active == Searcher::Regex) {
+        return (BufLen > 0 || AtEnd) && FindRegexMatch();
+    }
+    if (BufLen == 0 || Forms.Empty()) {
+        return false;
+    }
+    for (;;) {
+        const FormHit hit = Forms.Find(ScanBuffer.data(), BufPos - 1, BufLen, BufStart, AtEnd);
+        if (hit.at >= 0) {
+            BufPos = hit.at + 1;
+            if (FormWords) {
+                // One form matches where it was found; more may differ there.
+                const std::int64_t start = BufStart + hit.at;
+                AloneForm =
+                    Forms.Count() == 1 ? (StandsAlone(0, start) ? 0 : -1) : LongestAlone(start);
+                if (AloneForm < 0) {
+                    // Part of a longer word: looked past here, not handed back.
+                    ++BufPos;
+                    continue;
+                }
+                AloneAt = start;
+            }
+            return true;
+        }
+        if (AtEnd) {
+            return false;
+        }
+        if (!ReadBlock()) {
+            if (AtEnd) {
+                continue;  // the last bytes, now searched to their end
+            }
+            return false;
+        }
+        if (BetweenBlocks != nullptr && !BetweenBlocks()) {
+            return EndScan();
+        }
+    }
+}
+
+namespace {
 
 void KeepMatchBytes(std::int64_t start, std::int64_t length) {
     const auto copied = static_cast<std::size_t>(std::min(length, QuoteMatchBytes + 3));
@@ -400,7 +417,7 @@ bool MatchRest() {
         }
     }
     const std::int64_t start = BufStart + BufPos - 1;
-    const int form = FormWords ? LongestAlone(start)
+    const int form = FormWords ? (start == AloneAt ? AloneForm : LongestAlone(start))
                                : Forms.LongestAt(ScanBuffer.data(), BufPos - 1, BufLen, BufStart);
     if (form < 0) {
         // The next search starts one byte after this candidate, so a partial

@@ -47,6 +47,7 @@ class FormSearch {
                              std::int64_t base) const;
 
     bool Empty() const { return finders_.empty(); }
+    std::size_t Count() const { return finders_.size(); }
     std::int64_t Longest() const { return longest_; }
     // Whether forms differ in length, so the bytes at the end of a file may
     // hold a match of a shorter form although the longest cannot fit there.

@@ -31,20 +31,25 @@ constexpr std::int64_t WideEnough = std::int64_t{1} << 20;
 constexpr std::int64_t CutSlack = 4096;
 
 bool HasHighByte(const unsigned char* data, std::int64_t size) {
+    constexpr std::int64_t Chunk = 256;  // looked at together, then tested once
     std::int64_t i = 0;
-    std::uint64_t any = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, data + i, 8);
-        any |= word;
-        if ((i & 1023) == 1016 && (any & 0x8080808080808080ull) != 0) {
+    for (; i + Chunk <= size; i += Chunk) {
+        std::uint64_t any = 0;
+        for (std::int64_t k = 0; k < Chunk; k += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, data + i + k, 8);
+            any |= word;
+        }
+        if ((any & 0x8080808080808080ull) != 0) {
             return true;
         }
     }
     for (; i < size; ++i) {
-        any |= data[i];
+        if (data[i] >= 0x80) {
+            return true;
+        }
     }
-    return (any & 0x8080808080808080ull) != 0;
+    return false;
 }
 
 }  // namespace

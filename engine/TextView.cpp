@@ -1,6 +1,8 @@
 #include "engine/TextView.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace engine {
 
@@ -26,61 +28,76 @@ std::int64_t IncompleteTail(const unsigned char* raw, std::int64_t size) {
 
 }  // namespace
 
+int TextView::Put(unsigned char* out, char32_t c) {
+    if (c < 0x80) {
+        out[0] = static_cast<unsigned char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<unsigned char>(0xC0 | c >> 6);
+        out[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<unsigned char>(0xE0 | c >> 12);
+        out[1] = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
+        out[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<unsigned char>(0xF0 | c >> 18);
+    out[1] = static_cast<unsigned char>(0x80 | (c >> 12 & 0x3F));
+    out[2] = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
+    out[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    return 4;
+}
+
 void TextView::Decode(const unsigned char* raw, std::int64_t size, std::int64_t base, bool atEnd) {
     base_ = base;
     if (encoding_ == Encoding::Utf8) {
-        identity_ = true;
         data_ = raw;
         size_ = atEnd ? size : size - IncompleteTail(raw, size);
         return;
     }
-    identity_ = false;
-    bytes_.clear();
-    offsets_.clear();
     if (encoding_ == Encoding::Windows1252) {
         DecodeWindows1252(raw, size);
     } else {
         DecodeUtf16(raw, size, atEnd);
     }
     data_ = bytes_.data();
-    size_ = static_cast<std::int64_t>(bytes_.size());
-}
-
-void TextView::Put(std::uint32_t rawOffset, char32_t c) {
-    unsigned char utf8[4];
-    int length = 0;
-    if (c < 0x80) {
-        utf8[length++] = static_cast<unsigned char>(c);
-    } else if (c < 0x800) {
-        utf8[length++] = static_cast<unsigned char>(0xC0 | c >> 6);
-        utf8[length++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        utf8[length++] = static_cast<unsigned char>(0xE0 | c >> 12);
-        utf8[length++] = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
-        utf8[length++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    } else {
-        utf8[length++] = static_cast<unsigned char>(0xF0 | c >> 18);
-        utf8[length++] = static_cast<unsigned char>(0x80 | (c >> 12 & 0x3F));
-        utf8[length++] = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
-        utf8[length++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    }
-    bytes_.insert(bytes_.end(), utf8, utf8 + length);
-    offsets_.insert(offsets_.end(), static_cast<std::size_t>(length), rawOffset);
 }
 
 void TextView::DecodeWindows1252(const unsigned char* raw, std::int64_t size) {
-    bytes_.reserve(static_cast<std::size_t>(size) * 2);
-    offsets_.reserve(static_cast<std::size_t>(size) * 2 + 1);
-    for (std::int64_t i = 0; i < size; ++i) {
-        const unsigned char byte = raw[i];
-        if (byte < 0x80) {
-            bytes_.push_back(byte);
-            offsets_.push_back(static_cast<std::uint32_t>(i));
-        } else {
-            Put(static_cast<std::uint32_t>(i), Windows1252Char(byte));
+    // Each byte takes at most three bytes of UTF-8.
+    bytes_.resize(static_cast<std::size_t>(3 * size));
+    widened_.clear();
+    unsigned char* const begin = bytes_.data();
+    unsigned char* out = begin;
+    std::int64_t at = 0;
+    while (at < size) {
+        // Text is mostly ASCII: 32 bytes at a time while none is high.
+        if (at + 32 <= size) {
+            std::uint64_t words[4];
+            std::memcpy(words, raw + at, 32);
+            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) == 0) {
+                std::memcpy(out, words, 32);
+                out += 32;
+                at += 32;
+                continue;
+            }
         }
+        const unsigned char byte = raw[at];
+        if (byte < 0x80) {
+            *out++ = byte;
+        } else {
+            const int length = Put(out, Windows1252Char(byte));
+            widened_.push_back({static_cast<std::uint32_t>(out - begin),
+                                static_cast<std::uint32_t>(at),
+                                static_cast<std::uint32_t>(length)});
+            out += length;
+        }
+        ++at;
     }
-    offsets_.push_back(static_cast<std::uint32_t>(size));
+    size_ = out - begin;
 }
 
 void TextView::DecodeUtf16(const unsigned char* raw, std::int64_t size, bool atEnd) {
@@ -88,14 +105,20 @@ void TextView::DecodeUtf16(const unsigned char* raw, std::int64_t size, bool atE
     const auto unitAt = [raw, bigEndian](std::int64_t i) -> char32_t {
         return bigEndian ? (raw[i] << 8 | raw[i + 1]) : (raw[i + 1] << 8 | raw[i]);
     };
-    bytes_.reserve(static_cast<std::size_t>(size) * 3 / 2 + 4);
-    offsets_.reserve(static_cast<std::size_t>(size) * 3 / 2 + 5);
+    // A unit takes at most three bytes, a pair four.
+    bytes_.resize(static_cast<std::size_t>(size / 2 * 3 + 4));
+    offsets_.resize(bytes_.size() + 1);
+    unsigned char* out = bytes_.data();
+    std::uint32_t* offsets = offsets_.data();
+    const auto emit = [&](std::int64_t offset, int length) {
+        std::fill_n(offsets + (out - bytes_.data()), length, static_cast<std::uint32_t>(offset));
+        out += length;
+    };
     std::int64_t i = base_ % 2 == 0 ? 0 : 1;  // units start at even file offsets
     for (; i + 1 < size; i += 2) {
         const char32_t unit = unitAt(i);
-        const auto offset = static_cast<std::uint32_t>(i);
         if (unit < 0xD800 || unit > 0xDFFF) {
-            Put(offset, unit);
+            emit(i, Put(out, unit));
             continue;
         }
         if (unit <= 0xDBFF) {
@@ -104,30 +127,71 @@ void TextView::DecodeUtf16(const unsigned char* raw, std::int64_t size, bool atE
             }
             const char32_t low = i + 3 < size ? unitAt(i + 2) : 0;
             if (low >= 0xDC00 && low <= 0xDFFF) {
-                Put(offset, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                emit(i, Put(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
                 i += 2;
                 continue;
             }
         }
-        bytes_.push_back(Barrier);
-        offsets_.push_back(offset);
+        *out = Barrier;
+        emit(i, 1);
     }
+    size_ = out - bytes_.data();
     // The view ends where its last whole unit does.
-    offsets_.push_back(static_cast<std::uint32_t>(std::min(i, size)));
+    offsets[size_] = static_cast<std::uint32_t>(std::min(i, size));
+}
+
+std::int64_t TextView::FileOffset(std::int64_t i) const {
+    switch (encoding_) {
+        case Encoding::Utf8:
+            return base_ + i;
+        case Encoding::Windows1252: {
+            // The last widened character that starts at or before i.
+            const auto after = std::upper_bound(
+                widened_.begin(), widened_.end(), static_cast<std::uint64_t>(i),
+                [](std::uint64_t index, const Widened& w) { return index < w.index; });
+            if (after == widened_.begin()) {
+                return base_ + i;
+            }
+            const Widened& w = *std::prev(after);
+            const std::int64_t into = i - w.index;
+            return base_ + w.offset + (into < w.length ? 0 : into - w.length + 1);
+        }
+        case Encoding::Utf16LE:
+        case Encoding::Utf16BE:
+            return base_ + offsets_[static_cast<std::size_t>(i)];
+    }
+    return base_ + i;
 }
 
 std::int64_t TextView::IndexOf(std::int64_t offset) const {
     const std::int64_t relative = offset - base_;
-    if (identity_) {
-        return std::clamp<std::int64_t>(relative, 0, size_);
-    }
     if (relative <= 0) {
         return 0;
     }
-    const auto at =
-        std::lower_bound(offsets_.begin(), offsets_.end(), static_cast<std::uint64_t>(relative),
-                         [](std::uint32_t a, std::uint64_t b) { return a < b; });
-    return std::min<std::int64_t>(at - offsets_.begin(), size_);
+    switch (encoding_) {
+        case Encoding::Utf8:
+            return std::min(relative, size_);
+        case Encoding::Windows1252: {
+            // The last widened character before the offset.
+            const auto after = std::lower_bound(
+                widened_.begin(), widened_.end(), static_cast<std::uint64_t>(relative),
+                [](const Widened& w, std::uint64_t value) { return w.offset < value; });
+            if (after == widened_.begin()) {
+                return std::min(relative, size_);
+            }
+            const Widened& w = *std::prev(after);
+            return std::min<std::int64_t>(w.index + w.length + (relative - w.offset - 1), size_);
+        }
+        case Encoding::Utf16LE:
+        case Encoding::Utf16BE: {
+            const auto end = offsets_.begin() + size_ + 1;
+            const auto at =
+                std::lower_bound(offsets_.begin(), end, static_cast<std::uint64_t>(relative),
+                                 [](std::uint32_t a, std::uint64_t b) { return a < b; });
+            return std::min<std::int64_t>(at - offsets_.begin(), size_);
+        }
+    }
+    return relative;
 }
 
 }  // namespace engine

@@ -28,10 +28,7 @@ class TextView {
     const unsigned char* Data() const { return data_; }
     std::int64_t Size() const { return size_; }
     // File offset of view byte i; Size() gives where the view's text ends.
-    std::int64_t FileOffset(std::int64_t i) const {
-        return base_ +
-               (identity_ ? i : static_cast<std::int64_t>(offsets_[static_cast<std::size_t>(i)]));
-    }
+    std::int64_t FileOffset(std::int64_t i) const;
     // The first view byte at or after file offset `offset` (Size() if none).
     std::int64_t IndexOf(std::int64_t offset) const;
     // File offsets where the view's text begins and ends.
@@ -39,17 +36,26 @@ class TextView {
     std::int64_t End() const { return FileOffset(size_); }
 
   private:
+    // Windows-1252 reads ASCII as it is: only the characters of bytes
+    // 0x80-0xFF take more than their byte, and only they are listed.
+    struct Widened {
+        std::uint32_t index;   // of the character's first view byte
+        std::uint32_t offset;  // of its byte in the buffer
+        std::uint32_t length;  // of its UTF-8
+    };
+
     void DecodeWindows1252(const unsigned char* raw, std::int64_t size);
     void DecodeUtf16(const unsigned char* raw, std::int64_t size, bool atEnd);
-    void Put(std::uint32_t rawOffset, char32_t c);
+    // Writes c's UTF-8 at `out`; returns its length.
+    static int Put(unsigned char* out, char32_t c);
 
     Encoding encoding_;
-    bool identity_ = true;
     const unsigned char* data_ = nullptr;
     std::int64_t size_ = 0;
     std::int64_t base_ = 0;
     std::vector<unsigned char> bytes_;    // decoded text; capacity kept
-    std::vector<std::uint32_t> offsets_;  // raw offset of each decoded byte, and of the end
+    std::vector<Widened> widened_;        // Windows-1252
+    std::vector<std::uint32_t> offsets_;  // UTF-16: raw offset of each view byte, and of the end
 };
 
 }  // namespace engine
