@@ -54,7 +54,7 @@ hyperfine --style basic --warmup 2 --runs "$runs" --export-csv "$csv" \
     -n engine-dense "$probe --engine '$dense' $corpus" \
     -n rg-dense "rg -j1 -boaF -uuu '$dense' $corpus" >bench/out/hyperfine.txt
 
-bytes=$(find "$corpus" -maxdepth 1 -type f -printf '%s\n' | awk '{s += $1} END {print s}')
+bytes=$(find "$corpus/" -maxdepth 1 -type f -printf '%s\n' | awk '{s += $1} END {print s}')
 awk -F, -v bytes="$bytes" -v rare="$rare" -v dense="$dense" '
     NR > 1 { median[$1] = $4 }
     END {

@@ -52,7 +52,7 @@ hyperfine --style basic --warmup 2 --runs "$runs" --export-csv "$csv" \
     -n ignore-case "$probe --engine --quiet --ignore-case $needle $corpus" \
     -n rg-ignore-case "${rg_icase[*]} $needle $corpus" >bench/out/options-hyperfine.txt
 
-bytes=$(find "$corpus" -maxdepth 1 -type f -printf '%s\n' | awk '{s += $1} END {print s}')
+bytes=$(find "$corpus/" -maxdepth 1 -type f -printf '%s\n' | awk '{s += $1} END {print s}')
 # Wall-clock medians, and processor time (user + system, means), which a
 # machine busy with other work disturbs less.
 awk -F, -v bytes="$bytes" -v needle="$needle" '
