@@ -1,17 +1,14 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <system_error>
 
-#include "engine/FormSearch.h"
 #include "engine/Forms.h"
 #include "engine/HexBytes.h"
 #include "engine/Regex.h"
-#include "engine/RegexScan.h"
 #include "engine/ScanState.h"
-#include "engine/WordChars.h"
+#include "engine/Searchers.h"
 
 namespace engine {
 
@@ -30,38 +27,27 @@ thread_local std::int64_t MatchStart = -1;
 thread_local unsigned char QuoteBuffer[QuoteReadSize];
 thread_local std::string MatchBytes;
 
-namespace {
-
-// Which search runs the pattern: the forms (literal text and byte
-// sequences), a regular expression, or none (an invalid pattern).
-enum class Searcher : std::uint8_t { Forms, Regex, None };
-
 thread_local PatternOptions Options;
 thread_local FormSearch Forms;
 thread_local RegexScan Regexes;
 thread_local Searcher Active = Searcher::Forms;
-// Literal text with "Palabras completas": a form's match also needs no word
-// character beside it.
 thread_local bool FormWords = false;
-// The file has ended and the buffer holds its last bytes, where a form
-// shorter than the longest may still match, or a regular expression still
-// has matches to report.
 thread_local bool AtEnd = false;
+thread_local bool RegexSawBuffer = false;
+thread_local bool RegexMatchWaiting = false;
+thread_local std::int64_t MatchLen = 0;
+thread_local Encoding MatchEnc = Encoding::Utf8;
+thread_local int AloneForm = -1;
+thread_local std::int64_t AloneAt = -1;
+
+namespace {
+
 // What the searchers were prepared for: SetPattern is called once per file
 // with the same text, and Pattern may also be assigned directly.
 thread_local std::string PreparedText;
 thread_local PatternOptions PreparedOptions;
 thread_local bool Prepared = false;
 thread_local bool PreparedValid = true;
-// The regular expression search has seen the buffer as it is now.
-thread_local bool RegexSawBuffer = false;
-// FindFirstChar found a regular expression's match; MatchRest reports it.
-thread_local bool RegexMatchWaiting = false;
-thread_local std::int64_t MatchLen = 0;
-// With whole words: the form FindFirstChar found standing alone at AloneAt.
-thread_local int AloneForm = -1;
-thread_local std::int64_t AloneAt = -1;
-thread_local Encoding MatchEnc = Encoding::Utf8;
 
 bool PreparePattern() {
     const std::string_view text(Pattern.data(), static_cast<std::size_t>(PatLen));
@@ -248,190 +234,6 @@ bool ReadBlock() {
     }
     BufLen = keep + got;
     ++BlocksRead;
-    return true;
-}
-
-namespace {
-
-// The scan ends here, as at the end of the file.
-bool EndScan() {
-    BufLen = 0;
-    AtEnd = false;
-    return false;
-}
-
-bool FindRegexMatch() {
-    for (;;) {
-        if (!RegexSawBuffer) {
-            const std::int64_t size = ScanFile.SizeAtOpen();
-            const bool lastBytes = AtEnd || (size > 0 && BufStart + BufLen >= size);
-            Regexes.SetBuffer(ScanBuffer.data(), BufLen, BufStart, lastBytes);
-            RegexSawBuffer = true;
-        }
-        const RegexScan::Step step = Regexes.Find(BetweenBlocks);
-        if (step == RegexScan::Step::Match) {
-            BufPos = Regexes.MatchStart() - BufStart + 1;
-            RegexMatchWaiting = true;
-            return true;
-        }
-        if (Regexes.Stopped()) {
-            return EndScan();
-        }
-        if (step == RegexScan::Step::Exhausted && AtEnd) {
-            return false;
-        }
-        if (!ReadBlock() && !AtEnd) {
-            return false;  // a read error ends the file
-        }
-        if (BetweenBlocks != nullptr && !BetweenBlocks()) {
-            return EndScan();
-        }
-    }
-}
-
-// Up to `count` (at most 4) file bytes from `offset` on: from the buffer, or
-// read; fewer at the file's ends or on a read error.
-int FileBytes(std::int64_t offset, int count, unsigned char* into) {
-    if (offset < 0) {
-        count += static_cast<int>(offset);
-        offset = 0;
-    }
-    if (count <= 0) {
-        return 0;
-    }
-    if (offset >= BufStart && offset + count <= BufStart + BufLen) {
-        std::memcpy(into, ScanBuffer.data() + (offset - BufStart), static_cast<std::size_t>(count));
-        return count;
-    }
-    const std::int64_t got = ScanFile.ReadAt(into, count, offset);
-    return got < 0 ? 0 : static_cast<int>(got);
-}
-
-// Whether the form's match at file offset `start` has no word character
-// just before or just after it, read in the form's encoding.
-bool StandsAlone(int form, std::int64_t start) {
-    const Encoding encoding = Forms.EncodingOf(form);
-    unsigned char before[4];
-    const int beforeCount = FileBytes(start - 4, 4, before);
-    if (WordCharBefore(before, beforeCount, encoding)) {
-        return false;
-    }
-    unsigned char after[4];
-    const int afterCount = FileBytes(start + Forms.Length(form), 4, after);
-    return !WordCharAfter(after, afterCount, encoding);
-}
-
-// The longest form that matches at the current byte, file offset `start`,
-// with no word character beside it.
-int LongestAlone(std::int64_t start) {
-    std::uint32_t matching = Forms.MatchingAt(ScanBuffer.data(), BufPos - 1, BufLen, BufStart);
-    int form = -1;
-    for (; matching != 0; matching &= matching - 1) {
-        const int candidate = std::countr_zero(matching);
-        const bool longer = form < 0 || Forms.Length(candidate) > Forms.Length(form);
-        if (longer && StandsAlone(candidate, start)) {
-            form = candidate;
-        }
-    }
-    return form;
-}
-
-}  // namespace
-
-bool FindFirstChar() {
-    if (Active == Searcher::Regex) {
-        return (BufLen > 0 || AtEnd) && FindRegexMatch();
-    }
-    if (BufLen == 0 || Forms.Empty()) {
-        return false;
-    }
-    for (;;) {
-        const FormHit hit = Forms.Find(ScanBuffer.data(), BufPos - 1, BufLen, BufStart, AtEnd);
-        if (hit.at >= 0) {
-            BufPos = hit.at + 1;
-            if (FormWords) {
-                // One form matches where it was found; more may differ there.
-                const std::int64_t start = BufStart + hit.at;
-                AloneForm =
-                    Forms.Count() == 1 ? (StandsAlone(0, start) ? 0 : -1) : LongestAlone(start);
-                if (AloneForm < 0) {
-                    // Part of a longer word: looked past here, not handed back.
-                    ++BufPos;
-                    continue;
-                }
-                AloneAt = start;
-            }
-            return true;
-        }
-        if (AtEnd) {
-            return false;
-        }
-        if (!ReadBlock()) {
-            if (AtEnd) {
-                continue;  // the last bytes, now searched to their end
-            }
-            return false;
-        }
-        if (BetweenBlocks != nullptr && !BetweenBlocks()) {
-            return EndScan();
-        }
-    }
-}
-
-namespace {
-
-void KeepMatchBytes(std::int64_t start, std::int64_t length) {
-    const auto copied = static_cast<std::size_t>(std::min(length, QuoteMatchBytes + 3));
-    MatchBytes.assign(reinterpret_cast<const char*>(ScanBuffer.data() + (start - BufStart)),
-                      copied);
-}
-
-bool ReportRegexMatch() {
-    if (!RegexMatchWaiting) {
-        return false;
-    }
-    RegexMatchWaiting = false;
-    MatchStart = Regexes.MatchStart();
-    MatchLen = Regexes.MatchEnd() - MatchStart;
-    MatchEnc = Regexes.MatchEncoding();
-    KeepMatchBytes(MatchStart, MatchLen);
-    BufPos = Regexes.MatchEnd() - BufStart + 1;
-    return true;
-}
-
-}  // namespace
-
-bool MatchRest() {
-    PatPos = 1;
-    if (Active == Searcher::Regex) {
-        return ReportRegexMatch();
-    }
-    if (BufLen == 0 || Forms.Empty() || BufPos < 1) {
-        return false;
-    }
-    // The candidate may straddle blocks: refill (keeping it) until the
-    // longest form fits, or until the file ends.
-    while (BufLen - BufPos + 1 < Forms.Longest() && !AtEnd) {
-        if (!ReadBlock() && !AtEnd) {
-            return false;
-        }
-    }
-    const std::int64_t start = BufStart + BufPos - 1;
-    const int form = FormWords ? (start == AloneAt ? AloneForm : LongestAlone(start))
-                               : Forms.LongestAt(ScanBuffer.data(), BufPos - 1, BufLen, BufStart);
-    if (form < 0) {
-        // The next search starts one byte after this candidate, so a partial
-        // match never hides an occurrence that begins inside it.
-        ++BufPos;
-        return false;
-    }
-    MatchStart = start;
-    MatchLen = Forms.Length(form);
-    MatchEnc = Forms.EncodingOf(form);
-    KeepMatchBytes(MatchStart, MatchLen);
-    // Matches never overlap: go on after the match. This may stand one past
-    // the buffer; the next FindFirstChar refills.
-    BufPos += MatchLen;
     return true;
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+// The state of the engine's searchers, shared by the engine's own files:
+// Engine.cpp prepares the pattern and reads the blocks, Match.cpp finds the
+// matches. Thread-local like all of the engine's state.
+
+#include <cstdint>
+
+#include "engine/Encoding.h"
+#include "engine/Engine.h"
+#include "engine/FormSearch.h"
+#include "engine/RegexScan.h"
+
+namespace engine {
+
+// Which search runs the pattern: the forms (literal text and byte
+// sequences), a regular expression, or none (an invalid pattern).
+enum class Searcher : std::uint8_t { Forms, Regex, None };
+
+extern thread_local PatternOptions Options;
+extern thread_local FormSearch Forms;
+extern thread_local RegexScan Regexes;
+extern thread_local Searcher Active;
+// Literal text with "Palabras completas": a form's match also needs no word
+// character beside it.
+extern thread_local bool FormWords;
+// The file has ended and the buffer holds its last bytes, where a form
+// shorter than the longest may still match, or a regular expression still
+// has matches to report.
+extern thread_local bool AtEnd;
+// The regular expression search has seen the buffer as it is now.
+extern thread_local bool RegexSawBuffer;
+// FindFirstChar found a regular expression's match; MatchRest reports it.
+extern thread_local bool RegexMatchWaiting;
+// The match MatchRest reported last.
+extern thread_local std::int64_t MatchLen;
+extern thread_local Encoding MatchEnc;
+// With whole words: the form FindFirstChar found standing alone at AloneAt.
+extern thread_local int AloneForm;
+extern thread_local std::int64_t AloneAt;
+
+}  // namespace engine
