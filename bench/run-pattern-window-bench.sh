@@ -33,14 +33,14 @@ fi
 cat "$corpus"/* >/dev/null
 export QT_QPA_PLATFORM=offscreen
 
-# Label, directory, then the probe's options and text.
+# Label, directory, the probe's options, text.
 searches=(
-    "literal 'the'|$corpus|the"
-    "literal 'the', whole words|$corpus|--word the"
-    "regex \\b[a-z]+ing\\b|$corpus|--regex \\b[a-z]+ing\\b"
-    "regex \\d{4}-\\d{2}-\\d{2}, all encodings|$corpus|--regex --all-encodings \\d{4}-\\d{2}-\\d{2}"
-    "bytes 74 68 ?? 20|$corpus|--hex 74 68 ?? 20"
-    "runaway (a+)+b|$runaway|--regex (a+)+b"
+    "literal 'the'|$corpus||the"
+    "literal 'the', whole words|$corpus|--word|the"
+    "regex \\b[a-z]+ing\\b|$corpus|--regex|\\b[a-z]+ing\\b"
+    "regex \\d{4}-\\d{2}-\\d{2}, all encodings|$corpus|--regex --all-encodings|\\d{4}-\\d{2}-\\d{2}"
+    "bytes 74 68 ?? 20|$corpus|--hex|74 68 ?? 20"
+    "runaway (a+)+b|$runaway|--regex|(a+)+b"
 )
 
 # The value after a label in the probe's summary line.
@@ -49,10 +49,8 @@ most() { awk -v a="$1" -v b="$2" 'BEGIN { print (b > a ? b : a) }'; }
 
 printf '%-44s %12s %14s %16s\n' search seconds max-gap-ms stop-latency-ms
 for entry in "${searches[@]}"; do
-    IFS='|' read -r label dir arguments <<<"$entry"
+    IFS='|' read -r label dir arguments text <<<"$entry"
     read -ra options <<<"$arguments"
-    text=${options[-1]}
-    unset 'options[-1]'
     worst_gap=0
     worst_stop=0
     seconds=()

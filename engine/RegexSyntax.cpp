@@ -406,6 +406,14 @@ class Reader {
     }
 
     std::optional<Piece> Group() {
+        // PCRE2 nests groups 250 deep at most; a text it refused may be deeper.
+        if (++depth_ > 250) {
+            return std::nullopt;
+        }
+        const struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{depth_};
         ++at_;  // '('
         bool zeroWidth = false;
         if (Peek() == '?') {
@@ -557,6 +565,7 @@ class Reader {
     bool caseless_;
     std::size_t at_ = 0;
     bool failed_ = false;
+    int depth_ = 0;
 };
 
 }  // namespace

@@ -39,8 +39,9 @@ struct RegexPlan {
     bool needsAscii = false;
 };
 
-// `pattern` must be a valid regular expression (it compiled); `caseless` is
-// the compile option, with Unicode folding.
+// `caseless` is the compile option, with Unicode folding. Meant for a
+// pattern that compiled; any other text gives an empty plan or one that holds
+// only if PCRE2 would accept the text.
 RegexPlan PlanRegex(std::string_view pattern, bool caseless);
 
 }  // namespace engine

@@ -60,8 +60,8 @@ TEST(Pcre2grepAgreement, SameMatchesOnGeneratedFiles) {
     }
     std::mt19937 random(20250322);
     // Line ends, letters, digits, 'é' in UTF-8, and 0xFF, which is no UTF-8.
-    const std::vector<std::string> alphabet = {"a", "b", "c", "x", "y", " ", " ", "\n", "1",
-                                               "2", "-", "@", "\xC3\xA9", "\xFF", "É"};
+    const std::vector<std::string> alphabet = {"a", "b", "c", "x", "y",        " ",    " ", "\n",
+                                               "1", "2", "-", "@", "\xC3\xA9", "\xFF", "É"};
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
     std::string content;
     while (content.size() < 2 * static_cast<std::size_t>(engine::BlockSize) + 777) {
@@ -70,8 +70,8 @@ TEST(Pcre2grepAgreement, SameMatchesOnGeneratedFiles) {
     TempDir dir;
     const auto file = dir.Write("f", content);
     const char* patterns[] = {
-        "[a-c]+\\d+", "(?<=ab)c+", "\\bx\\w*", "a[^a]*?a", "c\\ny", "^[^\\n]{3}$",
-        "é+",         "\\w+@\\w+", "\\s\\d-",  "(?:xy|ba)+",
+        "[a-c]+\\d+",  "(?<=ab)c+", "\\bx\\w*",  "a[^a]*?a", "c\\ny",
+        "^[^\\n]{3}$", "é+",        "\\w+@\\w+", "\\s\\d-",  "(?:xy|ba)+",
     };
     for (const char* pattern : patterns) {
         for (const bool caseless : {false, true}) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RegexModel.h"
@@ -262,4 +264,46 @@ TEST(RegexScan, QuotesOfLongMatchesAreCutBetweenCharacters) {
         EXPECT_EQ(static_cast<std::int64_t>(quote.size()) - shape.before - shape.after - 2, c.shown)
             << c.pattern;
     }
+}
+
+// Threads scan side by side, each with its own compiled pattern, match data
+// and views: regular expressions in every encoding, byte sequences and
+// literal text, interleaved, find on every thread what they find alone.
+TEST(RegexScan, EachThreadSearchesWithItsOwnState) {
+    TempDir dir;
+    const auto file = dir.Write(
+        "f",
+        Filled(2 * B + 30, '.', {{7, "ab12 a\xF1o"}, {B - 3, "cd345"}, {2 * B + 9, "PK\x03\x04"}}));
+    struct Search {
+        std::string text;
+        PatternOptions options;
+    };
+    const Search searches[] = {
+        {"[a-z]+\\d+", Regex},
+        {"año|ab", Encodings},
+        {"50 4B ?? 04", PatternOptions{.kind = PatternKind::Bytes}},
+        {"cd", PatternOptions{}},
+    };
+    std::vector<std::vector<std::int64_t>> expected;
+    for (const Search& search : searches) {
+        expected.push_back(enginetest::ScanFile(file, search.text, search.options).positions);
+        ASSERT_FALSE(expected.back().empty()) << search.text;
+    }
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 12; ++round) {
+                const std::size_t k = static_cast<std::size_t>(t + round) % std::size(searches);
+                if (enginetest::ScanFile(file, searches[k].text, searches[k].options).positions !=
+                    expected[k]) {
+                    ++mismatches;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(mismatches.load(), 0);
 }
