@@ -383,7 +383,7 @@ bool RegexScan::NextWindow(View& view, std::int64_t& first, std::int64_t& last) 
     if (view.anchors.empty()) {
         first = start;
         last = Unbounded;
-        return start < text.Size() || (atEnd_ && false);
+        return start < text.Size();
     }
     const unsigned char* data = text.Data();
     const auto backScan = [data, start](const Anchor& anchor, std::int64_t at) {

@@ -11,7 +11,8 @@
 
 namespace engine {
 
-// The file's bytes of the match MatchRest last reported; capacity kept.
+// The first bytes of the match MatchRest last reported, as many as a quote
+// may show and a character more; capacity kept.
 extern thread_local std::string MatchBytes;
 
 // The file being scanned. Tests cap its reads (ScanHandle::CapReads) to play

@@ -25,23 +25,12 @@ constexpr PatternOptions IgnoreCase{true, false};
 constexpr PatternOptions AllEncodings{false, true};
 constexpr PatternOptions Both{true, true};
 
-// Latin-1 text as UTF-16: each byte, then 0x00 (LE) or 0x00 first (BE).
 std::string Le(std::string_view latin1) {
-    std::string out;
-    for (const char c : latin1) {
-        out += c;
-        out += '\0';
-    }
-    return out;
+    return enginetest::Latin1AsUtf16(latin1);
 }
 
 std::string Be(std::string_view latin1) {
-    std::string out;
-    for (const char c : latin1) {
-        out += '\0';
-        out += c;
-    }
-    return out;
+    return enginetest::Latin1AsUtf16(latin1, true);
 }
 
 struct Match {

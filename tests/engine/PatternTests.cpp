@@ -30,12 +30,7 @@ constexpr PatternOptions Regex{.kind = PatternKind::Regex};
 constexpr PatternOptions Bytes{.kind = PatternKind::Bytes};
 
 std::string Le(std::string_view latin1) {
-    std::string out;
-    for (const char c : latin1) {
-        out += c;
-        out += '\0';
-    }
-    return out;
+    return enginetest::Latin1AsUtf16(latin1);
 }
 
 }  // namespace
@@ -208,23 +203,9 @@ TEST(WordChars, AreThoseOfPcre2) {
         if (c >= 0xD800 && c <= 0xDFFF) {
             continue;
         }
-        unsigned char utf8[4];
-        int length = 0;
-        if (c < 0x80) {
-            utf8[length++] = static_cast<unsigned char>(c);
-        } else if (c < 0x800) {
-            utf8[length++] = static_cast<unsigned char>(0xC0 | c >> 6);
-            utf8[length++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            utf8[length++] = static_cast<unsigned char>(0xE0 | c >> 12);
-            utf8[length++] = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
-            utf8[length++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        } else {
-            utf8[length++] = static_cast<unsigned char>(0xF0 | c >> 18);
-            utf8[length++] = static_cast<unsigned char>(0x80 | (c >> 12 & 0x3F));
-            utf8[length++] = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
-            utf8[length++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        }
+        const std::string bytes = enginetest::Utf8Of(c);
+        const auto* utf8 = reinterpret_cast<const unsigned char*>(bytes.data());
+        const int length = static_cast<int>(bytes.size());
         const bool pcre2 = pcre2_match(code, utf8, static_cast<PCRE2_SIZE>(length), 0,
                                        PCRE2_NO_UTF_CHECK, data, nullptr) >= 0;
         if (pcre2 != engine::IsWordChar(c) && ++disagreements <= 10) {

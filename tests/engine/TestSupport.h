@@ -57,6 +57,12 @@ Found ScanFile(const std::string& path, std::string_view pattern, engine::Patter
 std::string Filled(std::int64_t count, char filler,
                    const std::vector<std::pair<std::int64_t, std::string>>& inserts = {});
 
+// Latin-1 text as UTF-16: each byte with a 0x00 byte after it (LE) or before
+// it (big endian).
+std::string Latin1AsUtf16(std::string_view latin1, bool bigEndian = false);
+// The UTF-8 bytes of one code point.
+std::string Utf8Of(char32_t c);
+
 // Number of open file descriptors of this process.
 int OpenDescriptorCount();
 
