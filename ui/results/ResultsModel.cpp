@@ -81,20 +81,67 @@ bool ResultsModel::OpenFileBlock(const QByteArray& path, qint64 size) {
     return true;
 }
 
+bool ResultsModel::AddMatch(qint64 position, const QByteArray& quote, engine::QuoteShape shape,
+                            engine::Encoding encoding) {
+    return StoreMatch(position, quote, shape, encoding);
+}
+
 bool ResultsModel::AddMatch(qint64 position, const QByteArray& quote, engine::Encoding encoding) {
-    const auto length = static_cast<std::uint32_t>(std::min<qint64>(quote.size(), kMaxQuoteBytes));
+    return StoreMatch(position, quote, std::nullopt, encoding);
+}
+
+bool ResultsModel::StoreMatch(qint64 position, const QByteArray& quote,
+                              const std::optional<engine::QuoteShape>& given,
+                              engine::Encoding encoding) {
+    constexpr int kSideLimit = (1 << kShapeSideBits) - 1;
+    const qint64 size = quote.size();
+    std::optional<engine::QuoteShape> shape = given;
+    if (shape && (shape->before < 0 || shape->after < 0 || shape->before > kSideLimit ||
+                  shape->after > kSideLimit || shape->before + shape->after + 2 > size)) {
+        shape.reset();  // not where a quote of this length can have its brackets
+    }
+    // The bytes to store: the pieces around the brackets behind the shape's
+    // two bytes, or the quote as it is.
+    std::string_view pieces[3];
+    char header[2] = {};
+    if (shape) {
+        const qint64 matchBytes = size - shape->before - shape->after - 2;
+        const qint64 kept = std::min(matchBytes, kMaxQuoteBytes - 2 - shape->before - shape->after);
+        const bool cut = shape->cut || kept < matchBytes;
+        const auto bits = static_cast<std::uint16_t>(
+            shape->before | shape->after << kShapeSideBits | int(cut) << (2 * kShapeSideBits));
+        header[0] = static_cast<char>(bits & 0xFF);
+        header[1] = static_cast<char>(bits >> 8);
+        pieces[0] = std::string_view(quote.constData(), std::size_t(shape->before));
+        pieces[1] = std::string_view(quote.constData() + shape->before + 1, std::size_t(kept));
+        pieces[2] =
+            std::string_view(quote.constData() + size - shape->after, std::size_t(shape->after));
+    } else {
+        pieces[0] =
+            std::string_view(quote.constData(), std::size_t(std::min(size, kMaxQuoteBytes)));
+    }
+    std::uint32_t length = shape ? 2 : 0;
+    for (const std::string_view piece : pieces) {
+        length += static_cast<std::uint32_t>(piece.size());
+    }
     if (!MayGrow(1, 0, length)) {
         WithdrawOpenBlock();
         return false;
     }
-    const std::uint64_t offset = text_.Append(std::string_view(quote.constData(), length));
+    const std::uint64_t offset = text_.Used();
+    if (shape) {
+        text_.Append(std::string_view(header, 2));
+    }
+    for (const std::string_view piece : pieces) {
+        text_.Append(piece);
+    }
     const bool near = position >= 0 && static_cast<std::uint64_t>(position) < kFarPosition - 1;
     if (!near) {
         farPositions_.insert(rows_.size() - 1, position);
     }
     rows_.back() =
         Row(near ? static_cast<std::uint64_t>(position) + 1 : kFarPosition,
-            offset << kQuoteOffsetShift |
+            offset << kQuoteOffsetShift | std::uint64_t{shape.has_value()} << kQuoteShapedBit |
                 std::uint64_t{static_cast<std::uint8_t>(encoding)} << kQuoteLengthBits | length);
     ++matchRows_;
     openBlock_ = {};
@@ -170,15 +217,11 @@ QString ResultsModel::CellText(int col, qint64 gridRow) const {
     if (const QString* edit = EditAt(col, gridRow - 1)) {
         return *edit;
     }
-    const QByteArray bytes = StoredBytes(col, gridRow - 1);
-    switch (col) {
-        case 0:
-            return PathDisplayText(bytes);
-        case 2:
-            return QuoteDisplayText(bytes, QuoteEncoding(rows_[gridRow - 1].Quote()));
-        default:
-            return QString::fromLatin1(bytes);
+    if (col == 2) {
+        return QuoteText(gridRow - 1);
     }
+    const QByteArray bytes = StoredBytes(col, gridRow - 1);
+    return col == 0 ? PathDisplayText(bytes) : QString::fromLatin1(bytes);
 }
 
 QString ResultsModel::CellToolTip(int col, qint64 gridRow) const {
@@ -231,7 +274,7 @@ bool ResultsModel::ReadMatch(qint64 gridRow, Match& match) const {
         return false;
     }
     match.encoding = QuoteEncoding(row.Quote());
-    LoadInto(QuoteOffset(row.Quote()), QuoteLength(row.Quote()), match.quote);
+    match.shape = LoadQuote(row.Quote(), match.quote);
     match.blockHint = BlockIndexOf(modelRow, match.blockHint);
     if (match.blockHint < 0) {
         match.fileGridRow = -1;
@@ -282,6 +325,31 @@ qint64 ResultsModel::NextFilledRow(int col, qint64 gridRow, int step) const {
     const qint64 next = own ? atOrAbove : atOrAbove + 1;
     return next < blocks_.size() && blocks_[next].modelRow < published_ ? blocks_[next].modelRow + 1
                                                                         : -1;
+}
+
+qint64 ResultsModel::NextFileNamed(const QString& prefix, qint64 gridRow) const {
+    const qint64 count = blocks_.size();
+    if (prefix.isEmpty() || count == 0) {
+        return -1;
+    }
+    const qint64 first = std::max<qint64>(BlockIndexAt(gridRow - 2) + 1, 0);
+    QByteArray path;
+    for (qint64 step = 0; step < count; ++step) {
+        const Block& block = blocks_[(first + step) % count];
+        if (block.modelRow >= published_) {
+            continue;
+        }
+        LoadInto(block.pathOffset, block.pathLength, path);
+#ifdef _WIN32
+        const qsizetype slash = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
+#else
+        const qsizetype slash = path.lastIndexOf('/');
+#endif
+        if (PathDisplayText(path.mid(slash + 1)).startsWith(prefix, Qt::CaseInsensitive)) {
+            return block.modelRow + 1;
+        }
+    }
+    return -1;
 }
 
 int ResultsModel::rowCount(const QModelIndex& parent) const {
@@ -422,14 +490,52 @@ void ResultsModel::LoadInto(std::uint64_t offset, std::uint32_t length, QByteArr
     text_.CopyOut(offset, length, out.data());
 }
 
+std::optional<engine::QuoteShape> ResultsModel::LoadQuote(std::uint64_t quote,
+                                                          QByteArray& out) const {
+    const std::uint64_t offset = QuoteOffset(quote);
+    const std::uint32_t length = QuoteLength(quote);
+    if (!QuoteShaped(quote)) {
+        LoadInto(offset, length, out);
+        return std::nullopt;
+    }
+    unsigned char header[2];
+    text_.CopyOut(offset, 2, reinterpret_cast<char*>(header));
+    const int bits = header[0] | header[1] << 8;
+    constexpr int kSideMask = (1 << kShapeSideBits) - 1;
+    const engine::QuoteShape shape{.before = bits & kSideMask,
+                                   .after = bits >> kShapeSideBits & kSideMask,
+                                   .cut = (bits >> (2 * kShapeSideBits) & 1) != 0};
+    // The two header bytes give way to the two brackets.
+    const auto middle = static_cast<std::uint32_t>(length - 2 - shape.before - shape.after);
+    out.resize(static_cast<qsizetype>(length));
+    char* data = out.data();
+    text_.CopyOut(offset + 2, static_cast<std::uint32_t>(shape.before), data);
+    data[shape.before] = '[';
+    text_.CopyOut(offset + 2 + shape.before, middle, data + shape.before + 1);
+    data[length - 1 - shape.after] = ']';
+    text_.CopyOut(offset + 2 + shape.before + middle, static_cast<std::uint32_t>(shape.after),
+                  data + length - shape.after);
+    return shape;
+}
+
+QString ResultsModel::QuoteText(qint64 modelRow) const {
+    const std::uint64_t quote = rows_[modelRow].Quote();
+    QByteArray bytes;
+    const std::optional<engine::QuoteShape> shape = LoadQuote(quote, bytes);
+    return QuoteDisplayText(bytes, QuoteEncoding(quote), shape);
+}
+
 QByteArray ResultsModel::StoredBytes(int col, qint64 modelRow) const {
     const Row& row = rows_[modelRow];
     switch (col) {
         case 1:
             return row.StoredPosition() == 0 ? QByteArray()
                                              : QByteArray::number(PositionAt(modelRow));
-        case 2:
-            return Load(QuoteOffset(row.Quote()), QuoteLength(row.Quote()));
+        case 2: {
+            QByteArray quote;
+            LoadQuote(row.Quote(), quote);
+            return quote;
+        }
         default: {
             const Block* block = BlockAt(modelRow);
             if (!block) {

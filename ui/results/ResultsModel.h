@@ -17,8 +17,10 @@
 #include <QString>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "engine/Encoding.h"
+#include "engine/Engine.h"
 #include "ui/common/ByteArena.h"
 #include "ui/common/ChunkedStore.h"
 
@@ -36,10 +38,16 @@ class ResultsModel final : public QAbstractTableModel {
     // path and size into the last row. False, storing nothing, when that would
     // pass the memory budget or memory runs out.
     bool OpenFileBlock(const QByteArray& path, qint64 size);
-    // Position, quote and the quote's encoding into the last row, then a new
-    // empty last row. False, storing nothing, like OpenFileBlock; a file block
-    // opened just before and still without a match is then withdrawn as well,
-    // so that no file shows without its match.
+    // Position, quote, where the match sits in the quote (as BuildQuote
+    // says) and the quote's encoding into the last row, then a new empty last
+    // row. A quote too long for a row keeps its context and the match's first
+    // bytes, and is marked cut. False, storing nothing, like OpenFileBlock; a
+    // file block opened just before and still without a match is then
+    // withdrawn as well, so that no file shows without its match.
+    bool AddMatch(qint64 position, const QByteArray& quote, engine::QuoteShape shape,
+                  engine::Encoding encoding);
+    // A quote whose match's place is not known: shown as it is, nothing
+    // marked; one too long keeps its first bytes.
     bool AddMatch(qint64 position, const QByteArray& quote,
                   engine::Encoding encoding = engine::Encoding::Utf8);
     // Announces every pending change to the views at once.
@@ -70,6 +78,11 @@ class ResultsModel final : public QAbstractTableModel {
     // Typed text is not looked at. A binary search, never a scan of a block.
     qint64 NextFilledRow(int col, qint64 gridRow, int step) const;
 
+    // The grid row where the next file whose name (its path's last part)
+    // starts with prefix, ignoring case, opens its block: from gridRow on,
+    // then from the top; -1 when no published file's name does.
+    qint64 NextFileNamed(const QString& prefix, qint64 gridRow) const;
+
     // A match row's own stored fields, for copy and export: every match row
     // carries its file's path and size, also where the table shows them only
     // on the file's first row. User edits are not applied here (TypedText).
@@ -77,8 +90,9 @@ class ResultsModel final : public QAbstractTableModel {
         qint64 position = 0;
         engine::Encoding encoding = engine::Encoding::Utf8;
         QByteArray quote;
-        qint64 fileGridRow = -1;  // where the file's block opens; -1 without a file
-        QByteArray path;          // read again only when fileGridRow changes
+        std::optional<engine::QuoteShape> shape;  // where the match sits in quote
+        qint64 fileGridRow = -1;                  // where the file's block opens; -1 without a file
+        QByteArray path;                          // read again only when fileGridRow changes
         qint64 size = 0;
         qint64 blockHint = -1;  // speeds up reading the rows in order
     };
@@ -108,7 +122,8 @@ class ResultsModel final : public QAbstractTableModel {
         Row() = default;
         Row(std::uint64_t storedPosition, std::uint64_t quote);
         std::uint64_t StoredPosition() const;
-        std::uint64_t Quote() const;  // arena offset << 24 | encoding << 22 | length
+        // arena offset << 25 | shaped << 24 | encoding << 22 | stored length
+        std::uint64_t Quote() const;
 
       private:
         unsigned char bytes_[14] = {};
@@ -130,10 +145,16 @@ class ResultsModel final : public QAbstractTableModel {
         std::uint64_t textMark = 0;
     };
     static constexpr qint64 kNoPosition = std::numeric_limits<qint64>::min();
+    // A shaped quote is stored as two bytes that say where its match sits,
+    // then its bytes without the two brackets: as long as the quote itself.
+    // The two bytes: before in bits 0-6, after in bits 7-13, cut in bit 14.
     static constexpr int kQuoteLengthBits = 22;
     static constexpr int kQuoteEncodingBits = 2;
-    static constexpr int kQuoteOffsetShift = kQuoteLengthBits + kQuoteEncodingBits;
+    static constexpr int kQuoteShapedBit = kQuoteLengthBits + kQuoteEncodingBits;
+    static constexpr int kQuoteOffsetShift = kQuoteShapedBit + 1;
+    static constexpr int kShapeSideBits = 7;
     static_assert(kMaxQuoteBytes == (qint64{1} << kQuoteLengthBits) - 1);
+    static_assert(engine::QuoteReadSize < (1 << kShapeSideBits));
     static constexpr std::uint64_t kMaxTextBytes = std::uint64_t{1} << (64 - kQuoteOffsetShift);
     static std::uint64_t QuoteOffset(std::uint64_t quote) { return quote >> kQuoteOffsetShift; }
     static std::uint32_t QuoteLength(std::uint64_t quote) {
@@ -143,6 +164,7 @@ class ResultsModel final : public QAbstractTableModel {
         return static_cast<engine::Encoding>(quote >> kQuoteLengthBits &
                                              ((1u << kQuoteEncodingBits) - 1));
     }
+    static bool QuoteShaped(std::uint64_t quote) { return (quote >> kQuoteShapedBit & 1) != 0; }
 
     qint64 PositionAt(qint64 modelRow) const;
     bool MayGrow(qint64 newRows, qint64 newBlocks, qint64 textBytes);
@@ -154,8 +176,13 @@ class ResultsModel final : public QAbstractTableModel {
     qint64 BlockIndexOf(qint64 modelRow, qint64 hint) const;
     const Block* BlockAt(qint64 modelRow) const;
     const Block* FileOf(qint64 modelRow) const;
+    bool StoreMatch(qint64 position, const QByteArray& quote,
+                    const std::optional<engine::QuoteShape>& shape, engine::Encoding encoding);
     QByteArray Load(std::uint64_t offset, std::uint32_t length) const;
     void LoadInto(std::uint64_t offset, std::uint32_t length, QByteArray& out) const;
+    // A row's quote as the engine made it, brackets in place, and its shape.
+    std::optional<engine::QuoteShape> LoadQuote(std::uint64_t quote, QByteArray& out) const;
+    QString QuoteText(qint64 modelRow) const;
     QByteArray StoredBytes(int col, qint64 modelRow) const;
     const QString* EditAt(int col, qint64 modelRow) const;
     static qint64 EditKey(int col, qint64 modelRow) { return modelRow * kColumnCount + col; }
