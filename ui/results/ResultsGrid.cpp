@@ -9,14 +9,8 @@
 
 #include "ui/common/DesignScale.h"
 #include "ui/results/CellEditor.h"
+#include "ui/results/ResultsGridAccessible.h"
 #include "ui/results/ResultsModel.h"
-
-namespace {
-
-constexpr int kPathColumn = 0;   // "Ruta"
-constexpr int kQuoteColumn = 2;  // "Citas"
-
-}  // namespace
 
 ResultsGrid::ResultsGrid(QWidget* parent) : QAbstractScrollArea(parent) {
     header_ = new QHeaderView(Qt::Horizontal, this);
@@ -37,6 +31,9 @@ ResultsGrid::ResultsGrid(QWidget* parent) : QAbstractScrollArea(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    InstallResultsGridAccessibility();
+    connect(this, &ResultsGrid::CurrentCellChanged, this,
+            [this] { NotifyAccessibleCurrentCell(*this); });
     UpdateGeometries();
 }
 
@@ -139,6 +136,7 @@ void ResultsGrid::UpdateGeometries() {
     setViewportMargins(0, height, 0, 0);
     const QRect cells = viewport()->geometry();
     header_->setGeometry(cells.left(), cells.top() - height, cells.width(), height);
+    FillQuoteColumn();
     UpdateScrollRanges();
     PlaceEditor();
 }
@@ -197,8 +195,10 @@ void ResultsGrid::EnsureVisible(GridCell cell) {
 // ----- Model changes -----
 
 void ResultsGrid::Reset() {
+    const bool hadCurrent = current_.IsValid();
     current_ = {};
     anchor_ = {};
+    allSelected_ = false;
     dragging_ = false;
     autoScroll_.stop();
     if (editor_) {
@@ -207,6 +207,10 @@ void ResultsGrid::Reset() {
     sizedByUser_.resize(static_cast<std::size_t>(std::max(0, ColumnCount())), false);
     UpdateGeometries();
     viewport()->update();
+    NotifyAccessibleReset(*this);
+    if (hadCurrent) {
+        emit CurrentCellChanged();
+    }
 }
 
 // Costs the same at any table size: the scroll range grows, and only rows
@@ -227,6 +231,7 @@ void ResultsGrid::RowsInserted(const QModelIndex& parent, int first, int last) {
         viewport()->update();
         PlaceEditor();
     }
+    NotifyAccessibleRowsInserted(*this, first, last);
 }
 
 // Rows removed under the current cell move it to the row before them (or the
@@ -250,11 +255,13 @@ void ResultsGrid::RowsRemoved(const QModelIndex& parent, int first, int last) {
         const GridCell moved{current_.col, row};
         current_ = row <= LastRow() && Accepts(moved) ? moved : GridCell{};
         anchor_ = current_;
+        emit CurrentCellChanged();
     } else if (anchor_.IsValid() && anchor_.row >= firstRow) {
         anchor_ = current_;
     }
     UpdateScrollRanges();
     viewport()->update();
+    NotifyAccessibleRowsRemoved(*this, first, last);
 }
 
 void ResultsGrid::DataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
@@ -268,6 +275,12 @@ void ResultsGrid::DataChanged(const QModelIndex& topLeft, const QModelIndex& bot
 void ResultsGrid::SectionResized(int col) {
     if (!resizingByCode_ && col >= 0 && static_cast<std::size_t>(col) < sizedByUser_.size()) {
         sizedByUser_[static_cast<std::size_t>(col)] = true;
+        if (col == kQuoteColumn) {
+            quoteWidth_ = ColumnWidth(col);
+        }
+    }
+    if (!resizingByCode_) {
+        FillQuoteColumn();
     }
     UpdateScrollRanges();
     viewport()->update();
@@ -278,6 +291,23 @@ void ResultsGrid::ResizeColumnByCode(int col, int width) {
     resizingByCode_ = true;
     header_->resizeSection(col, width);
     resizingByCode_ = false;
+}
+
+void ResultsGrid::FillQuoteColumn() {
+    if (kQuoteColumn >= ColumnCount()) {
+        return;
+    }
+    if (quoteWidth_ <= 0) {
+        quoteWidth_ = ColumnWidth(kQuoteColumn);
+    }
+    int others = 0;
+    for (int col = 0; col < ColumnCount(); ++col) {
+        others += col == kQuoteColumn ? 0 : ColumnWidth(col);
+    }
+    const int width = std::max(quoteWidth_, viewport()->width() - others);
+    if (width != ColumnWidth(kQuoteColumn)) {
+        ResizeColumnByCode(kQuoteColumn, width);
+    }
 }
 
 int ResultsGrid::TextMargin() const {
@@ -306,8 +336,11 @@ void ResultsGrid::FitColumnsToContents() {
             continue;
         }
         const int fit = std::min(FittedWidth(col), maxWidth);
-        if (fit > ColumnWidth(col)) {
+        if (col == kQuoteColumn) {
+            quoteWidth_ = std::max(quoteWidth_, fit);
+        } else if (fit > ColumnWidth(col)) {
             ResizeColumnByCode(col, fit);
         }
     }
+    FillQuoteColumn();
 }
