@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr int IndentPerLevel = DesignPx(8);
+// The indent of one level, in design pixels.
+constexpr int IndentPerLevel = 8;
 enum Picture { ClosedFolder, OpenFolder };
 
 // Shifts each item right by its depth, so that the path reads as a tree.
@@ -35,7 +36,7 @@ class LevelIndentDelegate final : public QStyledItemDelegate {
 
   private:
     static int Indent(const QModelIndex& index) {
-        return index.data(DirectoryListBox::LevelRole).toInt() * IndentPerLevel;
+        return index.data(DirectoryListBox::LevelRole).toInt() * DesignPx(IndentPerLevel);
     }
 };
 

@@ -15,6 +15,7 @@
 #include "search/SearchFile.h"
 #include "search/SearchSubfolders.h"
 #include "ui/common/DisplayText.h"
+#include "ui/common/ElidedLabel.h"
 #include "ui/common/UnexpectedError.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/DriveComboBox.h"
@@ -22,6 +23,7 @@
 #include "ui/filesel/FileMask.h"
 #include "ui/filesel/FilterComboBox.h"
 #include "ui/forms/ResultsActions.h"
+#include "ui/forms/SearchSummary.h"
 #include "ui/results/ResultsGrid.h"
 #include "ui/results/ResultsModel.h"
 #include "walk/Directory.h"
@@ -89,9 +91,13 @@ void TForm1::RunSearchCommand(const std::function<void()>& searchFiles) {
             }
             ResultsFull = false;
             SearchBytes = Edit1->text().toUtf8().toStdString();
+            SearchMatches = 0;
+            SearchFiles = 0;
+            SearchClock.start();
             searchFiles();
         } catch (...) {
             Model->PublishRows();  // the rows found so far stay
+            ShowSummary(true);
             throw;
         }
         Model->PublishRows();
@@ -99,6 +105,7 @@ void TForm1::RunSearchCommand(const std::function<void()>& searchFiles) {
             StringGrid1->FitColumnsToContents();
         }
         ShowFinalStatus();
+        ShowSummary(search::StopRequested);
     });
 }
 
@@ -134,6 +141,13 @@ void TForm1::ShowFinalStatus() {
         return;
     }
     SetStatus(FilesFound == 0 ? QString() : "Archivos encontrados: " + QString::number(FilesFound));
+}
+
+// A stop requested at any time, the results filling up included, makes the
+// search one that was stopped.
+void TForm1::ShowSummary(bool stopped) {
+    SummaryPanel->SetText(SearchSummaryText(
+        {SearchMatches, SearchFiles, SearchClock.isValid() ? SearchClock.elapsed() : 0, stopped}));
 }
 
 void TForm1::EnableControls() {
@@ -193,15 +207,17 @@ bool TForm1::OpenFileBlock(const std::string& path, std::int64_t size) {
     return !ResultsFull;
 }
 
-bool TForm1::AddMatch(std::int64_t position, std::string_view quote, engine::QuoteShape /*shape*/,
+bool TForm1::AddMatch(std::int64_t position, std::string_view quote, engine::QuoteShape shape,
                       engine::Encoding encoding) {
     ResultsFull = !Model->AddMatch(
-        position, QByteArray::fromRawData(quote.data(), qsizetype(quote.size())), encoding);
+        position, QByteArray::fromRawData(quote.data(), qsizetype(quote.size())), shape, encoding);
+    SearchMatches += ResultsFull ? 0 : 1;
     return !ResultsFull;
 }
 
 void TForm1::CountFileFound() {
     ++FilesFound;
+    ++SearchFiles;
 }
 
 void TForm1::ProcessMessages() {
