@@ -93,6 +93,9 @@ void PrintTable(const TForm1& form) {
     out.Raw("status\t");
     out.Escaped(form.StatusText().toUtf8().toStdString());
     out.Char('\n');
+    out.Raw("summary\t");
+    out.Escaped(form.SummaryText().toUtf8().toStdString());
+    out.Char('\n');
 }
 
 int Search(const Options& options) {
