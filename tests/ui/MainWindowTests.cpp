@@ -333,6 +333,16 @@ void MainWindowTests::longStatusTextKeepsTheWindowsSize() {
     QCOMPARE(w.size(), size);
     QCOMPARE(w.minimumSize(), smallest);
     QCOMPARE(w.StatusText(), longText);
+    // The summary keeps its whole width beside it.
+    f.Write("a.txt", "hola");
+    f.ShowDirectory();
+    f.TypeSearchText("hola");
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    w.SetStatus(longText);
+    QCoreApplication::processEvents();
+    const QWidget& summary = *w.findChild<QWidget*>("SummaryPanel");
+    QVERIFY(summary.width() >= summary.fontMetrics().horizontalAdvance(w.SummaryText()));
+    QCOMPARE(w.size(), size);
 }
 
 void MainWindowTests::tabVisitsTheControlsInOrder() {

@@ -1,11 +1,14 @@
 #include "ui/common/ElidedLabel.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
+#include <QtMath>
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Its own width where there is room; down to minimumSizeHint() where there is not.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 void ElidedLabel::SetText(const QString& text) {
@@ -13,11 +16,12 @@ void ElidedLabel::SetText(const QString& text) {
     setAccessibleDescription(text);
 }
 
-// The whole text's width where there is room for it.
+// The whole text's width where there is room for it, rounded up: text advances
+// in fractions of a pixel.
 QSize ElidedLabel::sizeHint() const {
     const QMargins margins = contentsMargins();
-    return {margins.left() + margins.right() + fontMetrics().horizontalAdvance(text()),
-            minimumSizeHint().height()};
+    const int width = qCeil(QFontMetricsF(font()).horizontalAdvance(text())) + 1;
+    return {margins.left() + margins.right() + width, minimumSizeHint().height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
