@@ -7,6 +7,7 @@
 
 NameDelegate::NameDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {
     view->setTextElideMode(Qt::ElideMiddle);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // nothing lies beyond
     if (auto* list = qobject_cast<QListView*>(view)) {
         list->setResizeMode(QListView::Adjust);
     }

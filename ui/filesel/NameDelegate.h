@@ -10,8 +10,8 @@ class QAbstractItemView;
 class NameDelegate : public QStyledItemDelegate {
     Q_OBJECT
   public:
-    // The view must live as long as the delegate; it elides in its middle from now on
-    // and lays its items out again whenever its width changes.
+    // The view must live as long as the delegate; it elides in its middle from now on,
+    // lays its items out again whenever its width changes, and scrolls only up and down.
     explicit NameDelegate(QAbstractItemView* view);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
