@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
@@ -158,6 +159,9 @@ void ResultsGrid::UpdateScrollRanges() {
 
 void ResultsGrid::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
+    if (pathFitted_ && event->size().width() != event->oldSize().width()) {
+        FitPathColumnToWidth();
+    }
     UpdateGeometries();
 }
 
@@ -330,6 +334,7 @@ void ResultsGrid::FitColumnToView(int col) {
 }
 
 void ResultsGrid::FitColumnsToContents() {
+    pathFitted_ = true;
     const int maxWidth = viewport()->width() / 2;
     for (const int col : {kPathColumn, kQuoteColumn}) {
         if (col >= ColumnCount() || sizedByUser_[static_cast<std::size_t>(col)]) {
@@ -343,4 +348,15 @@ void ResultsGrid::FitColumnsToContents() {
         }
     }
     FillQuoteColumn();
+}
+
+// Once fitted, "Ruta" follows the grid's width: a wider grid shows more of the
+// paths in view, up to half of it, a narrower one less, never less than its
+// default width.
+void ResultsGrid::FitPathColumnToWidth() {
+    if (kPathColumn >= ColumnCount() || sizedByUser_[static_cast<std::size_t>(kPathColumn)]) {
+        return;
+    }
+    const int fit = std::min(FittedWidth(kPathColumn), viewport()->width() / 2);
+    ResizeColumnByCode(kPathColumn, std::max(fit, header_->defaultSectionSize()));
 }

@@ -67,7 +67,8 @@ class ResultsGrid final : public QAbstractScrollArea {
     GridCell CellAt(QPoint point) const;
 
     // "Ruta" and "Citas" widen to fit the rows in view, up to half the grid's
-    // width each; a column the user has sized keeps its width.
+    // width each; a column the user has sized keeps its width. From then on
+    // "Ruta" follows the grid's width the same way.
     void FitColumnsToContents();
     // Ctrl+A: every cell.
     void SelectAll();
@@ -109,6 +110,7 @@ class ResultsGrid final : public QAbstractScrollArea {
     // Gives "Citas" the width the other columns leave, or its own width where
     // that is more.
     void FillQuoteColumn();
+    void FitPathColumnToWidth();
     void UpdateGeometries();
     void UpdateScrollRanges();
 
@@ -150,6 +152,7 @@ class ResultsGrid final : public QAbstractScrollArea {
     std::vector<bool> sizedByUser_;
     int quoteWidth_ = 0;  // "Citas" by its own measure, before it fills
     bool resizingByCode_ = false;
+    bool pathFitted_ = false;
     bool allSelected_ = false;
     QString typed_;
     QElapsedTimer typedTimer_;
