@@ -265,7 +265,7 @@ void ResultsModelTest::quotesKeepTheirMatchsPlace() {
          QStringLiteral("x[y…]z"), "x[y]z"},
         // Too long for a row: the context and the match's first bytes stay, marked cut.
         {longQuote, QuoteShape{.before = 2, .after = 2}, Encoding::Utf8, QString(),
-         "ab[" + big.left(big.size() - 6) + "]cd"},
+         "ab[" + big.left(big.size() - 8) + "]cd"},
         // A shape that does not fit the quote is not taken.
         {"[y]", QuoteShape{.before = 2, .after = 2}, Encoding::Utf8, QStringLiteral("[y]"), "[y]"},
         {QByteArray(), QuoteShape{}, Encoding::Utf8, QString(), QByteArray()},

@@ -1,7 +1,8 @@
+// The results table's storage: the row protocol, publishing, clearing, the
+// memory budget, and the edits the view writes. Reading the cells and rows is
+// in ResultsModelRead.cpp.
 #include "ui/results/ResultsModel.h"
 
-#include <QStringList>
-#include <QTextDocument>
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -9,19 +10,11 @@
 #include <string_view>
 #include <utility>
 
-#include "ui/common/DisplayText.h"
 #include "ui/results/MemoryBudget.h"
 
 namespace {
 
 constexpr qint64 kIntMax = INT_MAX;
-
-QString HeaderText(int col) {
-    static const QString kHeaders[ResultsModel::kColumnCount] = {
-        QStringLiteral("Ruta"), QStringLiteral("Posiciones"), QStringLiteral("Citas"),
-        QStringLiteral("Tamaño")};
-    return kHeaders[col];
-}
 
 }  // namespace
 
@@ -81,59 +74,51 @@ bool ResultsModel::OpenFileBlock(const QByteArray& path, qint64 size) {
     return true;
 }
 
-bool ResultsModel::AddMatch(qint64 position, const QByteArray& quote, engine::QuoteShape shape,
-                            engine::Encoding encoding) {
-    return StoreMatch(position, quote, shape, encoding);
-}
-
-bool ResultsModel::AddMatch(qint64 position, const QByteArray& quote, engine::Encoding encoding) {
-    return StoreMatch(position, quote, std::nullopt, encoding);
-}
-
 bool ResultsModel::StoreMatch(qint64 position, const QByteArray& quote,
                               const std::optional<engine::QuoteShape>& given,
                               engine::Encoding encoding) {
     constexpr int kSideLimit = (1 << kShapeSideBits) - 1;
     const qint64 size = quote.size();
-    std::optional<engine::QuoteShape> shape = given;
-    if (shape && (shape->before < 0 || shape->after < 0 || shape->before > kSideLimit ||
-                  shape->after > kSideLimit || shape->before + shape->after + 2 > size)) {
-        shape.reset();  // not where a quote of this length can have its brackets
-    }
-    // The bytes to store: the pieces around the brackets behind the shape's
-    // two bytes, or the quote as it is.
-    std::string_view pieces[3];
-    char header[2] = {};
-    if (shape) {
-        const qint64 matchBytes = size - shape->before - shape->after - 2;
-        const qint64 kept = std::min(matchBytes, kMaxQuoteBytes - 2 - shape->before - shape->after);
-        const bool cut = shape->cut || kept < matchBytes;
-        const auto bits = static_cast<std::uint16_t>(
-            shape->before | shape->after << kShapeSideBits | int(cut) << (2 * kShapeSideBits));
-        header[0] = static_cast<char>(bits & 0xFF);
-        header[1] = static_cast<char>(bits >> 8);
-        pieces[0] = std::string_view(quote.constData(), std::size_t(shape->before));
-        pieces[1] = std::string_view(quote.constData() + shape->before + 1, std::size_t(kept));
-        pieces[2] =
-            std::string_view(quote.constData() + size - shape->after, std::size_t(shape->after));
+    const char* bytes = quote.constData();
+    const bool shaped = given && given->before >= 0 && given->after >= 0 &&
+                        given->before <= kSideLimit && given->after <= kSideLimit &&
+                        given->before + given->after + 2 <= size;
+    // A shaped quote too long for a row keeps its context and the match's
+    // first bytes; a quote of unknown shape keeps its first bytes.
+    qint64 kept = size;  // of the match, for a shaped quote; of the quote otherwise
+    bool cut = shaped && given->cut;
+    if (shaped) {
+        const qint64 matchBytes = size - given->before - given->after - 2;
+        kept = std::min(matchBytes, kMaxQuoteBytes - 4 - given->before - given->after);
+        cut = cut || kept < matchBytes;
     } else {
-        pieces[0] =
-            std::string_view(quote.constData(), std::size_t(std::min(size, kMaxQuoteBytes)));
+        kept = std::min(size, kMaxQuoteBytes);
     }
-    std::uint32_t length = shape ? 2 : 0;
-    for (const std::string_view piece : pieces) {
-        length += static_cast<std::uint32_t>(piece.size());
-    }
+    const auto length =
+        static_cast<std::uint32_t>(shaped ? 4 + given->before + kept + given->after : kept);
     if (!MayGrow(1, 0, length)) {
         WithdrawOpenBlock();
         return false;
     }
     const std::uint64_t offset = text_.Used();
-    if (shape) {
-        text_.Append(std::string_view(header, 2));
-    }
-    for (const std::string_view piece : pieces) {
-        text_.Append(piece);
+    if (!shaped) {
+        text_.Append(std::string_view(bytes, std::size_t(kept)));
+    } else {
+        const auto bits = static_cast<std::uint16_t>(
+            given->before | given->after << kShapeSideBits | int(cut) << (2 * kShapeSideBits));
+        const char header[2] = {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
+        const bool whole = kept + given->before + given->after + 2 == size;
+        char* at = whole ? text_.AppendInPlace(length) : nullptr;
+        if (at != nullptr) {  // the common case: one copy
+            at[0] = header[0];
+            at[1] = header[1];
+            std::memcpy(at + 2, bytes, std::size_t(size));
+        } else {
+            text_.Append(std::string_view(header, 2));
+            text_.Append(std::string_view(bytes, std::size_t(given->before + 1 + kept)));
+            text_.Append(
+                std::string_view(bytes + size - given->after - 1, std::size_t(given->after + 1)));
+        }
     }
     const bool near = position >= 0 && static_cast<std::uint64_t>(position) < kFarPosition - 1;
     if (!near) {
@@ -141,7 +126,7 @@ bool ResultsModel::StoreMatch(qint64 position, const QByteArray& quote,
     }
     rows_.back() =
         Row(near ? static_cast<std::uint64_t>(position) + 1 : kFarPosition,
-            offset << kQuoteOffsetShift | std::uint64_t{shape.has_value()} << kQuoteShapedBit |
+            offset << kQuoteOffsetShift | std::uint64_t{shaped} << kQuoteShapedBit |
                 std::uint64_t{static_cast<std::uint8_t>(encoding)} << kQuoteLengthBits | length);
     ++matchRows_;
     openBlock_ = {};
@@ -149,6 +134,15 @@ bool ResultsModel::StoreMatch(qint64 position, const QByteArray& quote,
     Overwrite(rows_.size() - 1, 2);
     AppendEmptyRow();
     return true;
+}
+
+bool ResultsModel::AddMatch(qint64 position, const QByteArray& quote, engine::QuoteShape shape,
+                            engine::Encoding encoding) {
+    return StoreMatch(position, quote, shape, encoding);
+}
+
+bool ResultsModel::AddMatch(qint64 position, const QByteArray& quote, engine::Encoding encoding) {
+    return StoreMatch(position, quote, std::nullopt, encoding);
 }
 
 void ResultsModel::PublishRows() {
@@ -207,149 +201,8 @@ qint64 ResultsModel::MatchRowCount() const {
     return matchRows_;
 }
 
-QString ResultsModel::CellText(int col, qint64 gridRow) const {
-    if (col < 0 || col >= kColumnCount || gridRow < 0 || gridRow >= GridRowCount()) {
-        return {};
-    }
-    if (gridRow == 0) {
-        return HeaderText(col);
-    }
-    if (const QString* edit = EditAt(col, gridRow - 1)) {
-        return *edit;
-    }
-    if (col == 2) {
-        return QuoteText(gridRow - 1);
-    }
-    const QByteArray bytes = StoredBytes(col, gridRow - 1);
-    return col == 0 ? PathDisplayText(bytes) : QString::fromLatin1(bytes);
-}
-
-QString ResultsModel::CellToolTip(int col, qint64 gridRow) const {
-    const QString text = gridRow > 0 ? CellText(col, gridRow) : QString();
-    if (text.isEmpty()) {
-        return {};
-    }
-    QStringList lines{text};
-    const Row& row = rows_[gridRow - 1];
-    const qint64 position = PositionAt(gridRow - 1);
-    const bool isMatch = position != kNoPosition;
-    if (isMatch) {
-        lines << QStringLiteral("Posición: ") + QString::number(position);
-    }
-    if (const Block* file = FileOf(gridRow - 1)) {
-        lines << QStringLiteral("Tamaño: ") + QString::number(file->size);
-    }
-    if (isMatch && col == 2) {
-        lines << QStringLiteral("Codificación: ") +
-                     QLatin1StringView(engine::EncodingName(QuoteEncoding(row.Quote())));
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
-QByteArray ResultsModel::CellBytes(int col, qint64 gridRow) const {
-    if (col < 0 || col >= kColumnCount || gridRow < 0 || gridRow >= GridRowCount()) {
-        return {};
-    }
-    if (gridRow == 0) {
-        return HeaderText(col).toUtf8();
-    }
-    if (const QString* edit = EditAt(col, gridRow - 1)) {
-        return edit->toUtf8();
-    }
-    return StoredBytes(col, gridRow - 1);
-}
-
 qint64 ResultsModel::StorageBytes() const {
     return rows_.allocatedBytes() + blocks_.allocatedBytes() + text_.AllocatedBytes();
-}
-
-bool ResultsModel::ReadMatch(qint64 gridRow, Match& match) const {
-    if (gridRow < 1 || gridRow >= GridRowCount()) {
-        return false;
-    }
-    const qint64 modelRow = gridRow - 1;
-    const Row& row = rows_[modelRow];
-    match.position = PositionAt(modelRow);
-    if (match.position == kNoPosition) {
-        return false;
-    }
-    match.encoding = QuoteEncoding(row.Quote());
-    match.shape = LoadQuote(row.Quote(), match.quote);
-    match.blockHint = BlockIndexOf(modelRow, match.blockHint);
-    if (match.blockHint < 0) {
-        match.fileGridRow = -1;
-        match.path.clear();
-        match.size = 0;
-        return true;
-    }
-    const Block& block = blocks_[match.blockHint];
-    if (match.fileGridRow != block.modelRow + 1) {
-        match.fileGridRow = block.modelRow + 1;
-        LoadInto(block.pathOffset, block.pathLength, match.path);
-        match.size = block.size;
-    }
-    return true;
-}
-
-const QString* ResultsModel::TypedText(int col, qint64 gridRow) const {
-    if (col < 0 || col >= kColumnCount || gridRow < 1 || gridRow >= GridRowCount()) {
-        return nullptr;
-    }
-    return EditAt(col, gridRow - 1);
-}
-
-bool ResultsModel::HasTypedText() const {
-    return !edits_.isEmpty();
-}
-
-qint64 ResultsModel::NextFilledRow(int col, qint64 gridRow, int step) const {
-    qint64 row = gridRow - 1;
-    if (col == 1 || col == 2) {
-        // Only separators and the last row lack a match: a step or two.
-        for (; row >= 0 && row < published_; row += step) {
-            if (rows_[row].StoredPosition() != 0) {
-                return row + 1;
-            }
-        }
-        return -1;
-    }
-    if ((col != 0 && col != 3) || row < 0 || row >= published_) {
-        return -1;
-    }
-    // Path and size fill only a block's first row.
-    const qint64 atOrAbove = BlockIndexAt(row);
-    const bool own = atOrAbove >= 0 && blocks_[atOrAbove].modelRow == row;
-    if (step < 0) {
-        return atOrAbove >= 0 ? blocks_[atOrAbove].modelRow + 1 : -1;
-    }
-    const qint64 next = own ? atOrAbove : atOrAbove + 1;
-    return next < blocks_.size() && blocks_[next].modelRow < published_ ? blocks_[next].modelRow + 1
-                                                                        : -1;
-}
-
-qint64 ResultsModel::NextFileNamed(const QString& prefix, qint64 gridRow) const {
-    const qint64 count = blocks_.size();
-    if (prefix.isEmpty() || count == 0) {
-        return -1;
-    }
-    const qint64 first = std::max<qint64>(BlockIndexAt(gridRow - 2) + 1, 0);
-    QByteArray path;
-    for (qint64 step = 0; step < count; ++step) {
-        const Block& block = blocks_[(first + step) % count];
-        if (block.modelRow >= published_) {
-            continue;
-        }
-        LoadInto(block.pathOffset, block.pathLength, path);
-#ifdef _WIN32
-        const qsizetype slash = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
-#else
-        const qsizetype slash = path.lastIndexOf('/');
-#endif
-        if (PathDisplayText(path.mid(slash + 1)).startsWith(prefix, Qt::CaseInsensitive)) {
-            return block.modelRow + 1;
-        }
-    }
-    return -1;
 }
 
 int ResultsModel::rowCount(const QModelIndex& parent) const {
@@ -358,32 +211,6 @@ int ResultsModel::rowCount(const QModelIndex& parent) const {
 
 int ResultsModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kColumnCount;
-}
-
-QVariant ResultsModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
-        return {};
-    }
-    if (role == Qt::ToolTipRole) {
-        const QString tip = CellToolTip(index.column(), index.row() + 1);
-        if (tip.isEmpty()) {
-            return {};
-        }
-        // Quotes of markup files would otherwise show as formatted text.
-        return Qt::mightBeRichText(tip) ? Qt::convertFromPlainText(tip, Qt::WhiteSpacePre) : tip;
-    }
-    if (role != Qt::DisplayRole && role != Qt::EditRole) {
-        return {};
-    }
-    return CellText(index.column(), index.row() + 1);
-}
-
-QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-        section < kColumnCount) {
-        return HeaderText(section);
-    }
-    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 Qt::ItemFlags ResultsModel::flags(const QModelIndex& index) const {
@@ -477,136 +304,4 @@ void ResultsModel::MarkChanged(qint64 modelRow) {
     if (modelRow < published_) {
         lastPublishedChanged_ = true;  // only the last published row is ever rewritten
     }
-}
-
-QByteArray ResultsModel::Load(std::uint64_t offset, std::uint32_t length) const {
-    QByteArray out;
-    LoadInto(offset, length, out);
-    return out;
-}
-
-void ResultsModel::LoadInto(std::uint64_t offset, std::uint32_t length, QByteArray& out) const {
-    out.resize(static_cast<qsizetype>(length));
-    text_.CopyOut(offset, length, out.data());
-}
-
-std::optional<engine::QuoteShape> ResultsModel::LoadQuote(std::uint64_t quote,
-                                                          QByteArray& out) const {
-    const std::uint64_t offset = QuoteOffset(quote);
-    const std::uint32_t length = QuoteLength(quote);
-    if (!QuoteShaped(quote)) {
-        LoadInto(offset, length, out);
-        return std::nullopt;
-    }
-    unsigned char header[2];
-    text_.CopyOut(offset, 2, reinterpret_cast<char*>(header));
-    const int bits = header[0] | header[1] << 8;
-    constexpr int kSideMask = (1 << kShapeSideBits) - 1;
-    const engine::QuoteShape shape{.before = bits & kSideMask,
-                                   .after = bits >> kShapeSideBits & kSideMask,
-                                   .cut = (bits >> (2 * kShapeSideBits) & 1) != 0};
-    // The two header bytes give way to the two brackets.
-    const auto middle = static_cast<std::uint32_t>(length - 2 - shape.before - shape.after);
-    out.resize(static_cast<qsizetype>(length));
-    char* data = out.data();
-    text_.CopyOut(offset + 2, static_cast<std::uint32_t>(shape.before), data);
-    data[shape.before] = '[';
-    text_.CopyOut(offset + 2 + shape.before, middle, data + shape.before + 1);
-    data[length - 1 - shape.after] = ']';
-    text_.CopyOut(offset + 2 + shape.before + middle, static_cast<std::uint32_t>(shape.after),
-                  data + length - shape.after);
-    return shape;
-}
-
-QString ResultsModel::QuoteText(qint64 modelRow) const {
-    const std::uint64_t quote = rows_[modelRow].Quote();
-    QByteArray bytes;
-    const std::optional<engine::QuoteShape> shape = LoadQuote(quote, bytes);
-    return QuoteDisplayText(bytes, QuoteEncoding(quote), shape);
-}
-
-QByteArray ResultsModel::StoredBytes(int col, qint64 modelRow) const {
-    const Row& row = rows_[modelRow];
-    switch (col) {
-        case 1:
-            return row.StoredPosition() == 0 ? QByteArray()
-                                             : QByteArray::number(PositionAt(modelRow));
-        case 2: {
-            QByteArray quote;
-            LoadQuote(row.Quote(), quote);
-            return quote;
-        }
-        default: {
-            const Block* block = BlockAt(modelRow);
-            if (!block) {
-                return {};
-            }
-            return col == 0 ? Load(block->pathOffset, block->pathLength)
-                            : QByteArray::number(block->size);
-        }
-    }
-}
-
-// The last block that opens at or above modelRow, or -1.
-qint64 ResultsModel::BlockIndexAt(qint64 modelRow) const {
-    qint64 low = 0;
-    qint64 high = blocks_.size();
-    while (low < high) {
-        const qint64 mid = low + (high - low) / 2;
-        if (blocks_[mid].modelRow <= modelRow) {
-            low = mid + 1;
-        } else {
-            high = mid;
-        }
-    }
-    return low - 1;
-}
-
-// Like BlockIndexAt, first trying hint and the block after it: rows read in
-// order mostly stay in one block or enter the next.
-qint64 ResultsModel::BlockIndexOf(qint64 modelRow, qint64 hint) const {
-    const auto covers = [&](qint64 i) {
-        return i >= 0 && i < blocks_.size() && blocks_[i].modelRow <= modelRow &&
-               (i + 1 == blocks_.size() || blocks_[i + 1].modelRow > modelRow);
-    };
-    if (covers(hint)) {
-        return hint;
-    }
-    if (covers(hint + 1)) {
-        return hint + 1;
-    }
-    return BlockIndexAt(modelRow);
-}
-
-const ResultsModel::Block* ResultsModel::BlockAt(qint64 modelRow) const {
-    const qint64 i = BlockIndexAt(modelRow);
-    return i >= 0 && blocks_[i].modelRow == modelRow ? &blocks_[i] : nullptr;
-}
-
-// The file a row belongs to: its own block, or for a match row the block
-// above it. Separator rows belong to no file.
-const ResultsModel::Block* ResultsModel::FileOf(qint64 modelRow) const {
-    const qint64 i = BlockIndexAt(modelRow);
-    if (i < 0) {
-        return nullptr;
-    }
-    const bool own = blocks_[i].modelRow == modelRow;
-    return own || rows_[modelRow].StoredPosition() != 0 ? &blocks_[i] : nullptr;
-}
-
-const QString* ResultsModel::EditAt(int col, qint64 modelRow) const {
-    if (edits_.isEmpty()) {
-        return nullptr;
-    }
-    const auto it = edits_.constFind(EditKey(col, modelRow));
-    return it == edits_.cend() ? nullptr : &it.value();
-}
-
-qint64 ResultsModel::PositionAt(qint64 modelRow) const {
-    const std::uint64_t stored = rows_[modelRow].StoredPosition();
-    if (stored == 0) {
-        return kNoPosition;
-    }
-    return stored == kFarPosition ? farPositions_.value(modelRow, kNoPosition)
-                                  : static_cast<qint64>(stored - 1);
 }

@@ -146,8 +146,9 @@ class ResultsModel final : public QAbstractTableModel {
     };
     static constexpr qint64 kNoPosition = std::numeric_limits<qint64>::min();
     // A shaped quote is stored as two bytes that say where its match sits,
-    // then its bytes without the two brackets: as long as the quote itself.
-    // The two bytes: before in bits 0-6, after in bits 7-13, cut in bit 14.
+    // then its bytes as they came: one copy, for two bytes more than the
+    // quote. The two bytes: before in bits 0-6, after in bits 7-13, cut in
+    // bit 14.
     static constexpr int kQuoteLengthBits = 22;
     static constexpr int kQuoteEncodingBits = 2;
     static constexpr int kQuoteShapedBit = kQuoteLengthBits + kQuoteEncodingBits;
