@@ -63,6 +63,7 @@ class SearchOptionsTests : public QObject {
     void caseAndEncodingOptionsReachTheSearch();
     void encodedRowsShowTheirTextAndName();
     void utf16QuotesShowAndExportTheirOwnCharacters();
+    void quoteEdgesShowNoHalfCharacters();
     void subfoldersFollowTheListsOrderAndMask_data();
     void subfoldersFollowTheListsOrderAndMask();
     void fullResultsStopTheSearchKeepingItsRows();
@@ -157,6 +158,22 @@ void SearchOptionsTests::utf16QuotesShowAndExportTheirOwnCharacters() {
     const QList<QByteArray> lines = file.readAll().split('\n');
     file.remove();
     QCOMPARE(lines.value(1).split(',').value(2), quote.toUtf8());
+}
+
+// The radius counts bytes: here it cuts an "ñ" at each end of the quote. The
+// halves show as nothing, and the stored bytes stay exact.
+void SearchOptionsTests::quoteEdgesShowNoHalfCharacters() {
+    WindowFixture f;
+    TForm1& w = *f.form;
+    f.Write("a.txt",
+            "a\xc3\xb1"
+            "123456789hola987654321\xc3\xb1o");
+    f.ShowDirectory();
+    EnterText(f, "hola");
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QCOMPARE(f.Cell(2, 1), QString("123456789[hola]987654321"));
+    QCOMPARE(w.Results()->CellBytes(2, 1), QByteArray("\xb1"
+                                                      "123456789[hola]987654321\xc3"));
 }
 
 void SearchOptionsTests::subfoldersFollowTheListsOrderAndMask_data() {
