@@ -196,9 +196,9 @@ void ResultsModelTest::exactBytesSurvive() {
     model.AddMatch(1, big);
     QCOMPARE(model.CellBytes(2, 2), big);
 
-    // Rows keep positions in 48 bits and the rare larger ones aside: each
+    // Rows keep positions in themselves and the rare larger ones aside: each
     // side of that edge reads back exactly, and beside its own quote.
-    const qint64 edge = (qint64{1} << 48) - 2;
+    const qint64 edge = ResultsModel::kNearPositions;
     const qint64 positions[] = {0, edge - 1, edge, edge + 1, std::numeric_limits<qint64>::max()};
     for (const qint64 position : positions) {
         model.AddMatch(position, QByteArray::number(position));
@@ -265,7 +265,7 @@ void ResultsModelTest::quotesKeepTheirMatchsPlace() {
          QStringLiteral("x[y…]z"), "x[y]z"},
         // Too long for a row: the context and the match's first bytes stay, marked cut.
         {longQuote, QuoteShape{.before = 2, .after = 2}, Encoding::Utf8, QString(),
-         "ab[" + big.left(big.size() - 8) + "]cd"},
+         "ab[" + big.left(big.size() - 6) + "]cd"},
         // A shape that does not fit the quote is not taken.
         {"[y]", QuoteShape{.before = 2, .after = 2}, Encoding::Utf8, QStringLiteral("[y]"), "[y]"},
         {QByteArray(), QuoteShape{}, Encoding::Utf8, QString(), QByteArray()},
@@ -294,6 +294,18 @@ void ResultsModelTest::quotesKeepTheirMatchsPlace() {
     QVERIFY(model.CellText(2, 3).endsWith(QStringLiteral("mmm…]cd")));
     QVERIFY(model.ReadMatch(4, match));
     QVERIFY(!match.shape);
+
+    // Where the match sits shares the row with the position, at either side
+    // of the positions a row keeps in itself.
+    for (const qint64 position : {ResultsModel::kNearPositions - 1, ResultsModel::kNearPositions}) {
+        QVERIFY(model.AddMatch(position, "ab[x]c", QuoteShape{.before = 2, .after = 1},
+                               Encoding::Utf8));
+        const qint64 gridRow = model.GridRowCount() - 2;
+        QVERIFY(model.ReadMatch(gridRow, match));
+        QCOMPARE(match.position, position);
+        QCOMPARE(match.quote, QByteArray("ab[x]c"));
+        QVERIFY(match.shape == (QuoteShape{.before = 2, .after = 1}));
+    }
 }
 
 void ResultsModelTest::toolTips_data() {

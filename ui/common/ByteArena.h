@@ -25,6 +25,10 @@ class ByteArena {
         used_ += length;
         return at;
     }
+    // Replaces the stored byte at offset.
+    void Overwrite(std::uint64_t offset, char byte) {
+        chunks_[offset / kChunkBytes][offset % kChunkBytes] = byte;
+    }
     // Copies length bytes from offset into out, which must hold them.
     void CopyOut(std::uint64_t offset, std::uint32_t length, char* out) const;
     // Chunk bytes that appending length bytes would allocate.

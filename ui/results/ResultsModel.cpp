@@ -18,20 +18,29 @@ constexpr qint64 kIntMax = INT_MAX;
 
 }  // namespace
 
-ResultsModel::Row::Row(std::uint64_t storedPosition, std::uint64_t quote) {
+ResultsModel::Row::Row(std::uint64_t storedPosition, std::uint64_t quote, unsigned before) {
     std::memcpy(bytes_, &quote, 8);
-    const auto low = static_cast<std::uint32_t>(storedPosition);
-    const auto high = static_cast<std::uint16_t>(storedPosition >> 32);
+    const std::uint64_t field = std::uint64_t{before} << kPositionBits | storedPosition;
+    const auto low = static_cast<std::uint32_t>(field);
+    const auto high = static_cast<std::uint16_t>(field >> 32);
     std::memcpy(bytes_ + 8, &low, 4);
     std::memcpy(bytes_ + 12, &high, 2);
 }
 
-std::uint64_t ResultsModel::Row::StoredPosition() const {
+std::uint64_t ResultsModel::Row::PositionField() const {
     std::uint32_t low = 0;
     std::uint16_t high = 0;
     std::memcpy(&low, bytes_ + 8, 4);
     std::memcpy(&high, bytes_ + 12, 2);
     return std::uint64_t{high} << 32 | low;
+}
+
+std::uint64_t ResultsModel::Row::StoredPosition() const {
+    return PositionField() & kFarPosition;
+}
+
+unsigned ResultsModel::Row::Before() const {
+    return static_cast<unsigned>(PositionField() >> kPositionBits);
 }
 
 std::uint64_t ResultsModel::Row::Quote() const {
@@ -74,60 +83,52 @@ bool ResultsModel::OpenFileBlock(const QByteArray& path, qint64 size) {
     return true;
 }
 
-bool ResultsModel::StoreMatch(qint64 position, const QByteArray& quote,
-                              const std::optional<engine::QuoteShape>& given,
-                              engine::Encoding encoding) {
+bool ResultsModel::AddMatch(qint64 position, const QByteArray& quote, engine::QuoteShape shape,
+                            engine::Encoding encoding) {
     constexpr int kSideLimit = (1 << kShapeSideBits) - 1;
     const qint64 size = quote.size();
     const char* bytes = quote.constData();
-    const bool shaped = given && given->before >= 0 && given->after >= 0 &&
-                        given->before <= kSideLimit && given->after <= kSideLimit &&
-                        given->before + given->after + 2 <= size;
+    const bool shaped = shape.before >= 0 && shape.after >= 0 && shape.before <= kSideLimit &&
+                        shape.after <= kSideLimit && shape.before + shape.after + 2 <= size;
     // A shaped quote too long for a row keeps its context and the match's
     // first bytes; a quote of unknown shape keeps its first bytes.
-    qint64 kept = size;  // of the match, for a shaped quote; of the quote otherwise
-    bool cut = shaped && given->cut;
-    if (shaped) {
-        const qint64 matchBytes = size - given->before - given->after - 2;
-        kept = std::min(matchBytes, kMaxQuoteBytes - 4 - given->before - given->after);
-        cut = cut || kept < matchBytes;
-    } else {
-        kept = std::min(size, kMaxQuoteBytes);
-    }
-    const auto length =
-        static_cast<std::uint32_t>(shaped ? 4 + given->before + kept + given->after : kept);
+    const qint64 length = std::min(size, kMaxQuoteBytes);
+    const bool cut = shaped && (shape.cut || length < size);
     if (!MayGrow(1, 0, length)) {
         WithdrawOpenBlock();
         return false;
     }
     const std::uint64_t offset = text_.Used();
-    if (!shaped) {
-        text_.Append(std::string_view(bytes, std::size_t(kept)));
+    const qint64 tail = shape.after + 1;  // of a shaped quote: its "]" and what follows
+    char* at = text_.AppendInPlace(std::uint64_t(length));
+    if (at != nullptr) {  // the common case: the quote fits in the last chunk
+        std::memcpy(at, bytes, std::size_t(length));
+        if (shaped && length < size) {
+            std::memcpy(at + length - tail, bytes + size - tail, std::size_t(tail));
+        }
+    } else if (!shaped || length == size) {
+        text_.Append(std::string_view(bytes, std::size_t(length)));
     } else {
-        const auto bits = static_cast<std::uint16_t>(
-            given->before | given->after << kShapeSideBits | int(cut) << (2 * kShapeSideBits));
-        const char header[2] = {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
-        const bool whole = kept + given->before + given->after + 2 == size;
-        char* at = whole ? text_.AppendInPlace(length) : nullptr;
-        if (at != nullptr) {  // the common case: one copy
-            at[0] = header[0];
-            at[1] = header[1];
-            std::memcpy(at + 2, bytes, std::size_t(size));
+        text_.Append(std::string_view(bytes, std::size_t(length - tail)));
+        text_.Append(std::string_view(bytes + size - tail, std::size_t(tail)));
+    }
+    if (shaped) {
+        const char mark = static_cast<char>(shape.after | int(cut) << kShapeSideBits);
+        if (at != nullptr) {
+            at[shape.before] = mark;
         } else {
-            text_.Append(std::string_view(header, 2));
-            text_.Append(std::string_view(bytes, std::size_t(given->before + 1 + kept)));
-            text_.Append(
-                std::string_view(bytes + size - given->after - 1, std::size_t(given->after + 1)));
+            text_.Overwrite(offset + std::uint64_t(shape.before), mark);
         }
     }
-    const bool near = position >= 0 && static_cast<std::uint64_t>(position) < kFarPosition - 1;
+    const bool near = position >= 0 && position < kNearPositions;
     if (!near) {
         farPositions_.insert(rows_.size() - 1, position);
     }
-    rows_.back() =
-        Row(near ? static_cast<std::uint64_t>(position) + 1 : kFarPosition,
-            offset << kQuoteOffsetShift | std::uint64_t{shaped} << kQuoteShapedBit |
-                std::uint64_t{static_cast<std::uint8_t>(encoding)} << kQuoteLengthBits | length);
+    rows_.back() = Row(near ? static_cast<std::uint64_t>(position) + 1 : kFarPosition,
+                       offset << kQuoteOffsetShift | std::uint64_t{shaped} << kQuoteShapedBit |
+                           std::uint64_t{static_cast<std::uint8_t>(encoding)} << kQuoteLengthBits |
+                           std::uint64_t(length),
+                       shaped ? unsigned(shape.before) : 0u);
     ++matchRows_;
     openBlock_ = {};
     Overwrite(rows_.size() - 1, 1);
@@ -136,13 +137,8 @@ bool ResultsModel::StoreMatch(qint64 position, const QByteArray& quote,
     return true;
 }
 
-bool ResultsModel::AddMatch(qint64 position, const QByteArray& quote, engine::QuoteShape shape,
-                            engine::Encoding encoding) {
-    return StoreMatch(position, quote, shape, encoding);
-}
-
 bool ResultsModel::AddMatch(qint64 position, const QByteArray& quote, engine::Encoding encoding) {
-    return StoreMatch(position, quote, std::nullopt, encoding);
+    return AddMatch(position, quote, engine::QuoteShape{.before = -1, .after = -1}, encoding);
 }
 
 void ResultsModel::PublishRows() {

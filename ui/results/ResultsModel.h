@@ -40,8 +40,9 @@ class ResultsModel final : public QAbstractTableModel {
     bool OpenFileBlock(const QByteArray& path, qint64 size);
     // Position, quote, where the match sits in the quote (as BuildQuote
     // says) and the quote's encoding into the last row, then a new empty last
-    // row. A quote too long for a row keeps its context and the match's first
-    // bytes, and is marked cut. False, storing nothing, like OpenFileBlock; a
+    // row. A shape that does not fit the quote is not taken. A quote too long
+    // for a row keeps its context and the match's first bytes, and is marked
+    // cut. False, storing nothing, like OpenFileBlock; a
     // file block opened just before and still without a match is then
     // withdrawn as well, so that no file shows without its match.
     bool AddMatch(qint64 position, const QByteArray& quote, engine::QuoteShape shape,
@@ -68,6 +69,9 @@ class ResultsModel final : public QAbstractTableModel {
     // The cell's whole text with the match's position, its file's size and,
     // for a quote, its encoding, one per line; "" for an empty cell.
     QString CellToolTip(int col, qint64 gridRow) const;
+    // Rows keep positions below this in themselves, larger ones aside.
+    static constexpr qint64 kNearPositions = (qint64{1} << 41) - 2;
+
     // Exact bytes of path and quote cells, decimal text of the numbers,
     // UTF-8 of header texts and of text the user typed.
     QByteArray CellBytes(int col, qint64 gridRow) const;
@@ -114,22 +118,27 @@ class ResultsModel final : public QAbstractTableModel {
 
   private:
     // 14 bytes a row, unaligned: the table's cost is its text plus this.
-    // The position takes 48 bits, 0 for an empty cell and position + 1
-    // otherwise; a position that does not fit (a file past 256 TiB) is kept
-    // in farPositions_ under the marker kFarPosition.
+    // The position takes 41 bits, 0 for an empty cell and position + 1
+    // otherwise; a position that does not fit (a file past 2 TiB) is kept in
+    // farPositions_ under the marker kFarPosition. The 7 bits beside it hold
+    // a shaped quote's count of bytes before its "[".
     class Row {
       public:
         Row() = default;
-        Row(std::uint64_t storedPosition, std::uint64_t quote);
+        Row(std::uint64_t storedPosition, std::uint64_t quote, unsigned before);
         std::uint64_t StoredPosition() const;
+        unsigned Before() const;
         // arena offset << 25 | shaped << 24 | encoding << 22 | stored length
         std::uint64_t Quote() const;
 
       private:
+        std::uint64_t PositionField() const;
+
         unsigned char bytes_[14] = {};
     };
     static_assert(sizeof(Row) == 14);
-    static constexpr std::uint64_t kFarPosition = (std::uint64_t{1} << 48) - 1;
+    static constexpr int kPositionBits = 41;
+    static constexpr std::uint64_t kFarPosition = (std::uint64_t{1} << kPositionBits) - 1;
     // Sorted by modelRow: the table only grows at the bottom.
     struct Block {
         std::uint64_t pathOffset;
@@ -145,10 +154,10 @@ class ResultsModel final : public QAbstractTableModel {
         std::uint64_t textMark = 0;
     };
     static constexpr qint64 kNoPosition = std::numeric_limits<qint64>::min();
-    // A shaped quote is stored as two bytes that say where its match sits,
-    // then its bytes as they came: one copy, for two bytes more than the
-    // quote. The two bytes: before in bits 0-6, after in bits 7-13, cut in
-    // bit 14.
+    // A shaped quote is stored as it came, in one copy and at no cost but
+    // for its "[": that byte holds the count of bytes after its "]" in bits
+    // 0-6 and whether the match was cut in bit 7. Where it lies, the count of
+    // bytes before it, is in the row.
     static constexpr int kQuoteLengthBits = 22;
     static constexpr int kQuoteEncodingBits = 2;
     static constexpr int kQuoteShapedBit = kQuoteLengthBits + kQuoteEncodingBits;
@@ -156,6 +165,7 @@ class ResultsModel final : public QAbstractTableModel {
     static constexpr int kShapeSideBits = 7;
     static_assert(kMaxQuoteBytes == (qint64{1} << kQuoteLengthBits) - 1);
     static_assert(engine::QuoteReadSize < (1 << kShapeSideBits));
+    static_assert(kPositionBits + kShapeSideBits == 48);
     static constexpr std::uint64_t kMaxTextBytes = std::uint64_t{1} << (64 - kQuoteOffsetShift);
     static std::uint64_t QuoteOffset(std::uint64_t quote) { return quote >> kQuoteOffsetShift; }
     static std::uint32_t QuoteLength(std::uint64_t quote) {
@@ -177,12 +187,10 @@ class ResultsModel final : public QAbstractTableModel {
     qint64 BlockIndexOf(qint64 modelRow, qint64 hint) const;
     const Block* BlockAt(qint64 modelRow) const;
     const Block* FileOf(qint64 modelRow) const;
-    bool StoreMatch(qint64 position, const QByteArray& quote,
-                    const std::optional<engine::QuoteShape>& shape, engine::Encoding encoding);
     QByteArray Load(std::uint64_t offset, std::uint32_t length) const;
     void LoadInto(std::uint64_t offset, std::uint32_t length, QByteArray& out) const;
     // A row's quote as the engine made it, brackets in place, and its shape.
-    std::optional<engine::QuoteShape> LoadQuote(std::uint64_t quote, QByteArray& out) const;
+    std::optional<engine::QuoteShape> LoadQuote(const Row& row, QByteArray& out) const;
     QString QuoteText(qint64 modelRow) const;
     QByteArray StoredBytes(int col, qint64 modelRow) const;
     const QString* EditAt(int col, qint64 modelRow) const;

@@ -81,7 +81,7 @@ bool ResultsModel::ReadMatch(qint64 gridRow, Match& match) const {
         return false;
     }
     match.encoding = QuoteEncoding(row.Quote());
-    match.shape = LoadQuote(row.Quote(), match.quote);
+    match.shape = LoadQuote(row, match.quote);
     match.blockHint = BlockIndexOf(modelRow, match.blockHint);
     if (match.blockHint < 0) {
         match.fileGridRow = -1;
@@ -196,29 +196,27 @@ void ResultsModel::LoadInto(std::uint64_t offset, std::uint32_t length, QByteArr
     text_.CopyOut(offset, length, out.data());
 }
 
-std::optional<engine::QuoteShape> ResultsModel::LoadQuote(std::uint64_t quote,
-                                                          QByteArray& out) const {
-    const std::uint64_t offset = QuoteOffset(quote);
+std::optional<engine::QuoteShape> ResultsModel::LoadQuote(const Row& row, QByteArray& out) const {
+    const std::uint64_t quote = row.Quote();
     const std::uint32_t length = QuoteLength(quote);
-    if (!QuoteShaped(quote)) {
-        LoadInto(offset, length, out);
+    LoadInto(QuoteOffset(quote), length, out);
+    const unsigned before = row.Before();
+    if (!QuoteShaped(quote) || before >= length) {
         return std::nullopt;
     }
-    unsigned char header[2];
-    text_.CopyOut(offset, 2, reinterpret_cast<char*>(header));
-    LoadInto(offset + 2, length - 2, out);
-    const int bits = header[0] | header[1] << 8;
-    constexpr int kSideMask = (1 << kShapeSideBits) - 1;
-    return engine::QuoteShape{.before = bits & kSideMask,
-                              .after = bits >> kShapeSideBits & kSideMask,
-                              .cut = (bits >> (2 * kShapeSideBits) & 1) != 0};
+    // The "[" holds the count of bytes after the "]" and whether the match was cut.
+    const auto mark = static_cast<unsigned char>(out[before]);
+    out[before] = '[';
+    return engine::QuoteShape{.before = int(before),
+                              .after = mark & ((1 << kShapeSideBits) - 1),
+                              .cut = (mark >> kShapeSideBits) != 0};
 }
 
 QString ResultsModel::QuoteText(qint64 modelRow) const {
-    const std::uint64_t quote = rows_[modelRow].Quote();
+    const Row& row = rows_[modelRow];
     QByteArray bytes;
-    const std::optional<engine::QuoteShape> shape = LoadQuote(quote, bytes);
-    return QuoteDisplayText(bytes, QuoteEncoding(quote), shape);
+    const std::optional<engine::QuoteShape> shape = LoadQuote(row, bytes);
+    return QuoteDisplayText(bytes, QuoteEncoding(row.Quote()), shape);
 }
 
 QByteArray ResultsModel::StoredBytes(int col, qint64 modelRow) const {
@@ -229,7 +227,7 @@ QByteArray ResultsModel::StoredBytes(int col, qint64 modelRow) const {
                                              : QByteArray::number(PositionAt(modelRow));
         case 2: {
             QByteArray quote;
-            LoadQuote(row.Quote(), quote);
+            LoadQuote(row, quote);
             return quote;
         }
         default: {
