@@ -1,6 +1,6 @@
 #pragma once
 // The results table's storage. Grid row 0 is the header; model row r is grid
-// row r + 1. Rows live in compact chunked storage (16 bytes each plus their
+// row r + 1. Rows live in compact chunked storage (14 bytes each plus their
 // text) so that millions of matches fit; the few cells the user edits are kept
 // apart in a small overlay. Row numbers are 64-bit throughout; Qt's int row
 // count is clamped at the model interface.
