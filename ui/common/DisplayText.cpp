@@ -4,34 +4,13 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
+#include "ui/common/CharDecoding.h"
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-constexpr char32_t kLineBreak = 0x21B5;  // "↵": legible at any size, unlike "␊"
-constexpr char32_t kCutMark = 0x2026;    // "…"
-
-bool IsLineBreak(char32_t c) {
-    return c == '\n' || c == '\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
-// Control characters would break the row into lines or vanish; line breaks
-// show as "↵", the other controls as their Control Pictures symbols.
-char32_t Visible(char32_t c) {
-    if (IsLineBreak(c)) {
-        return kLineBreak;
-    }
-    if (c < 0x20) {
-        return 0x2400 + c;
-    }
-    if (c == 0x7F) {
-        return 0x2421;
-    }
-    if (c >= 0x80 && c < 0xA0) {
-        return kReplacement;
-    }
-    return c;
-}
+using chars::kReplacement;
+using chars::Visible;
+constexpr char32_t kCutMark = 0x2026;  // "…"
 
 bool PrintableAscii(unsigned char byte) {
     return byte >= 0x20 && byte < 0x7F;
@@ -42,8 +21,8 @@ bool IsContinuation(unsigned char byte) {
 }
 
 // The length a UTF-8 lead byte announces, and the range its second byte must
-// lie in (strict: no overlong forms, no surrogates, nothing above U+10FFFF);
-// 0 for a byte that starts no sequence.
+// lie in (the same strict rules as chars::Utf8Sequence: no overlong forms, no
+// surrogates, nothing above U+10FFFF); 0 for a byte that starts no sequence.
 struct Utf8Lead {
     int length = 0;
     unsigned char low = 0x80;
@@ -80,29 +59,10 @@ bool ValidPrefix(const unsigned char* p, qsizetype left, const Utf8Lead& lead) {
     return lead.length > 0;
 }
 
-// Length of the valid UTF-8 sequence at p, or 0 when it is not valid.
-int Utf8Sequence(const unsigned char* p, qsizetype left, char32_t* out) {
-    const unsigned char b0 = p[0];
-    if (b0 < 0x80) {
-        *out = b0;
-        return 1;
-    }
-    const Utf8Lead lead = LeadOf(b0);
-    if (lead.length == 0 || left < lead.length || !ValidPrefix(p, lead.length, lead)) {
-        return 0;
-    }
-    char32_t c = b0 & (0x7F >> lead.length);
-    for (int i = 1; i < lead.length; ++i) {
-        c = (c << 6) | (p[i] & 0x3F);
-    }
-    *out = c;
-    return lead.length;
-}
-
 bool AllUtf8(const unsigned char* p, qsizetype n) {
     char32_t ignored = 0;
     for (qsizetype i = 0; i < n;) {
-        const int length = Utf8Sequence(p + i, n - i, &ignored);
+        const int length = chars::Utf8Sequence(p + i, n - i, &ignored);
         if (length == 0) {
             return false;
         }
@@ -212,7 +172,7 @@ template <typename Sink, typename Fallback>
 void DecodeUtf8(const unsigned char* p, qsizetype n, Fallback fallback, Sink& sink) {
     ForEachByte(p, n, sink, [&](qsizetype i) {
         char32_t c = 0;
-        const int length = Utf8Sequence(p + i, n - i, &c);
+        const int length = chars::Utf8Sequence(p + i, n - i, &c);
         sink.Put(Visible(length == 0 ? fallback(p[i]) : c));
         return length == 0 ? 1 : length;
     });
