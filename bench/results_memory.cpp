@@ -84,13 +84,14 @@ int main(int argc, char** argv) {
     long long quoteBytes = 0;
     long long longestAnnouncementNs = 0;
     QByteArray quote("0123456789[hola]abcdefghijklm");  // 29 bytes
+    const engine::QuoteShape shape{.before = 10, .after = 13};
     for (long long i = 0; i < matches; ++i) {
         if (i % kMatchesPerFile == 0) {
             model.OpenFileBlock(
                 "/home/usuario/documentos/archivo-" + QByteArray::number(i) + ".txt", 1234567);
         }
         quote[static_cast<int>(i % 10)] = static_cast<char>('a' + i % 26);
-        model.AddMatch(i * 7 + 1, quote);
+        model.AddMatch(i * 7 + 1, quote, shape, engine::Encoding::Utf8);
         quoteBytes += quote.size();
         if (i % kBatch == 0) {
             const long long started = ThreadCpuNs();

@@ -3,12 +3,14 @@
 # that are missing. Runs as root or through sudo. Options add what other steps
 # need: --bench for the benchmarks, --package for building and checking the
 # .deb (dpkg-shlibdeps needs dpkg-dev and file; the check runs the installed
-# program on a virtual X display).
+# program on a virtual X display), --screenshots for scripts/screenshots.sh
+# (a virtual X display, its tools, and Qt's GTK platform theme, which takes the
+# desktop font from GTK's settings).
 set -euo pipefail
 
 packages=(
   cmake g++ ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev libpcre2-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n libpcre2-dev
   libgtest-dev libbenchmark-dev
   pcre2-utils  # pcre2grep: the tests compare regular expression matches with it
   fonts-dejavu-core fonts-liberation fonts-symbola
@@ -17,8 +19,9 @@ for option in "$@"; do
   case "$option" in
     --bench) packages+=(ripgrep hyperfine time) ;;
     --package) packages+=(dpkg-dev file desktop-file-utils appstream xvfb x11-utils) ;;
+    --screenshots) packages+=(xvfb xdotool imagemagick qt6-gtk-platformtheme) ;;
     *)
-      echo "usage: $0 [--bench] [--package]" >&2
+      echo "usage: $0 [--bench] [--package] [--screenshots]" >&2
       exit 2
       ;;
   esac

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the .deb with CPack, installs it with apt-get and checks what a desktop
-# user gets: the installed program shows its window, and its menu entry, icon
-# and software-centre description are in place and valid. Uses the Release tree
+# user gets: the installed program shows its window; its menu entry, icon,
+# software-centre description and file-manager actions are in place and valid;
+# its dependencies and Maintainer field are there, and it never becomes the
+# desktop's opener of folders. Uses the Release tree
 # in build/ (scripts/build.sh), building only the program if it is missing.
 # Installs the package system-wide; removes it again unless it was there before.
 set -euo pipefail
@@ -40,12 +42,20 @@ deb=$PWD/${debs[0]}
 expected="./usr/bin/tivoza
 ./usr/share/applications/tivoza.desktop
 ./usr/share/icons/hicolor/scalable/apps/tivoza.svg
-./usr/share/metainfo/org.tivoza.Tivoza.metainfo.xml"
+./usr/share/kio/servicemenus/tivoza-servicemenu.desktop
+./usr/share/metainfo/org.tivoza.Tivoza.metainfo.xml
+./usr/share/nemo/actions/tivoza.nemo_action"
 contents=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort)
 [[ $contents == "$expected" ]] || fail "unexpected package contents:"$'\n'"$contents"
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libqt6widgets6* ]] || fail "dependencies not worked out by dpkg-shlibdeps: $depends"
-echo "package: $(basename "$deb"), depends: $depends"
+# Opening files and folders needs xdg-open; Qt's Spanish texts need its translations.
+for package in xdg-utils qt6-translations-l10n; do
+  [[ ", $depends," == *", $package"[,\ ]* ]] || fail "no dependency on $package: $depends"
+done
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+[[ $maintainer =~ ^[^\<]+\ \<[^@\ ]+@[^@\ ]+\>$ ]] || fail "Maintainer without an address: $maintainer"
+echo "package: $(basename "$deb"), depends: $depends, maintainer: $maintainer"
 
 # --- Install it the way a user would.
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "$deb" >/dev/null
@@ -53,14 +63,26 @@ for file in $expected; do
   [[ -f ${file#.} ]] || fail "not installed: ${file#.}"
 done
 desktop-file-validate /usr/share/applications/tivoza.desktop
-appstreamcli validate --no-net /usr/share/metainfo/org.tivoza.Tivoza.metainfo.xml
+metainfo=/usr/share/metainfo/org.tivoza.Tivoza.metainfo.xml
+# Pedantic hints are printed, not failed on: the component's id keeps its capital.
+appstreamcli validate --pedantic --no-net "$metainfo"
+version=$(dpkg-deb -f "$deb" Version)
+grep -q "<release version=\"$version\"" "$metainfo" || fail "no release entry for $version"
 grep -qx 'Exec=tivoza %f' /usr/share/applications/tivoza.desktop || fail "menu entry does not pass a path"
-grep -qx 'MimeType=inode/directory;' /usr/share/applications/tivoza.desktop ||
-  fail "menu entry does not offer to open folders"
-# What file managers read to offer "Abrir con Tivoza"; the desktop-file-utils
-# trigger rebuilds it when the package is installed.
-grep -q '^inode/directory=.*tivoza\.desktop' /usr/share/applications/mimeinfo.cache ||
-  fail "folders are not associated with tivoza.desktop"
+# "Abrir con Tivoza" comes from the file managers' actions, never from a MIME type
+# of the menu entry: a handler of folders becomes the folder opener of a desktop
+# with no file manager set as the default (the desktop-file-utils trigger has
+# rebuilt mimeinfo.cache by now).
+! grep -q '^MimeType=' /usr/share/applications/tivoza.desktop || fail "menu entry handles MIME types"
+! grep -q 'tivoza\.desktop' /usr/share/applications/mimeinfo.cache 2>/dev/null ||
+  fail "tivoza.desktop is a MIME handler"
+[[ $(xdg-mime query default inode/directory 2>/dev/null) != tivoza.desktop ]] ||
+  fail "tivoza.desktop opens folders by default"
+for action in /usr/share/kio/servicemenus/tivoza-servicemenu.desktop \
+  /usr/share/nemo/actions/tivoza.nemo_action; do
+  grep -qx 'Name=Abrir con Tivoza' "$action" || fail "no \"Abrir con Tivoza\" in $action"
+done
+[[ -f /usr/share/qt6/translations/qtbase_es.qm ]] || fail "Qt's Spanish translation is missing"
 
 # --- Start the installed program, handed a folder as a file manager would, on a
 # virtual X display, and wait for its window to be mapped.

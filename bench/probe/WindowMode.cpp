@@ -94,6 +94,13 @@ void PrintTable(const TForm1& form, bool withRows) {
     out.Raw("status\t");
     out.Escaped(form.StatusText().toUtf8().toStdString());
     out.Char('\n');
+    // A search that never started, an invalid pattern, leaves the panel empty.
+    const QString summary = form.SummaryText();
+    if (!summary.isEmpty()) {
+        out.Raw("summary\t");
+        out.Escaped(summary.toUtf8().toStdString());
+        out.Char('\n');
+    }
 }
 
 int Search(const Options& options) {

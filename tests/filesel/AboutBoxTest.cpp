@@ -2,10 +2,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 #include <memory>
 
 #include "tests/filesel/TestSuites.h"
+#include "ui/common/DesignScale.h"
 #include "ui/forms/Unit2.h"
 
 namespace {
@@ -28,11 +30,12 @@ class AboutBoxTest final : public QObject {
   private slots:
     void Captions_data();
     void Captions();
+    void VersionLine();
     void Fonts_data();
     void Fonts();
     void Window();
     void TextsAreNotCut();
-    void EscapeDoesNotClose();
+    void EscapeAndEnterClose();
     void ContinuaHidesAndTheSameBoxComesBack();
 };
 
@@ -43,7 +46,6 @@ void AboutBoxTest::Captions_data() {
                             << "Tiv";
     QTest::newRow("Label2") << "Label2"
                             << "oza";
-    QTest::newRow("Label3") << "Label3" << QString::fromUtf8("Tivoza \xc2\xa9 2026");
     QTest::newRow("Label4") << "Label4"
                             << "Encuentra los archivos que contienen cierto texto";
     QTest::newRow("Label5") << "Label5"
@@ -66,18 +68,26 @@ void AboutBoxTest::Captions() {
     }
 }
 
+// The version the program was built as, and the notice.
+void AboutBoxTest::VersionLine() {
+    TForm2 form;
+    static const QRegularExpression version(
+        QStringLiteral("^Versión \\d+\\.\\d+\\.\\d+ · © 2026$"));
+    QVERIFY2(version.match(form.Label3->text()).hasMatch(), qPrintable(form.Label3->text()));
+}
+
 void AboutBoxTest::Fonts_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<int>("pixelSize");  // 0: the desktop's font
     QTest::addColumn<bool>("bold");
     QTest::addColumn<bool>("italic");
-    // Heights at 120 pixels per inch, shown at 96: 13 -> 10, 80 -> 64, 120 -> 96.
-    QTest::newRow("Label1") << "Label1" << 64 << true << false;
-    QTest::newRow("Label2") << "Label2" << 96 << true << true;
-    QTest::newRow("Label3") << "Label3" << 10 << false << false;
-    QTest::newRow("Label4") << "Label4" << 10 << false << true;
-    QTest::newRow("Label5") << "Label5" << 10 << false << true;
-    QTest::newRow("Button1") << "Button1" << 10 << false << false;
+    // The large name at its design heights, scaled by the desktop's font.
+    QTest::newRow("Label1") << "Label1" << DesignPx(80) << true << false;
+    QTest::newRow("Label2") << "Label2" << DesignPx(120) << true << true;
+    QTest::newRow("Label3") << "Label3" << 0 << false << false;
+    QTest::newRow("Label4") << "Label4" << 0 << false << true;
+    QTest::newRow("Label5") << "Label5" << 0 << false << true;
+    QTest::newRow("Button1") << "Button1" << 0 << false << false;
 }
 
 void AboutBoxTest::Fonts() {
@@ -87,7 +97,8 @@ void AboutBoxTest::Fonts() {
     QFETCH(bool, italic);
     TForm2 form;
     const QFontInfo font(Child(form, name)->font());
-    QCOMPARE(font.pixelSize(), pixelSize);
+    QCOMPARE(font.pixelSize(),
+             pixelSize > 0 ? pixelSize : QFontInfo(QApplication::font()).pixelSize());
     QCOMPARE(font.bold(), bold);
     QCOMPARE(font.italic(), italic);
 }
@@ -103,9 +114,10 @@ void AboutBoxTest::Window() {
           Qt::WindowMaximizeButtonHint, Qt::WindowContextHelpButtonHint}) {
         QVERIFY(!flags.testFlag(button));
     }
-    QCOMPARE(form.size(), QSize(295, 180));
+    // Its design size, or wider where the desktop's font writes wider texts.
+    QVERIFY(form.height() >= DesignPx(225) && form.height() < DesignPx(225) * 5 / 4);
+    QVERIFY(form.width() >= DesignPx(369) && form.width() < DesignPx(369) * 5 / 4);
     QCOMPARE(form.minimumSize(), form.maximumSize());
-    QCOMPARE(form.pos(), QPoint(148, 132));
     QVERIFY(!form.isVisible());
     QVERIFY(!form.isModal());
 
@@ -113,8 +125,11 @@ void AboutBoxTest::Window() {
     QVERIFY(bevel != nullptr);
     QCOMPARE(bevel->frameShape(), QFrame::HLine);
     QCOMPARE(bevel->frameShadow(), QFrame::Sunken);
-    QCOMPARE(bevel->geometry(), QRect(0, 115, 295, 2));
-    QCOMPARE(Child(form, QStringLiteral("Button1"))->geometry(), QRect(224, 154, 60, 20));
+    QCOMPARE(bevel->geometry(), QRect(0, DesignPx(144), form.width(), DesignPx(2)));
+    const QRect button = Child(form, QStringLiteral("Button1"))->geometry();
+    QCOMPARE(form.width() - 1 - button.right(), DesignPx(369 - 355));
+    QCOMPARE(button.top(), DesignPx(192));
+    QCOMPARE(button.height(), DesignPx(25));
 }
 
 // Each label is as wide as its text, and the small texts lie inside the box.
@@ -136,13 +151,14 @@ void AboutBoxTest::TextsAreNotCut() {
     QVERIFY(form.Label5->geometry().bottom() < form.Button1->geometry().bottom());
 }
 
-void AboutBoxTest::EscapeDoesNotClose() {
+void AboutBoxTest::EscapeAndEnterClose() {
     GlobalBox global;
-    Form2->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form2));
-    QTest::keyClick(Form2->Button1, Qt::Key_Escape);
-    QTest::keyClick(Form2, Qt::Key_Escape);
-    QVERIFY(Form2->isVisible());
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        Form2->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form2));
+        QTest::keyClick(Form2->Button1, key);
+        QVERIFY(!Form2->isVisible());
+    }
 }
 
 void AboutBoxTest::ContinuaHidesAndTheSameBoxComesBack() {

@@ -1,4 +1,6 @@
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QToolTip>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +83,7 @@ class FileListTest final : public QObject {
     void FileNameJoinsDirectoryAndSelection_data();
     void FileNameJoinsDirectoryAndSelection();
     void DoubleClickReportsTheClickedFile();
+    void LongNamesAreElidedWithTheWholeNameInTheirTooltip();
     void UnreadableDirectoryChangesNothing_data();
     void UnreadableDirectoryChangesNothing();
     void FilterFallsBackWhenTheDirectoryVanished();
@@ -328,6 +331,36 @@ void FileListTest::DoubleClickReportsTheClickedFile() {
     DoubleClick(list.viewport(), list.ItemRect(index).center());
     QCOMPARE(activated.count(), 1);
     QCOMPARE(list.FileName(), sample_->PathOf("notes.doc"));
+}
+
+// A name too long for the list shows its start and its end; its tooltip is the
+// whole name. A name that fits leaves the list's own tooltip.
+void FileListTest::LongNamesAreElidedWithTheWholeNameInTheirTooltip() {
+    const QString longName =
+        QStringLiteral("informe-trimestral-de-ventas-por-region-y-por-producto-2026.txt");
+    FileListBox list;
+    list.setToolTip(QStringLiteral("the list's own"));
+    list.resize(150, 120);
+    list.ShowFiles("/d", {{"a.txt", QStringLiteral("a.txt")}, {longName.toUtf8(), longName}});
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QCOMPARE(list.textElideMode(), Qt::ElideMiddle);
+    QVERIFY(list.ItemRect(1).width() <= list.viewport()->width());
+    QVERIFY(!list.horizontalScrollBar()->isVisible());
+    const auto tipOver = [&](int index) -> QString {
+        QToolTip::hideText();
+        QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+        const QPoint point = list.ItemRect(index).center();
+        QHelpEvent event(QEvent::ToolTip, point, list.viewport()->mapToGlobal(point));
+        QCoreApplication::sendEvent(list.viewport(), &event);
+        return QTest::qWaitFor([] { return QToolTip::isVisible(); }) ? QToolTip::text() : QString();
+    };
+    QCOMPARE(tipOver(1), longName);
+    QCOMPARE(tipOver(0), QStringLiteral("the list's own"));
+    // Wide enough, the long name is whole and takes the list's tooltip too.
+    list.resize(900, 120);
+    QTRY_VERIFY(list.ItemRect(1).width() > list.fontMetrics().horizontalAdvance(longName));
+    QCOMPARE(tipOver(1), QStringLiteral("the list's own"));
 }
 
 void FileListTest::UnreadableDirectoryChangesNothing_data() {

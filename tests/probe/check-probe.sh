@@ -54,8 +54,21 @@ if "$probe" --engine --radius 99 XY "$dir" >/dev/null 2>&1; then
     fail "radius out of range accepted" "exit 2" "exit 0"
 fi
 # Without --engine the real window searches, and the table shows the same
-# matches in blocks: path and size on a file's first row, an empty row after.
-actual=$(QT_QPA_PLATFORM=offscreen "$probe" XY "$dir" 2>/dev/null)
+# matches in blocks: path and size on a file's first row, an empty row after;
+# then the two panels of the status bar (the second with the search's time).
+# Bytes beyond ASCII are escaped there too: "\xc2\xb7" is the "·" between the
+# counts and the time.
+#   window_rows FOUND PROBE-ARGUMENTS...: the probe's lines but the summary,
+#   which must read "FOUND · T s".
+window_rows() {
+    local found=$1 output
+    shift
+    output=$(QT_QPA_PLATFORM=offscreen "$probe" "$@" 2>/dev/null)
+    [[ $(tail -n 1 <<<"$output") =~ ^summary$'\t'"$found"' \xc2\xb7 '[0-9]+,[0-9]{1,2}' s'$ ]] ||
+        fail "summary line" "summary	$found \\xc2\\xb7 T s" "$(tail -n 1 <<<"$output")"
+    head -n -1 <<<"$output"
+}
+actual=$(window_rows "7 coincidencias en 4 archivos" XY "$dir")
 expected="$dir/a.txt	5	say [XY] twice: XY	16
 	15	XY twice: [XY]	
 			
@@ -72,7 +85,7 @@ status	Archivos encontrados: 4"
 
 # --export writes the rows through the window's export and prints nothing new:
 # a header, then every match with its own file's path and size.
-actual=$(QT_QPA_PLATFORM=offscreen "$probe" --export "$csv" XY "$dir" 2>/dev/null)
+actual=$(window_rows "7 coincidencias en 4 archivos" --export "$csv" XY "$dir")
 [[ "$actual" == "$expected" ]] || fail "window rows with --export" "$expected" "$actual"
 actual=$(sed -n '1p;3p' "$csv")
 expected=$'\xef\xbb\xbfRuta,Posici\xc3\xb3n,Cita,Tama\xc3\xb1o\r\n'"$dir/a.txt,15,XY twice: [XY],16"$'\r'
@@ -90,7 +103,7 @@ printf 'el a\361o' >"$opts/cp1252.txt"
 expected="$opts/cp1252.txt	4	el [a\\xf1o]"
 actual=$("$probe" --engine --ignore-case --all-encodings 'AÑO' "$opts")
 [[ "$actual" == "$expected" ]] || fail "engine options" "$expected" "$actual"
-actual=$(QT_QPA_PLATFORM=offscreen "$probe" --ignore-case --all-encodings 'AÑO' "$opts" 2>/dev/null)
+actual=$(window_rows "1 coincidencia en 1 archivo" --ignore-case --all-encodings 'AÑO' "$opts")
 expected="$opts/cp1252.txt	4	el [a\\xf1o]	6
 			
 status	Archivos encontrados: 1"
@@ -114,7 +127,7 @@ actual=$("$probe" --engine --quiet --regex --word '\d+' "$kinds")
 expected="$kinds/k.txt	4	el [a\\xf1o] 2024, a\\xf1o"
 actual=$("$probe" --engine --hex --ignore-case '61 ?? 6F' "$kinds" | head -n 1)
 [[ "$actual" == "$expected" ]] || fail "engine byte sequence" "$expected" "$actual"
-actual=$(QT_QPA_PLATFORM=offscreen "$probe" --regex --word '\d+' "$kinds" 2>/dev/null | tail -n 1)
+actual=$(QT_QPA_PLATFORM=offscreen "$probe" --regex --word '\d+' "$kinds" 2>/dev/null | grep "^status")
 [[ "$actual" == "status	Archivos encontrados: 1" ]] || fail "window regular expression" "status	Archivos encontrados: 1" "$actual"
 actual=$(QT_QPA_PLATFORM=offscreen "$probe" --hex '61 ?? 6F' "$kinds" 2>/dev/null | head -n 1)
 [[ "$actual" == "$expected	22" ]] || fail "window byte sequence" "$expected	22" "$actual"

@@ -25,7 +25,8 @@ void FillTable(ResultsModel& model) {
     model.AddMatch(5, "say \"hi\"[x]");
     model.AddMatch(90, "b[x]b");
     model.OpenFileBlock("/d/\xf1.txt", 12);
-    model.AddMatch(3, QByteArray("h\0[\xf1\0]", 6), engine::Encoding::Utf16LE);
+    model.AddMatch(3, QByteArray("h\0[\xf1\0]", 6), {.before = 2, .after = 0},
+                   engine::Encoding::Utf16LE);
     model.PublishRows();
     model.setData(model.index(1, 2), QStringLiteral("line1\nline2"));
     model.setData(model.index(2, 0), QStringLiteral("nota"));

@@ -275,34 +275,86 @@ void ResultsGridTest::rightPressForContextMenu() {
     QCOMPARE(ToCell(f.grid.CellAt(menu.at(0).at(0).toPoint())), Cell(2, 4));
 }
 
-void ResultsGridTest::doubleClickEditsOnlyChosenCells() {
+// Cells are read, not edited: a double click opens the row's file (through
+// RowActivated), and typing moves to a file whose name starts with it.
+void ResultsGridTest::doubleClickActivatesAndTypingJumps() {
     Fixture f;
     f.SearchTwoFiles();
+    QSignalSpy activated(&f.grid, &ResultsGrid::RowActivated);
     f.Click(Cell(2, 1));
-    DoubleClick(f.grid.viewport(), f.Centre(Cell(0, 2)));
-    QVERIFY(!f.Editor());
+    DoubleClick(f.grid.viewport(), f.Centre(Cell(0, 2)));  // refused: an empty path cell
+    QCOMPARE(activated.size(), 0);
     QCOMPARE(f.Current(), Cell(2, 1));
-
     DoubleClick(f.grid.viewport(), f.Centre(Cell(1, 2)));
-    QLineEdit* editor = f.Editor();
-    QVERIFY(editor);
-    QCOMPARE(editor->text(), QStringLiteral("90"));
-    QCOMPARE(editor->geometry(), f.grid.CellRect({1, 2}));
-    editor->selectAll();
-    QTest::keyClicks(editor, "nota");
-    QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(f.model.CellText(1, 2), QStringLiteral("nota"));
+    QCOMPARE(activated.size(), 1);
+    QCOMPARE(activated.at(0).at(0).toLongLong(), 2);
     QVERIFY(!f.Editor());
+
+    // Each key on its own, as after a pause longer than the input interval.
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(0);
+    QTest::keyClicks(&f.grid, "b");
+    QCOMPARE(f.Current(), Cell(0, 4));
+    QTest::keyClicks(&f.grid, "A");  // any case, and from the top again
+    QCOMPARE(f.Current(), Cell(0, 1));
+    QTest::keyClicks(&f.grid, "z");
+    QCOMPARE(f.Current(), Cell(0, 1));
+    QApplication::setKeyboardInputInterval(interval);
+    QVERIFY(!f.Editor());
+    QCOMPARE(f.model.CellText(0, 1), QStringLiteral("/d/A"));
+}
+
+void ResultsGridTest::ctrlASelectsEveryCell() {
+    Fixture f;
+    f.SearchTwoFiles();
+    QTest::keyClick(&f.grid, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(f.Current(), Cell(0, 1));  // without a current cell, the first one
+    QCOMPARE(f.Selected(), (CellRange{0, 3, 1, 5}));
+    f.Click(Cell(2, 4));
+    QCOMPARE(f.Selected(), (CellRange{2, 2, 4, 4}));
+    QTest::keyClick(&f.grid, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(f.Current(), Cell(2, 4));
+    QCOMPARE(f.Selected(), (CellRange{0, 3, 1, 5}));
+    QTest::keyClick(&f.grid, Qt::Key_Up);
+    QCOMPARE(f.Selected(), (CellRange{2, 2, 2, 2}));
+}
+
+// "Citas" takes what the other columns leave; a long path shows both its ends.
+void ResultsGridTest::quoteColumnFillsAndPathsElide() {
+    Fixture f;
+    f.model.OpenFileBlock(
+        "/home/someone/a/very/long/folder/of/documents/" + QByteArray(80, 'x') + "/final-name.txt",
+        1);
+    f.model.AddMatch(1, "q[x]q");
+    f.model.PublishRows();
+    const auto others = [&] {
+        return f.grid.ColumnWidth(0) + f.grid.ColumnWidth(1) + f.grid.ColumnWidth(3);
+    };
+    QCOMPARE(f.grid.ColumnWidth(2), f.grid.viewport()->width() - others());
+    f.grid.resize(f.grid.width() + 200, f.grid.height());
+    QCOMPARE(f.grid.ColumnWidth(2), f.grid.viewport()->width() - others());
+    f.grid.Header()->resizeSection(0, 300);
+    QCOMPARE(f.grid.ColumnWidth(2), f.grid.viewport()->width() - others());
+    f.grid.resize(200, f.grid.height());  // no room left: its own width, and a scroll bar
+    QCOMPARE(f.grid.ColumnWidth(2), DesignPx(110));
+    QVERIFY(f.grid.horizontalScrollBar()->maximum() > 0);
+
+    const QString shown = f.grid.PaintedText({0, 1});
+    QVERIFY2(shown.startsWith(QStringLiteral("/home/")) &&
+                 shown.endsWith(QStringLiteral("final-name.txt")) && shown.contains(QChar(0x2026)),
+             qPrintable(shown));
+    QVERIFY(f.grid.fontMetrics().horizontalAdvance(shown) <= f.grid.ColumnWidth(0));
+    QVERIFY(f.model.CellToolTip(0, 1).startsWith(f.model.CellText(0, 1)));
 }
 
 void ResultsGridTest::editorKeepsOrDropsText_data() {
     QTest::addColumn<QString>("opening");
     QTest::addColumn<int>("closing");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("F2, typed, Enter") << "F2" << int(Qt::Key_Return) << "zq";
-    QTest::newRow("F2, typed, Escape") << "F2" << int(Qt::Key_Escape) << "b[x]b";
-    QTest::newRow("typing replaces, Enter") << "typing" << int(Qt::Key_Enter) << "zq";
-    QTest::newRow("typing, Tab keeps") << "typing" << int(Qt::Key_Tab) << "zq";
+    QTest::newRow("Enter") << "F2" << int(Qt::Key_Return) << "zq";
+    QTest::newRow("Escape") << "F2" << int(Qt::Key_Escape) << "b[x]b";
+    QTest::newRow("Enter of the keypad") << "F2" << int(Qt::Key_Enter) << "zq";
+    QTest::newRow("Tab keeps") << "F2" << int(Qt::Key_Tab) << "zq";
 }
 
 void ResultsGridTest::editorKeepsOrDropsText() {
@@ -314,17 +366,12 @@ void ResultsGridTest::editorKeepsOrDropsText() {
     f.grid.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f.grid));
     f.Click(Cell(2, 2));
-    if (opening == "F2") {
-        QTest::keyClick(&f.grid, Qt::Key_F2);
-        QVERIFY(f.Editor());
-        QCOMPARE(f.Editor()->text(), QStringLiteral("b[x]b"));
-        f.Editor()->selectAll();
-        QTest::keyClicks(f.Editor(), "zq");
-    } else {
-        QTest::keyClick(&f.grid, 'z');
-        QVERIFY(f.Editor());
-        QTest::keyClick(f.Editor(), 'q');
-    }
+    QCOMPARE(opening, QStringLiteral("F2"));  // the only way to edit a cell
+    QTest::keyClick(&f.grid, Qt::Key_F2);
+    QVERIFY(f.Editor());
+    QCOMPARE(f.Editor()->text(), QStringLiteral("b[x]b"));
+    QCOMPARE(f.Editor()->geometry(), f.grid.CellRect({2, 2}));
+    QTest::keyClicks(f.Editor(), "zq");  // the editor opens with its text selected
     QCOMPARE(f.Editor()->text(), QStringLiteral("zq"));
     QTest::keyClick(f.Editor(), Qt::Key(closing));
     QCOMPARE(f.model.CellText(2, 2), stored);

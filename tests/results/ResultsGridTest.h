@@ -14,7 +14,9 @@ class ResultsGridTest final : public QObject {
     void keysMoveToNearestAcceptedCell();
     void shiftSelectsRange();
     void rightPressForContextMenu();
-    void doubleClickEditsOnlyChosenCells();
+    void doubleClickActivatesAndTypingJumps();
+    void ctrlASelectsEveryCell();
+    void quoteColumnFillsAndPathsElide();
     void editorKeepsOrDropsText_data();
     void editorKeepsOrDropsText();
     void enterActivatesCurrentRow();

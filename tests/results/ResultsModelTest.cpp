@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <limits>
+#include <optional>
 
 #include "ui/common/LargeChunk.h"
 #include "ui/results/ResultsModel.h"
@@ -177,8 +178,8 @@ void ResultsModelTest::exactBytesSurvive() {
     QCOMPARE(model.CellBytes(2, 1), quote);
     QCOMPARE(model.CellBytes(1, 1), QByteArray("2999999999"));
     QCOMPARE(model.CellBytes(3, 1), QByteArray("3000000000"));
-    QCOMPARE(model.CellText(0, 1), QStringLiteral("/tmp/a\ufffdo\u240a.txt"));
-    QCOMPARE(model.CellText(2, 1), QStringLiteral("\u2400ÿ[x]\u240d\u240a€"));
+    QCOMPARE(model.CellText(0, 1), QStringLiteral("/tmp/a\ufffdo\u21b5.txt"));
+    QCOMPARE(model.CellText(2, 1), QStringLiteral("\u2400ÿ[x]\u21b5€"));
 
     // Committing an editor that changed nothing keeps the stored bytes.
     for (int col : {0, 2}) {
@@ -195,9 +196,9 @@ void ResultsModelTest::exactBytesSurvive() {
     model.AddMatch(1, big);
     QCOMPARE(model.CellBytes(2, 2), big);
 
-    // Rows keep positions in 48 bits and the rare larger ones aside: each
+    // Rows keep positions in themselves and the rare larger ones aside: each
     // side of that edge reads back exactly, and beside its own quote.
-    const qint64 edge = (qint64{1} << 48) - 2;
+    const qint64 edge = ResultsModel::kNearPositions;
     const qint64 positions[] = {0, edge - 1, edge, edge + 1, std::numeric_limits<qint64>::max()};
     for (const qint64 position : positions) {
         model.AddMatch(position, QByteArray::number(position));
@@ -216,12 +217,13 @@ void ResultsModelTest::eachRowKeepsItsEncoding() {
     using engine::Encoding;
     const QByteArray utf16le("a\0[b\0]c\0", 8);
     const QByteArray utf16be("\0a[\0b]\0c", 8);
+    const engine::QuoteShape aroundB{.before = 2, .after = 2};
     ResultsModel model;
     model.OpenFileBlock("/d/A", 9);
     QVERIFY(model.AddMatch(1, "\xc3\xb1[\xf1]"));
     QVERIFY(model.AddMatch(2, "\xc3\xb1[\xf1]", Encoding::Windows1252));
-    QVERIFY(model.AddMatch(3, utf16le, Encoding::Utf16LE));
-    QVERIFY(model.AddMatch(4, utf16be, Encoding::Utf16BE));
+    QVERIFY(model.AddMatch(3, utf16le, aroundB, Encoding::Utf16LE));
+    QVERIFY(model.AddMatch(4, utf16be, aroundB, Encoding::Utf16BE));
     QVERIFY(
         model.AddMatch(5, QByteArray(ResultsModel::kMaxQuoteBytes + 9, 'z'), Encoding::Utf16BE));
     QCOMPARE(model.CellText(2, 1), QStringLiteral("ñ[ñ]"));
@@ -236,6 +238,74 @@ void ResultsModelTest::eachRowKeepsItsEncoding() {
     QVERIFY(model.CellToolTip(2, 5).endsWith(QStringLiteral("Codificación: UTF-16BE")));
     QVERIFY(model.AddMatch(6, "x"));
     QCOMPARE(model.CellBytes(2, 6), QByteArray("x"));
+}
+
+// The match's place is kept with the row, never looked for in the bytes:
+// in UTF-16, bytes 0x5B and 0x5D occur inside common characters.
+void ResultsModelTest::quotesKeepTheirMatchsPlace() {
+    using engine::Encoding;
+    using engine::QuoteShape;
+    const auto le = [](const QString& text) {
+        return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    };
+    // 中文件系统工具 searched for 中: 工 is U+5DE5, bytes E5 5D.
+    const QByteArray chinese = "[" + le("中") + "]" + le("文件系统工");
+    const QByteArray big(ResultsModel::kMaxQuoteBytes, 'm');
+    const QByteArray longQuote = "ab[" + big + "]cd";
+    const struct {
+        QByteArray quote;
+        std::optional<QuoteShape> shape;
+        Encoding encoding;
+        QString shown;
+        QByteArray bytes;  // what CellBytes gives back
+    } rows[] = {
+        {chinese, QuoteShape{.before = 0, .after = 10}, Encoding::Utf16LE,
+         QStringLiteral("[中]文件系统工"), chinese},
+        {"x[y]z", QuoteShape{.before = 1, .after = 1, .cut = true}, Encoding::Utf8,
+         QStringLiteral("x[y…]z"), "x[y]z"},
+        // Too long for a row: the context and the match's first bytes stay, marked cut.
+        {longQuote, QuoteShape{.before = 2, .after = 2}, Encoding::Utf8, QString(),
+         "ab[" + big.left(big.size() - 6) + "]cd"},
+        // A shape that does not fit the quote is not taken.
+        {"[y]", QuoteShape{.before = 2, .after = 2}, Encoding::Utf8, QStringLiteral("[y]"), "[y]"},
+        {QByteArray(), QuoteShape{}, Encoding::Utf8, QString(), QByteArray()},
+    };
+    ResultsModel model;
+    model.OpenFileBlock("/d/A", 9);
+    for (const auto& row : rows) {
+        QVERIFY(row.shape ? model.AddMatch(1, row.quote, *row.shape, row.encoding)
+                          : model.AddMatch(1, row.quote, row.encoding));
+    }
+    model.PublishRows();
+    ResultsModel::Match match;
+    for (qint64 i = 0; i < qint64(std::size(rows)); ++i) {
+        const qint64 gridRow = i + 1;
+        if (!rows[i].shown.isEmpty()) {
+            QCOMPARE(model.CellText(2, gridRow), rows[i].shown);
+        }
+        QCOMPARE(model.CellBytes(2, gridRow), rows[i].bytes);
+        QVERIFY(model.ReadMatch(gridRow, match));
+        QCOMPARE(match.quote, rows[i].bytes);
+    }
+    QVERIFY(model.ReadMatch(1, match));
+    QVERIFY(match.shape == (QuoteShape{.before = 0, .after = 10}));
+    QVERIFY(model.ReadMatch(3, match));
+    QVERIFY(match.shape == (QuoteShape{.before = 2, .after = 2, .cut = true}));
+    QVERIFY(model.CellText(2, 3).endsWith(QStringLiteral("mmm…]cd")));
+    QVERIFY(model.ReadMatch(4, match));
+    QVERIFY(!match.shape);
+
+    // Where the match sits shares the row with the position, at either side
+    // of the positions a row keeps in itself.
+    for (const qint64 position : {ResultsModel::kNearPositions - 1, ResultsModel::kNearPositions}) {
+        QVERIFY(model.AddMatch(position, "ab[x]c", QuoteShape{.before = 2, .after = 1},
+                               Encoding::Utf8));
+        const qint64 gridRow = model.GridRowCount() - 2;
+        QVERIFY(model.ReadMatch(gridRow, match));
+        QCOMPARE(match.position, position);
+        QCOMPARE(match.quote, QByteArray("ab[x]c"));
+        QVERIFY(match.shape == (QuoteShape{.before = 2, .after = 1}));
+    }
 }
 
 void ResultsModelTest::toolTips_data() {
@@ -269,7 +339,8 @@ void ResultsModelTest::toolTips() {
     model.AddMatch(5, "a[x]a");
     model.AddMatch(90, "b[x]b");
     model.OpenFileBlock("/d/B", 12);
-    model.AddMatch(3, QByteArray("h\0[\xf1\0]", 6), engine::Encoding::Utf16LE);
+    model.AddMatch(3, QByteArray("h\0[\xf1\0]", 6), {.before = 2, .after = 0},
+                   engine::Encoding::Utf16LE);
     model.PublishRows();
     QVERIFY(Edit(model, 2, 3, QStringLiteral("nota")));
     QCOMPARE(model.CellToolTip(col, gridRow), tip);

@@ -14,6 +14,7 @@ class ResultsModelTest final : public QObject {
     void protocolOverwritesTypedText();
     void exactBytesSurvive();
     void eachRowKeepsItsEncoding();
+    void quotesKeepTheirMatchsPlace();
     void toolTips_data();
     void toolTips();
     void markupToolTipShowsAsText();

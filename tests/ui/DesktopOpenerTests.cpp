@@ -23,6 +23,20 @@ QString WriteLauncher(const QTemporaryDir& dir, int exitStatus) {
     return path;
 }
 
+// An xdg-mime that names the desktop's opener of folders.
+QString WriteFolderQuery(const QTemporaryDir& dir, const QByteArray& handler) {
+    const QString path = dir.filePath("query");
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly)) {
+        qFatal("cannot write the query");
+    }
+    script.write("#!/bin/sh\n[ \"$*\" = 'query default inode/directory' ] || exit 2\necho " +
+                 handler + "\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
 }  // namespace
 
 class DesktopOpenerTests : public QObject {
@@ -31,6 +45,8 @@ class DesktopOpenerTests : public QObject {
   private slots:
     void reportsWhatTheLauncherSays_data();
     void reportsWhatTheLauncherSays();
+    void neverOpensAFolderWithThisProgram_data();
+    void neverOpensAFolderWithThisProgram();
 };
 
 void DesktopOpenerTests::reportsWhatTheLauncherSays_data() {
@@ -55,7 +71,8 @@ void DesktopOpenerTests::reportsWhatTheLauncherSays() {
     QTemporaryDir dir;
     const QByteArray folder = QFile::encodeName(dir.path());
     const bool ours = launcher.startsWith("exit ");
-    DesktopOpener opener(ours ? WriteLauncher(dir, launcher.mid(5).toInt()) : launcher);
+    DesktopOpener opener(ours ? WriteLauncher(dir, launcher.mid(5).toInt()) : launcher, nullptr,
+                         QString());
 
     int failures = 0;
     opener.Open(name.isEmpty() ? folder : folder + '/' + name, [&failures] { ++failures; });
@@ -66,6 +83,38 @@ void DesktopOpenerTests::reportsWhatTheLauncherSays() {
         QVERIFY(argument.open(QIODevice::ReadOnly));
         QCOMPARE(argument.readAll(), "file://" + folder + urlEnd);
     }
+}
+
+void DesktopOpenerTests::neverOpensAFolderWithThisProgram_data() {
+    QTest::addColumn<QByteArray>("handler");  // what xdg-mime says; empty: no xdg-mime
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<bool>("launched");
+    QTest::newRow("a file manager opens folders")
+        << QByteArray("org.gnome.Nautilus.desktop") << true << true;
+    QTest::newRow("this program would") << QByteArray("tivoza.desktop") << true << false;
+    QTest::newRow("no answer") << QByteArray() << true << true;
+    QTest::newRow("a file, whatever opens folders")
+        << QByteArray("tivoza.desktop") << false << true;
+}
+
+void DesktopOpenerTests::neverOpensAFolderWithThisProgram() {
+    QFETCH(QByteArray, handler);
+    QFETCH(bool, folder);
+    QFETCH(bool, launched);
+    QTemporaryDir dir;
+    const QString query =
+        handler.isEmpty() ? dir.filePath("no-xdg-mime") : WriteFolderQuery(dir, handler);
+    DesktopOpener opener(WriteLauncher(dir, 0), nullptr, query);
+    QFile file(dir.filePath("a.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QByteArray path = QFile::encodeName(folder ? dir.path() : file.fileName());
+
+    int failures = 0;
+    opener.Open(path, [&failures] { ++failures; });
+    QTRY_VERIFY(!opener.Busy());
+    QCOMPARE(failures, launched ? 0 : 1);
+    QCOMPARE(QFile::exists(dir.filePath("launcher.argument")), launched);
 }
 
 int main(int argc, char** argv) {

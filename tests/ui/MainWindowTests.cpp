@@ -1,10 +1,12 @@
 // The main window as it starts, its texts and settings, the exception
 // confirmation and the About box, driven through the real widgets.
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 #include <tuple>
 
 #include "WindowTestSupport.h"
@@ -24,9 +27,19 @@
 #include "ui/filesel/DriveComboBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
+#include "ui/forms/ResultsActions.h"
 #include "ui/forms/TApplication.h"
 #include "ui/results/ResultsGrid.h"
 #include "ui/results/ResultsModel.h"
+
+namespace {
+
+// A control's place in the window's client area, however deep it sits in layouts.
+QRect InClient(const TForm1& w, const QWidget* widget) {
+    return {widget->mapTo(w.centralWidget(), QPoint(0, 0)), widget->size()};
+}
+
+}  // namespace
 
 class MainWindowTests : public QObject {
     Q_OBJECT
@@ -37,10 +50,14 @@ class MainWindowTests : public QObject {
     void captionsAreNotCut();
     void opensAtItsDesignSizeWhichIsItsSmallest();
     void componentsSitAtTheirDesignPlaces();
-    void growingKeepsControlsInsideAndApart_data();
-    void growingKeepsControlsInsideAndApart();
+    void layoutFollowsTheWindowSize_data();
+    void layoutFollowsTheWindowSize();
+    void longStatusTextKeepsTheWindowsSize();
     void tabVisitsTheControlsInOrder();
     void enterSearchesAndEscapeWhileIdleDoesNothing();
+    void keyboardReachesEveryCommand();
+    void screenReadersGetNamesAndTheTable();
+    void qtSpeaksSpanish();
     void trackBarLooksDisabledWhileDisabled();
     void outsideTextIsShownAsPlainText();
     void escapingExceptionAsksWhetherToGoOn_data();
@@ -104,12 +121,12 @@ void MainWindowTests::startsIdleWithEveryComponentNamed() {
     QCOMPARE(w.FilesFound, 0);
     QCOMPARE(w.FilterComboBox1->currentText(), QString("Todos"));
     QCOMPARE(w.FileListBox1->Mask(), QString("*.*"));
-    QCOMPARE(w.Programa1->title(), QString("Programa"));
-    QCOMPARE(w.Cierra1->text(), QString("Cierra"));
-    QCOMPARE(w.Acercade1->text(), QString("Acerca de..."));
+    QCOMPARE(w.Programa1->title(), QString("&Programa"));
+    QCOMPARE(w.Cierra1->text(), QString("&Cierra"));
+    QCOMPARE(w.Acercade1->text(), QString("&Acerca de..."));
     const QList<QAction*> bar{w.Programa1->menuAction(), w.Opciones1->menuAction(), w.Acercade1};
     QCOMPARE(w.MainMenu1->actions(), bar);
-    QCOMPARE(w.Opciones1->title(), QString("Opciones"));
+    QCOMPARE(w.Opciones1->title(), QString("&Opciones"));
     // The kinds of pattern, literal text checked; a separator; the options,
     // all off. Each item is named after its caption.
     struct Item {
@@ -123,10 +140,10 @@ void MainWindowTests::startsIdleWithEveryComponentNamed() {
         {w.Expresinregular1, "&Expresión regular", "Expresinregular1", false},
         {w.Bytesenhexadecimal1, "&Bytes en hexadecimal", "Bytesenhexadecimal1", false},
         {nullptr, QString(), "", false},
-        {w.Incluyesubcarpetas1, "Incluye subcarpetas", "Incluyesubcarpetas1", false},
-        {w.Ignoramaysculas1, "Ignora mayúsculas", "Ignoramaysculas1", false},
+        {w.Incluyesubcarpetas1, "Incluye &subcarpetas", "Incluyesubcarpetas1", false},
+        {w.Ignoramaysculas1, "&Ignora mayúsculas", "Ignoramaysculas1", false},
         {w.Palabrascompletas1, "&Palabras completas", "Palabrascompletas1", false},
-        {w.Todaslascodificaciones1, "Todas las codificaciones", "Todaslascodificaciones1", false},
+        {w.Todaslascodificaciones1, "&Todas las codificaciones", "Todaslascodificaciones1", false},
     };
     QCOMPARE(w.Opciones1->actions().size(), qsizetype(std::size(items)));
     for (std::size_t i = 0; i < std::size(items); ++i) {
@@ -213,82 +230,138 @@ void MainWindowTests::opensAtItsDesignSizeWhichIsItsSmallest() {
     QCOMPARE(f.about->minimumSize(), f.about->maximumSize());
 }
 
+// Sizes follow the desktop's font: at the design size each control lies where
+// the design puts it, scaled by the font's height.
 void MainWindowTests::componentsSitAtTheirDesignPlaces() {
     WindowFixture f;
     TForm1& w = *f.form;
-    // Left, top, width, height at the design resolution; labels size
-    // themselves, so only their places are fixed.
+    QCOMPARE(DesignScale(), QFontMetricsF(QApplication::font()).height() / 16);
+    QCOMPARE(w.font(), QApplication::font());
+    // Left, top, width, height at the design's scale; labels size themselves,
+    // so only their places are fixed. The layouts add up rounded sizes: a
+    // place may be off by a pixel or two. Where the desktop's style needs
+    // more room than the design gives (a caption wider in its font, a taller
+    // box), the window is as much larger, and what lies beyond moves by as
+    // much: the text box and the table take the difference.
     const std::tuple<QWidget*, int, int, int, int> places[] = {
-        {w.Bevel1, 0, 0, 625, 2},           {w.Edit1, 56, 8, 449, 24},
-        {w.DriveComboBox1, 8, 40, 145, 22}, {w.DirectoryListBox1, 8, 72, 145, 97},
-        {w.Button1, 24, 176, 113, 25},      {w.FilterComboBox1, 8, 208, 145, 24},
-        {w.FileListBox1, 8, 240, 145, 97},  {w.StringGrid1, 160, 40, 457, 297},
-        {w.Button2, 24, 344, 113, 25},      {w.CheckBox1, 176, 344, 65, 17},
-        {w.TrackBar1, 368, 344, 65, 25},    {w.Button3, 448, 344, 153, 25},
+        {w.Edit1, 56, 8, 449, 24},
+        {w.DriveComboBox1, 8, 40, 145, 22},
+        {w.DirectoryListBox1, 8, 72, 145, 97},
+        {w.Button1, 24, 176, 113, 25},
+        {w.FilterComboBox1, 8, 208, 145, 24},
+        {w.FileListBox1, 8, 240, 145, 97},
+        {w.StringGrid1, 160, 40, 457, 297},
+        {w.Button2, 24, 344, 113, 25},
+        {w.CheckBox1, 176, 344, 65, 17},
+        {w.TrackBar1, 368, 344, 65, 25},
+        {w.Button3, 448, 344, 153, 25},
+        {w.Bevel1, 0, 0, 0, 2},
+        {w.Label1, 8, 8, 0, 0},
+        {w.Label3, 256, 344, 0, 0},
+    };
+    const QSize larger = w.centralWidget()->size() - QSize(DesignPx(626), DesignPx(374));
+    QVERIFY(larger.width() >= -2 && larger.width() < DesignPx(60));
+    QVERIFY(larger.height() >= -2 && larger.height() < DesignPx(30));
+    const auto within = [](int actual, int design, int slack) {
+        return actual >= design - 2 && actual <= design + slack + 2;
     };
     for (const auto& [widget, left, top, width, height] : places) {
-        QCOMPARE(widget->geometry(),
-                 QRect(DesignPx(left), DesignPx(top), DesignPx(width), DesignPx(height)));
+        const QRect place = InClient(w, widget);
+        const bool takesTheRoom = widget == w.Edit1 || widget == w.StringGrid1;
+        QVERIFY2(within(place.left(), DesignPx(left), larger.width()) &&
+                     within(place.top(), DesignPx(top), larger.height()),
+                 qPrintable(widget->objectName()));
+        QVERIFY2(width == 0 || within(place.width(), DesignPx(width),
+                                      takesTheRoom ? larger.width() : DesignPx(10)),
+                 qPrintable(widget->objectName()));
+        QVERIFY2(height == 0 || within(place.height(), DesignPx(height),
+                                       takesTheRoom ? larger.height() : DesignPx(8)),
+                 qPrintable(widget->objectName()));
     }
-    const std::tuple<QLabel*, int, int> labels[] = {
-        {w.Label1, 8, 8}, {w.Label2, 523, 8}, {w.Label3, 256, 344}};
-    for (const auto& [label, left, top] : labels) {
-        QCOMPARE(label->pos(), QPoint(DesignPx(left), DesignPx(top)));
-    }
-    QCOMPARE(w.centralWidget()->size(), QSize(DesignPx(626), DesignPx(374)));
-    QCOMPARE(w.statusBar()->height(), DesignPx(19));
+    QCOMPARE(w.Bevel1->width(), w.centralWidget()->width());
+    QVERIFY(w.statusBar()->height() >= DesignPx(19));
 }
 
-void MainWindowTests::growingKeepsControlsInsideAndApart_data() {
+void MainWindowTests::layoutFollowsTheWindowSize_data() {
     QTest::addColumn<bool>("maximized");
-    QTest::addColumn<QSize>("growth");
-    QTest::newRow("larger") << false << QSize(300, 200);
-    QTest::newRow("wider only") << false << QSize(500, 0);
-    QTest::newRow("maximized") << true << QSize();
+    QTest::addColumn<double>("widthFactor");
+    QTest::addColumn<double>("heightFactor");
+    QTest::newRow("twice the design size") << false << 2.0 << 2.0;
+    QTest::newRow("wider only") << false << 1.8 << 1.0;
+    QTest::newRow("maximized") << true << 0.0 << 0.0;
 }
 
-void MainWindowTests::growingKeepsControlsInsideAndApart() {
+void MainWindowTests::layoutFollowsTheWindowSize() {
     QFETCH(bool, maximized);
-    QFETCH(QSize, growth);
+    QFETCH(double, widthFactor);
+    QFETCH(double, heightFactor);
     WindowFixture f;
     TForm1& w = *f.form;
     const QWidget& client = *w.centralWidget();
     const QSize designClient = client.size();
-    const QRect designGrid = w.StringGrid1->geometry();
+    const QSize designGrid = w.StringGrid1->size();
+    const int designEdit = w.Edit1->width();
     const int designListsHeight = w.DirectoryListBox1->height() + w.FileListBox1->height();
-    const int designButton3Gap = client.height() - w.Button3->geometry().top();
+    const int designButton3Gap = client.height() - InClient(w, w.Button3).top();
     if (maximized) {
         w.showMaximized();
         QTRY_VERIFY(w.isMaximized());
         QTRY_VERIFY(client.width() > designClient.width());
     } else {
-        w.resize(w.size() + growth);
-        QTRY_COMPARE(client.size(), designClient + growth);
+        const QSize size(qRound(w.width() * widthFactor), qRound(w.height() * heightFactor));
+        w.resize(size);
+        QTRY_COMPARE(w.size(), size);
     }
     const QSize extra = client.size() - designClient;
 
-    QList<QWidget*> controls;
-    for (QObject* child : client.children()) {
-        if (auto* widget = qobject_cast<QWidget*>(child);
-            widget != nullptr && widget->isVisible()) {
-            controls << widget;
-        }
-    }
-    QVERIFY(controls.size() >= 15);
+    const QList<QWidget*> controls{
+        w.Label1,    w.Edit1,           w.Label2,       w.DriveComboBox1, w.DirectoryListBox1,
+        w.Button1,   w.FilterComboBox1, w.FileListBox1, w.Button2,        w.StringGrid1,
+        w.CheckBox1, w.Label3,          w.TrackBar1,    w.Button3};
     for (qsizetype i = 0; i < controls.size(); ++i) {
-        const QRect place = controls[i]->geometry();
+        const QRect place = InClient(w, controls[i]);
         QVERIFY2(client.rect().contains(place), qPrintable(controls[i]->objectName()));
         for (qsizetype j = i + 1; j < controls.size(); ++j) {
-            QVERIFY2(!place.intersects(controls[j]->geometry()),
+            QVERIFY2(!place.intersects(InClient(w, controls[j])),
                      qPrintable(controls[i]->objectName() + " over " + controls[j]->objectName()));
         }
     }
-    // The table takes the extra room, the lists the extra height, and the bottom row
-    // keeps its distance to the bottom edge.
-    QCOMPARE(w.StringGrid1->geometry(), designGrid.adjusted(0, 0, extra.width(), extra.height()));
+    // The text box takes the extra width, the table the extra room, the lists
+    // share the extra height, and the bottom row keeps to the bottom.
+    QCOMPARE(w.Edit1->width(), designEdit + extra.width());
+    QCOMPARE(w.StringGrid1->size(), designGrid + extra);
     QCOMPARE(w.DirectoryListBox1->height() + w.FileListBox1->height(),
              designListsHeight + extra.height());
-    QCOMPARE(client.height() - w.Button3->geometry().top(), designButton3Gap);
+    QVERIFY(std::abs(w.DirectoryListBox1->height() - w.FileListBox1->height()) <= 1);
+    QCOMPARE(client.height() - InClient(w, w.Button3).top(), designButton3Gap);
+    // "Citas" takes the width that the other columns leave.
+    const ResultsGrid& grid = *w.StringGrid1;
+    QCOMPARE(grid.ColumnWidth(0) + grid.ColumnWidth(1) + grid.ColumnWidth(2) + grid.ColumnWidth(3),
+             grid.viewport()->width());
+}
+
+// A long status text is elided; the window keeps its size and its smallest size.
+void MainWindowTests::longStatusTextKeepsTheWindowsSize() {
+    WindowFixture f;
+    TForm1& w = *f.form;
+    const QSize size = w.size();
+    const QSize smallest = w.minimumSize();
+    const QString longText = "Revisando: /" + QString(400, 'x') + "/final.txt";
+    w.SetStatus(longText);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.size(), size);
+    QCOMPARE(w.minimumSize(), smallest);
+    QCOMPARE(w.StatusText(), longText);
+    // The summary keeps its whole width beside it.
+    f.Write("a.txt", "hola");
+    f.ShowDirectory();
+    f.TypeSearchText("hola");
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    w.SetStatus(longText);
+    QCoreApplication::processEvents();
+    const QWidget& summary = *w.findChild<QWidget*>("SummaryPanel");
+    QVERIFY(summary.width() >= summary.fontMetrics().horizontalAdvance(w.SummaryText()));
+    QCOMPARE(w.size(), size);
 }
 
 void MainWindowTests::tabVisitsTheControlsInOrder() {
@@ -322,14 +395,146 @@ void MainWindowTests::enterSearchesAndEscapeWhileIdleDoesNothing() {
     for (QPushButton* button : {w.Button1, w.Button2, w.Button3}) {
         QVERIFY(!button->isDefault());
         QVERIFY(!button->autoDefault());
-        QVERIFY(!button->text().contains('&'));
     }
-    for (QAction* action :
-         {w.Cierra1, w.Acercade1, w.Programa1->menuAction(), w.Opciones1->menuAction(),
-          w.Incluyesubcarpetas1, w.Ignoramaysculas1, w.Todaslascodificaciones1}) {
-        QVERIFY(action->shortcut().isEmpty());
-        QVERIFY(!action->text().contains('&'));
+}
+
+// Every menu and item has an access key of its own; Alt and F10 reach the
+// menu bar; Ctrl+E exports and Ctrl+Q closes.
+void MainWindowTests::keyboardReachesEveryCommand() {
+    WindowFixture f;
+    TForm1& w = *f.form;
+    const QList<QList<QAction*>> menus{w.MainMenu1->actions(), w.Programa1->actions(),
+                                       w.Opciones1->actions(), w.Actions()->PopupMenu1->actions()};
+    for (const QList<QAction*>& items : menus) {
+        QSet<QChar> keys;
+        for (const QAction* item : items) {
+            if (item->isSeparator()) {
+                continue;
+            }
+            const qsizetype amp = item->text().indexOf('&');
+            QVERIFY2(amp >= 0 && amp + 1 < item->text().size(), qPrintable(item->text()));
+            const QChar key = item->text().at(amp + 1).toLower();
+            QVERIFY2(!keys.contains(key), qPrintable(item->text()));
+            keys.insert(key);
+        }
     }
+    QCOMPARE(w.Exportaresultados1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    QCOMPARE(w.Cierra1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.Edit1, Qt::Key_F10);
+    QTRY_VERIFY(w.Programa1->isVisible());
+    QTest::keyClick(w.Programa1, Qt::Key_Escape);
+    QTest::keyClick(w.Programa1, Qt::Key_Escape);
+    QTRY_VERIFY(!w.Programa1->isVisible());
+    // The offscreen platform may leave the closed menu as the active window.
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    w.Edit1->setFocus();
+    QTest::keyPress(w.Edit1, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(w.Edit1, Qt::Key_Alt, Qt::NoModifier);
+    QTRY_VERIFY(w.MainMenu1->hasFocus());
+    QCOMPARE(w.MainMenu1->activeAction(), w.Programa1->menuAction());
+    QTest::keyClick(w.MainMenu1, Qt::Key_Escape);
+    QTRY_VERIFY(!w.MainMenu1->hasFocus());
+
+    f.Write("a.txt", "hola");
+    f.ShowDirectory();
+    f.TypeSearchText("hola");
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QString exported;
+    w.Actions()->ChooseExportFile = [&] {
+        exported = f.dir.filePath("r.csv");
+        return exported;
+    };
+    QTest::keyClick(w.Edit1, Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(QFile::exists(exported));
+    QTest::keyClick(w.Edit1, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!w.isVisible());
+}
+
+// What a screen reader gets: every control named, and the results as a table
+// with headers and readable cells.
+void MainWindowTests::screenReadersGetNamesAndTheTable() {
+    WindowFixture f;
+    TForm1& w = *f.form;
+    const std::pair<QWidget*, QString> names[] = {
+        {w.Edit1, "Texto:"},
+        {w.DirectoryListBox1, "Carpetas"},
+        {w.FileListBox1, "Archivos"},
+        {w.TrackBar1, "Radio de citas"},
+        {w.StringGrid1, "Resultados"},
+        {w.findChild<QWidget*>("StatusPanel"), "Estado"},
+        {w.findChild<QWidget*>("SummaryPanel"), "Resumen de la búsqueda"},
+        {w.Button1, "Busca aquí"},
+        {w.CheckBox1, "Limpia"},
+    };
+    for (const auto& [widget, name] : names) {
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(control != nullptr);
+        QCOMPARE(control->text(QAccessible::Name), name);
+    }
+    QCOMPARE(w.Label1->buddy(), w.Edit1);
+
+    f.Write("a.txt", "hola y hola");
+    f.Write("b.txt", "adios hola");
+    f.ShowDirectory();
+    f.TypeSearchText("hola");
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(w.StringGrid1);
+    QCOMPARE(grid->role(), QAccessible::Table);
+    QAccessibleTableInterface* table = grid->tableInterface();
+    QVERIFY(table != nullptr);
+    QCOMPARE(table->rowCount(), 5);  // a.txt twice, a separator, b.txt, the empty last row
+    QCOMPARE(table->columnCount(), 4);
+    QCOMPARE(table->columnDescription(2), QString("Citas"));
+    QCOMPARE(grid->childCount(), 6 * 4);
+    QCOMPARE(grid->child(3)->role(), QAccessible::ColumnHeader);
+    QCOMPARE(grid->child(3)->text(QAccessible::Name), QString("Tamaño"));
+
+    QAccessibleInterface* quote = table->cellAt(1, 2);
+    QCOMPARE(quote->role(), QAccessible::Cell);
+    QCOMPARE(quote->text(QAccessible::Name), QString("hola y [hola]"));
+    QCOMPARE(table->cellAt(3, 0)->text(QAccessible::Name), f.Cell(0, 4));
+    QCOMPARE(grid->indexOfChild(quote), 2 * 4 + 2);
+    QCOMPARE(grid->child(2 * 4 + 2), quote);
+    QAccessibleTableCellInterface* cell = quote->tableCellInterface();
+    QCOMPARE(cell->rowIndex(), 1);
+    QCOMPARE(cell->columnIndex(), 2);
+    QCOMPARE(cell->columnHeaderCells().value(0)->text(QAccessible::Name), QString("Citas"));
+    QVERIFY(!cell->isSelected());
+
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::mouseClick(w.StringGrid1->viewport(), Qt::LeftButton, {},
+                      w.StringGrid1->CellRect({2, 2}).center());
+    QVERIFY(cell->isSelected());
+    QVERIFY(quote->state().focused);
+    QCOMPARE(grid->focusChild(), quote);
+    QCOMPARE(table->selectedCellCount(), 1);
+    QTest::keyClick(w.StringGrid1, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(table->selectedCellCount(), 5 * 4);
+    QVERIFY(table->isRowSelected(3));
+}
+
+// Qt's own texts, such as the text box's context menu and the save dialog,
+// speak Spanish whatever the locale.
+void MainWindowTests::qtSpeaksSpanish() {
+    auto* application = qobject_cast<TApplication*>(QCoreApplication::instance());
+    QVERIFY(application->QtTranslated());
+    WindowFixture f;
+    const std::unique_ptr<QMenu> menu(f.form->Edit1->createStandardContextMenu());
+    QStringList items;
+    for (const QAction* item : menu->actions()) {
+        items << item->text().section('\t', 0, 0);
+    }
+    QVERIFY2(items.contains("&Deshacer") && items.contains("&Pegar"), qPrintable(items.join(',')));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "File &name:"),
+             QString("&Nombre de fichero:"));
 }
 
 void MainWindowTests::trackBarLooksDisabledWhileDisabled() {
@@ -412,9 +617,20 @@ void MainWindowTests::escapingExceptionAsksWhetherToGoOn() {
 void MainWindowTests::aboutBoxIsModelessAndReused() {
     WindowFixture f;
     TForm1& w = *f.form;
+    w.resize(w.width() + 300, w.height() + 100);
     w.Acercade1->trigger();
     QVERIFY(f.about->isVisible());
     QVERIFY(!f.about->isModal());
+    // Centred on the main window, showing the version it was built as.
+    QVERIFY2(
+        (f.about->frameGeometry().center() - w.frameGeometry().center()).manhattanLength() <= 4,
+        qPrintable(QString("%1,%2 %3,%4")
+                       .arg(f.about->frameGeometry().center().x())
+                       .arg(f.about->frameGeometry().center().y())
+                       .arg(w.frameGeometry().center().x())
+                       .arg(w.frameGeometry().center().y())));
+    QVERIFY(f.about->Label3->text().contains(QApplication::applicationVersion()));
+    QVERIFY(!QApplication::applicationVersion().isEmpty());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     QTest::keyClicks(w.Edit1, "abc");  // the main window stays usable
     QCOMPARE(w.Label2->text(), QString("Caracteres: 3"));
@@ -424,6 +640,13 @@ void MainWindowTests::aboutBoxIsModelessAndReused() {
     w.Acercade1->trigger();
     QVERIFY(f.about->isVisible());
     QCOMPARE(Form2, f.about.get());
+    // Escape and Enter close it too.
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        w.Acercade1->trigger();
+        QVERIFY(QTest::qWaitForWindowActive(f.about.get()));
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QVERIFY(!f.about->isVisible());
+    }
 }
 
 int main(int argc, char** argv) {

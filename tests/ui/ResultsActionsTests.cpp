@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -136,11 +137,11 @@ class ResultsActionsTests : public QObject {
     void showsTheFolderOfTheRowsFile_data();
     void showsTheFolderOfTheRowsFile();
     void exportsEveryMatchRow();
-    void defaultDialogSuggestsTheListedFolder_data();
-    void defaultDialogSuggestsTheListedFolder();
+    void defaultDialogSuggestsTheDocumentsFolder_data();
+    void defaultDialogSuggestsTheDocumentsFolder();
     void failedExportSaysWhyAndLeavesNothing();
-    void exportCanBeStoppedAndCloseWaits_data();
-    void exportCanBeStoppedAndCloseWaits();
+    void exportIsStoppedByStopOrClose_data();
+    void exportIsStoppedByStopOrClose();
 };
 
 void ResultsActionsTests::copiesSelectedCellsAndEveryMatch() {
@@ -201,10 +202,10 @@ void ResultsActionsTests::menuItemsFollowTheRowAndTheTable() {
     const ResultsActions& actions = f.Actions();
     QCOMPARE(f.Menu().actions().size(), 5);  // with a separator before the copy items
     const std::pair<QAction*, const char*> items[] = {
-        {actions.Abreelarchivo1, "Abre el archivo"},
-        {actions.Abrelacarpeta1, "Abre la carpeta"},
-        {actions.Copia1, "Copia"},
-        {actions.Copiatodo1, "Copia todo"},
+        {actions.Abreelarchivo1, "Abre el &archivo"},
+        {actions.Abrelacarpeta1, "Abre la car&peta"},
+        {actions.Copia1, "&Copia"},
+        {actions.Copiatodo1, "Copia &todo"},
     };
     for (const auto& [item, caption] : items) {
         QCOMPARE(item->text(), QString(caption));
@@ -229,7 +230,7 @@ void ResultsActionsTests::exportIsEnabledWithMatchRowsWhileIdle() {
     QCOMPARE(programa[0], &item);
     QVERIFY(programa[1]->isSeparator());
     QCOMPARE(programa[2], window->Cierra1);
-    QCOMPARE(item.text(), QString("Exporta resultados..."));
+    QCOMPARE(item.text(), QString("&Exporta resultados..."));
     QVERIFY(!item.isEnabled());
 
     f.Write("a.txt", "hola");
@@ -346,30 +347,57 @@ void ResultsActionsTests::exportsEveryMatchRow() {
     QVERIFY(w.Exportaresultados1->isEnabled());
 }
 
-void ResultsActionsTests::defaultDialogSuggestsTheListedFolder_data() {
+void ResultsActionsTests::defaultDialogSuggestsTheDocumentsFolder_data() {
     QTest::addColumn<bool>("accept");
-    QTest::newRow("accepted") << true;
-    QTest::newRow("canceled") << false;
+    QTest::addColumn<bool>("documentsExist");
+    QTest::newRow("accepted") << true << true;
+    QTest::newRow("canceled") << false << true;
+    QTest::newRow("no documents folder: home") << true << false;
 }
 
-void ResultsActionsTests::defaultDialogSuggestsTheListedFolder() {
+// Not the searched folder: a "resultados.csv" left there would turn up in the
+// next search.
+void ResultsActionsTests::defaultDialogSuggestsTheDocumentsFolder() {
     QFETCH(bool, accept);
+    QFETCH(bool, documentsExist);
     Searched f;
     TForm1& w = *f.form;
+    const QTemporaryDir home;
+    const QString documents = QDir(home.path()).filePath("Documentos");
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    QFile dirs(QDir(home.path()).filePath("user-dirs.dirs"));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Documentos\"\n");
+    dirs.close();
+    if (documentsExist) {
+        QVERIFY(QDir(home.path()).mkdir("Documentos"));
+    }
     QString folder;
     QStringList suggested;
     AnswerNextModal([&](QWidget* box) {
         auto* dialog = qobject_cast<QFileDialog*>(box);
         QVERIFY(dialog != nullptr);
+        QStringList buttons;
+        for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            buttons << button->text();
+        }
+        QVERIFY2(buttons.contains("&Guardar"), qPrintable(buttons.join(',')));  // in Spanish
         folder = dialog->directory().absolutePath();
         suggested = dialog->selectedFiles();
         QTest::keyClick(dialog->focusWidget(), accept ? Qt::Key_Return : Qt::Key_Escape);
     });
     w.Exportaresultados1->trigger();
-    const QString path = QDir(f.dir.path()).filePath("resultados.csv");
-    QCOMPARE(folder, QDir(f.dir.path()).absolutePath());
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    const QString expectedFolder = documentsExist ? documents : home.path();
+    const QString path = QDir(expectedFolder).filePath("resultados.csv");
+    QCOMPARE(folder, QDir(expectedFolder).absolutePath());
     QCOMPARE(suggested, QStringList{path});
     QCOMPARE(QFile::exists(path), accept);
+    QCOMPARE(FilesIn(f), (QStringList{"a.txt", "b.txt"}));
     QCOMPARE(w.StatusText(), accept ? "Resultados exportados a " + QDir::toNativeSeparators(path)
                                     : QString("Archivos encontrados: 2"));
 }
@@ -401,14 +429,14 @@ void ResultsActionsTests::failedExportSaysWhyAndLeavesNothing() {
     QVERIFY(w.Exportaresultados1->isEnabled());
 }
 
-void ResultsActionsTests::exportCanBeStoppedAndCloseWaits_data() {
+void ResultsActionsTests::exportIsStoppedByStopOrClose_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("Detiene") << "Detiene";
     QTest::newRow("Escape") << "Escape";
     QTest::newRow("Cierra") << "Cierra";
 }
 
-void ResultsActionsTests::exportCanBeStoppedAndCloseWaits() {
+void ResultsActionsTests::exportIsStoppedByStopOrClose() {
     QFETCH(QString, how);
     WindowFixture f;
     TForm1& w = *f.form;
@@ -447,9 +475,9 @@ void ResultsActionsTests::exportCanBeStoppedAndCloseWaits() {
     QVERIFY(!idleMeanwhile);
     QVERIFY(!exportEnabledMeanwhile);
     if (how == "Cierra") {
-        // The export ends first, then the window closes.
+        // The export stops, leaving nothing, and the window closes.
         QVERIFY(!w.isVisible());
-        QCOMPARE(ReadAll(path).count('\n'), kMatches + 1);
+        QCOMPARE(FilesIn(f), QStringList{"x.txt"});
     } else {
         QVERIFY(w.isVisible());
         QCOMPARE(FilesIn(f), QStringList{"x.txt"});

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QStringList>
 #include <QTest>
@@ -23,6 +24,7 @@
 #include "tests/support/Mouse.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/FileListBox.h"
+#include "ui/forms/SearchSummary.h"
 #include "ui/forms/TApplication.h"
 #include "ui/results/ResultsGrid.h"
 #include "ui/results/ResultsModel.h"
@@ -112,7 +114,9 @@ class SearchCommandTests : public QObject {
     void searchFindingNothingLeavesEmptyStatus();
     void stopDuringTheThirdOfFiveFiles_data();
     void stopDuringTheThirdOfFiveFiles();
-    void closingDuringASearchWaitsForItsEnd();
+    void closingDuringASearchStopsIt_data();
+    void closingDuringASearchStopsIt();
+    void summaryTellsHowTheSearchEnded();
     void optionsAreLockedDuringASearch();
     void revisaEsteSearchesTheSelectedFileOnly();
     void counterAndRadiusLabelsFollowTheUser();
@@ -270,13 +274,23 @@ void SearchCommandTests::stopDuringTheThirdOfFiveFiles() {
         QVERIFY2(!status.contains("4.txt") && !status.contains("5.txt"), qPrintable(status));
     }
     QCOMPARE(f.form->StatusText(), QString("Archivos encontrados: 3"));
+    QCOMPARE(f.form->SummaryText(), QString("Detenida: 3 coincidencias en 3 archivos"));
     QVERIFY(f.form->Button1->isEnabled());
 }
 
-void SearchCommandTests::closingDuringASearchWaitsForItsEnd() {
+// Closing, by the close box or "Cierra", stops the search; the window goes as
+// soon as the search has returned.
+void SearchCommandTests::closingDuringASearchStopsIt_data() {
+    QTest::addColumn<bool>("byCierra");
+    QTest::newRow("Cierra") << true;
+    QTest::newRow("close box") << false;
+}
+
+void SearchCommandTests::closingDuringASearchStopsIt() {
+    QFETCH(bool, byCierra);
     WindowFixture f;
     const QByteArray gap(engine::BlockSize, '.');
-    f.Write("1.txt", "hola" + gap + "hola");
+    f.Write("1.txt", "hola" + gap + "hola" + gap + "hola");
     f.Write("2.txt", "hola");
     f.ShowDirectory();
     f.TypeSearchText("hola");
@@ -286,18 +300,66 @@ void SearchCommandTests::closingDuringASearchWaitsForItsEnd() {
     bool visibleAfterClose = false;
     {
         const EveryDispatch watch(f.form.get(), [&] {
-            if (!closeChosen && f.form->Searching()) {
+            if (!closeChosen && f.form->Searching() && f.form->Results()->MatchRowCount() > 0) {
                 closeChosen = true;
-                f.form->Cierra1->trigger();
+                if (byCierra) {
+                    f.form->Cierra1->trigger();
+                } else {
+                    f.form->close();
+                }
                 visibleAfterClose = f.form->isVisible();
             }
         });
         ClickSearchAll(f);
     }
     QVERIFY(closeChosen);
-    QVERIFY(visibleAfterClose);                                    // the search went on...
-    QVERIFY(f.form->Results()->CellText(0, 4).endsWith("2.txt"));  // ...to its last file
-    QVERIFY(!f.form->isVisible());                                 // and then the window closed
+    QVERIFY(visibleAfterClose);                       // the search returned first...
+    QCOMPARE(f.form->Results()->MatchRowCount(), 1);  // ...at once, at its next test...
+    QVERIFY(!f.form->Results()->CellText(0, 3).endsWith("2.txt"));
+    QVERIFY(!f.form->isVisible());  // and then the window closed
+    QCOMPARE(f.form->SummaryText(), QString("Detenida: 1 coincidencia en 1 archivo"));
+}
+
+// The summary panel tells how the last search ended; the first panel keeps
+// its own texts.
+void SearchCommandTests::summaryTellsHowTheSearchEnded() {
+    WindowFixture f;
+    TForm1& w = *f.form;
+    f.Write("a.txt", "hola y hola");
+    f.Write("b.txt", "adios hola");
+    f.ShowDirectory();
+    const QRegularExpression time(" · \\d+,\\d\\d? s$");
+    QCOMPARE(w.SummaryText(), QString());
+
+    f.TypeSearchText("hola");
+    ClickSearchAll(f);
+    QCOMPARE(w.StatusText(), QString("Archivos encontrados: 2"));
+    QVERIFY2(w.SummaryText().startsWith("3 coincidencias en 2 archivos · "),
+             qPrintable(w.SummaryText()));
+    QVERIFY2(time.match(w.SummaryText()).hasMatch(), qPrintable(w.SummaryText()));
+
+    f.TypeSearchText("adios");
+    ClickSearchAll(f);
+    QVERIFY2(w.SummaryText().startsWith("1 coincidencia en 1 archivo · "),
+             qPrintable(w.SummaryText()));
+
+    f.TypeSearchText("nada");
+    ClickSearchAll(f);
+    QCOMPARE(w.StatusText(), QString());
+    QVERIFY2(w.SummaryText().startsWith("Sin coincidencias · "), qPrintable(w.SummaryText()));
+    QVERIFY2(time.match(w.SummaryText()).hasMatch(), qPrintable(w.SummaryText()));
+
+    const std::pair<SearchOutcome, QString> texts[] = {
+        {{1234567, 1002, 8, false}, "1234567 coincidencias en 1002 archivos · 0,01 s"},
+        {{1, 1, 9994, false}, "1 coincidencia en 1 archivo · 9,99 s"},
+        {{2, 1, 9996, false}, "2 coincidencias en 1 archivo · 10,0 s"},
+        {{0, 0, 125049, false}, "Sin coincidencias · 125,0 s"},
+        {{0, 0, 70, true}, "Detenida: 0 coincidencias en 0 archivos"},
+        {{1, 1, 70, true}, "Detenida: 1 coincidencia en 1 archivo"},
+    };
+    for (const auto& [outcome, text] : texts) {
+        QCOMPARE(SearchSummaryText(outcome), text);
+    }
 }
 
 void SearchCommandTests::optionsAreLockedDuringASearch() {
@@ -357,8 +419,11 @@ void SearchCommandTests::counterAndRadiusLabelsFollowTheUser() {
     QTest::keyClicks(w.Edit1, "abc");
     QCOMPARE(w.Label2->text(), QString("Caracteres: 3"));
     QTest::sendKeyEvent(QTest::Click, w.Edit1, Qt::Key_Ntilde, QString("ñ"), Qt::NoModifier);
-    QCOMPARE(w.Edit1->text(), QString("abcñ"));  // ñ is two bytes in UTF-8
-    QCOMPARE(w.Label2->text(), QString("Caracteres: 5"));
+    QCOMPARE(w.Edit1->text(), QString("abcñ"));  // characters, not the bytes of UTF-8
+    QCOMPARE(w.Label2->text(), QString("Caracteres: 4"));
+    // A letter and its combining accent, an emoji of two code units: one each.
+    w.Edit1->setText(QString::fromUtf8("ae\xcc\x81\xf0\x9f\x98\x80"));
+    QCOMPARE(w.Label2->text(), QString("Caracteres: 3"));
     w.Edit1->selectAll();
     QTest::keyClick(w.Edit1, Qt::Key_Delete);
     QCOMPARE(w.Label2->text(), QString());

@@ -2,8 +2,10 @@
 // reach the search, the subfolder walk follows the lists, and a search whose
 // results fill the memory budget stops with what it found.
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -11,6 +13,7 @@
 #include "WindowTestSupport.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
+#include "ui/forms/ResultsActions.h"
 #include "ui/results/ResultsModel.h"
 
 namespace {
@@ -59,6 +62,8 @@ class SearchOptionsTests : public QObject {
     void caseAndEncodingOptionsReachTheSearch_data();
     void caseAndEncodingOptionsReachTheSearch();
     void encodedRowsShowTheirTextAndName();
+    void utf16QuotesShowAndExportTheirOwnCharacters();
+    void quoteEdgesShowNoHalfCharacters();
     void subfoldersFollowTheListsOrderAndMask_data();
     void subfoldersFollowTheListsOrderAndMask();
     void fullResultsStopTheSearchKeepingItsRows();
@@ -126,6 +131,49 @@ void SearchOptionsTests::encodedRowsShowTheirTextAndName() {
         QVERIFY2(f.Cell(2, row.row).endsWith("el [año]"), qPrintable(f.Cell(2, row.row)));
         QVERIFY(w.Results()->CellToolTip(2, row.row).contains(row.encoding));
     }
+}
+
+// 工 is U+5DE5: in UTF-16LE its bytes are E5 5D, and 0x5D is "]". The quote
+// keeps its match where the search found it, on screen, in copies and in the
+// export.
+void SearchOptionsTests::utf16QuotesShowAndExportTheirOwnCharacters() {
+    WindowFixture f;
+    TForm1& w = *f.form;
+    f.Write("chino.txt", Utf16(QString::fromUtf8("中文件系统工具"), false));
+    f.ShowDirectory();
+    w.Todaslascodificaciones1->trigger();
+    EnterText(f, QString::fromUtf8("中"));
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    const QString quote = QString::fromUtf8("[中]文件系统工");
+    QCOMPARE(f.Cell(2, 1), quote);
+    QVERIFY(w.Results()->CellToolTip(2, 1).startsWith(quote + "\n"));
+
+    w.Actions()->CopyAllMatches();
+    QCOMPARE(QGuiApplication::clipboard()->text().section('\t', 2, 2), quote);
+    const QString csv = QDir(f.dir.path()).filePath("../resultados-chino.csv");
+    w.Actions()->ChooseExportFile = [&] { return csv; };
+    w.Exportaresultados1->trigger();
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    file.remove();
+    QCOMPARE(lines.value(1).split(',').value(2), quote.toUtf8());
+}
+
+// The radius counts bytes: here it cuts an "ñ" at each end of the quote. The
+// halves show as nothing, and the stored bytes stay exact.
+void SearchOptionsTests::quoteEdgesShowNoHalfCharacters() {
+    WindowFixture f;
+    TForm1& w = *f.form;
+    f.Write("a.txt",
+            "a\xc3\xb1"
+            "123456789hola987654321\xc3\xb1o");
+    f.ShowDirectory();
+    EnterText(f, "hola");
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QCOMPARE(f.Cell(2, 1), QString("123456789[hola]987654321"));
+    QCOMPARE(w.Results()->CellBytes(2, 1), QByteArray("\xb1"
+                                                      "123456789[hola]987654321\xc3"));
 }
 
 void SearchOptionsTests::subfoldersFollowTheListsOrderAndMask_data() {

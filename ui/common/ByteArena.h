@@ -14,6 +14,21 @@ class ByteArena {
     // Returns the offset of the stored copy. Throws std::bad_alloc, storing
     // nothing, when memory runs out.
     std::uint64_t Append(std::string_view bytes);
+    // Where to write the next length bytes, taken at once, when they fit in
+    // the last chunk's room; null, taking nothing, when they do not.
+    char* AppendInPlace(std::uint64_t length) {
+        const std::uint64_t inChunk = used_ % kChunkBytes;
+        if (length > kChunkBytes - inChunk || used_ / kChunkBytes >= chunks_.size()) {
+            return nullptr;
+        }
+        char* at = chunks_[used_ / kChunkBytes].get() + inChunk;
+        used_ += length;
+        return at;
+    }
+    // Replaces the stored byte at offset.
+    void Overwrite(std::uint64_t offset, char byte) {
+        chunks_[offset / kChunkBytes][offset % kChunkBytes] = byte;
+    }
     // Copies length bytes from offset into out, which must hold them.
     void CopyOut(std::uint64_t offset, std::uint32_t length, char* out) const;
     // Chunk bytes that appending length bytes would allocate.

@@ -9,18 +9,25 @@ namespace chars {
 
 inline constexpr char32_t kReplacement = 0xFFFD;
 
-// Control characters as the Control Pictures symbols, the Unicode line and paragraph
-// separators as the newline symbol, the C1 controls as the replacement character; every
-// other character as itself.
+// "↵", legible at any size, unlike the Control Pictures' "␊".
+inline constexpr char32_t kLineBreak = 0x21B5;
+
+inline bool IsLineBreak(char32_t c) {
+    return c == '\n' || c == '\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// Line breaks (LF, CR, NEL and the Unicode line and paragraph separators) as "↵", the
+// other control characters as the Control Pictures symbols, the C1 controls as the
+// replacement character; every other character as itself.
 inline char32_t Visible(char32_t c) {
+    if (IsLineBreak(c)) {
+        return kLineBreak;
+    }
     if (c < 0x20) {
         return 0x2400 + c;
     }
     if (c == 0x7F) {
         return 0x2421;
-    }
-    if (c == 0x85 || c == 0x2028 || c == 0x2029) {
-        return 0x2424;
     }
     if (c >= 0x80 && c < 0xA0) {
         return kReplacement;

@@ -2,8 +2,8 @@
 
 #include "ui/common/DesignScale.h"
 
-// "MS Sans Serif" and "Arial" are missing on most Linux systems; the next
-// faces have much the same widths, so the texts fit where they were laid out.
+// "Arial" is missing on most Linux systems; the next faces have much the same
+// widths, so the texts fit where they were laid out.
 QFont DesignFont(const QStringList& families, int designHeight, bool bold, bool italic) {
     QFont font;
     font.setFamilies(families);
@@ -11,10 +11,4 @@ QFont DesignFont(const QStringList& families, int designHeight, bool bold, bool 
     font.setBold(bold);
     font.setItalic(italic);
     return font;
-}
-
-QFont FormFont(bool italic) {
-    return DesignFont({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                       QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")},
-                      13, false, italic);
 }

@@ -7,6 +7,3 @@
 // A font of the first installed family of the list, at a character height
 // given in design pixels.
 QFont DesignFont(const QStringList& families, int designHeight, bool bold, bool italic);
-
-// The font of both windows' controls: a plain sans-serif, 13 design pixels.
-QFont FormFont(bool italic = false);

@@ -4,71 +4,98 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
+#include "ui/common/CharDecoding.h"
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Control characters would break the row into lines or vanish; show them as
-// the Control Pictures symbols, or the newline symbol for the Unicode line
-// and paragraph separators.
-char32_t Visible(char32_t c) {
-    if (c < 0x20) {
-        return 0x2400 + c;
-    }
-    if (c == 0x7F) {
-        return 0x2421;
-    }
-    if (c == 0x85 || c == 0x2028 || c == 0x2029) {
-        return 0x2424;
-    }
-    if (c >= 0x80 && c < 0xA0) {
-        return kReplacement;
-    }
-    return c;
-}
+using chars::kReplacement;
+using chars::Visible;
+constexpr char32_t kCutMark = 0x2026;  // "…"
 
 bool PrintableAscii(unsigned char byte) {
     return byte >= 0x20 && byte < 0x7F;
 }
 
-// Length of the valid UTF-8 sequence at p (strict: no overlong forms, no
-// surrogates, nothing above U+10FFFF), or 0 when it is not valid.
-int Utf8Sequence(const unsigned char* p, qsizetype left, char32_t* out) {
-    const unsigned char b0 = p[0];
-    int length = 0;
-    char32_t c = 0;
-    char32_t min = 0;
-    if (b0 < 0x80) {
-        *out = b0;
-        return 1;
-    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2, c = b0 & 0x1F, min = 0x80;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3, c = b0 & 0x0F, min = 0x800;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4, c = b0 & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (left < length) {
-        return 0;
-    }
-    for (int i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80) {
-            return 0;
-        }
-        c = (c << 6) | (p[i] & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        return 0;
-    }
-    *out = c;
-    return length;
+bool IsContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
 }
 
-// Where decoded characters go. Put takes a visible character; PutAscii a
-// run of printable ASCII bytes, which stand for themselves.
+// The length a UTF-8 lead byte announces, and the range its second byte must
+// lie in (the same strict rules as chars::Utf8Sequence: no overlong forms, no
+// surrogates, nothing above U+10FFFF); 0 for a byte that starts no sequence.
+struct Utf8Lead {
+    int length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+};
+
+Utf8Lead LeadOf(unsigned char b0) {
+    if (b0 < 0x80) {
+        return {1};
+    }
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        return {2};
+    }
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        return {3, static_cast<unsigned char>(b0 == 0xE0 ? 0xA0 : 0x80),
+                static_cast<unsigned char>(b0 == 0xED ? 0x9F : 0xBF)};
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        return {4, static_cast<unsigned char>(b0 == 0xF0 ? 0x90 : 0x80),
+                static_cast<unsigned char>(b0 == 0xF4 ? 0x8F : 0xBF)};
+    }
+    return {};
+}
+
+// Whether the `left` bytes at p begin the sequence their lead byte announces,
+// all of them valid so far.
+bool ValidPrefix(const unsigned char* p, qsizetype left, const Utf8Lead& lead) {
+    for (qsizetype i = 1; i < left && i < lead.length; ++i) {
+        const bool inRange = i == 1 ? p[i] >= lead.low && p[i] <= lead.high : IsContinuation(p[i]);
+        if (!inRange) {
+            return false;
+        }
+    }
+    return lead.length > 0;
+}
+
+bool AllUtf8(const unsigned char* p, qsizetype n) {
+    char32_t ignored = 0;
+    for (qsizetype i = 0; i < n;) {
+        const int length = chars::Utf8Sequence(p + i, n - i, &ignored);
+        if (length == 0) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// The continuation bytes that start a piece: the end of a character begun
+// before it. Four or more are no UTF-8 at all.
+qsizetype PartialAtStart(const unsigned char* p, qsizetype n) {
+    qsizetype k = 0;
+    while (k < n && k < 4 && IsContinuation(p[k])) {
+        ++k;
+    }
+    return k == 4 ? 0 : k;
+}
+
+// The start of a character that the piece's end cuts short.
+qsizetype PartialAtEnd(const unsigned char* p, qsizetype n) {
+    for (qsizetype k = 1; k <= 3 && k <= n; ++k) {
+        const unsigned char* start = p + n - k;
+        if (IsContinuation(*start)) {
+            continue;
+        }
+        const Utf8Lead lead = LeadOf(*start);
+        return lead.length > k && ValidPrefix(start, k, lead) ? k : 0;
+    }
+    return 0;
+}
+
+// Where shown text goes. Put takes a visible character; PutAscii a run of
+// printable ASCII bytes, which stand for themselves.
 class QStringSink {
   public:
     explicit QStringSink(QString& out) : out_(out) {}
@@ -119,8 +146,9 @@ class Utf8Sink {
     std::string& out_;
 };
 
-// Calls each(byte) for every byte that is not printable ASCII; the runs in
-// between go to the sink whole.
+// Calls each(i) for every byte that is not printable ASCII, which returns
+// how many bytes it took; the runs in between go to the sink whole. A CR
+// before an LF is left out: the pair is one line break.
 template <typename Sink, typename Each>
 void ForEachByte(const unsigned char* p, qsizetype n, Sink& sink, Each each) {
     for (qsizetype i = 0; i < n;) {
@@ -131,6 +159,8 @@ void ForEachByte(const unsigned char* p, qsizetype n, Sink& sink, Each each) {
         if (run > i) {
             sink.PutAscii(p + i, run - i);
             i = run;
+        } else if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') {
+            ++i;
         } else {
             i += each(i);
         }
@@ -142,7 +172,7 @@ template <typename Sink, typename Fallback>
 void DecodeUtf8(const unsigned char* p, qsizetype n, Fallback fallback, Sink& sink) {
     ForEachByte(p, n, sink, [&](qsizetype i) {
         char32_t c = 0;
-        const int length = Utf8Sequence(p + i, n - i, &c);
+        const int length = chars::Utf8Sequence(p + i, n - i, &c);
         sink.Put(Visible(length == 0 ? fallback(p[i]) : c));
         return length == 0 ? 1 : length;
     });
@@ -156,115 +186,145 @@ void DecodeCp1252(const unsigned char* p, qsizetype n, Sink& sink) {
     });
 }
 
-// Whole 16-bit units from p on; a last odd byte is left out.
+// A piece of a quote's bytes; `start` and `end` say whether the piece's
+// start and end are the quote's outer ends, where the radius may have cut a
+// character.
+struct Piece {
+    const unsigned char* p;
+    qsizetype n;
+    bool start = false;
+    bool end = false;
+};
+
+// The pieces of a UTF-8 quote with the partial characters at its outer ends
+// taken off, or left on where some piece is not UTF-8 (text of an older code
+// page, where such bytes are characters of their own).
+template <std::size_t N>
+void TrimUtf8Edges(Piece (&pieces)[N]) {
+    qsizetype cut[N][2] = {};
+    bool any = false;
+    for (std::size_t k = 0; k < N; ++k) {
+        Piece& piece = pieces[k];
+        cut[k][0] = piece.start ? PartialAtStart(piece.p, piece.n) : 0;
+        cut[k][1] = piece.end ? PartialAtEnd(piece.p + cut[k][0], piece.n - cut[k][0]) : 0;
+        any = any || cut[k][0] > 0 || cut[k][1] > 0;
+    }
+    if (!any) {
+        return;
+    }
+    for (std::size_t k = 0; k < N; ++k) {
+        if (!AllUtf8(pieces[k].p + cut[k][0], pieces[k].n - cut[k][0] - cut[k][1])) {
+            return;
+        }
+    }
+    for (std::size_t k = 0; k < N; ++k) {
+        pieces[k].p += cut[k][0];
+        pieces[k].n -= cut[k][0] + cut[k][1];
+    }
+}
+
+// Whole 16-bit units from p on; a last odd byte is left out, and so are
+// unpaired surrogates at an outer end.
 template <typename Sink>
-void DecodeUtf16(const unsigned char* p, qsizetype n, bool bigEndian, Sink& sink) {
+void DecodeUtf16(const Piece& piece, bool bigEndian, Sink& sink) {
+    const unsigned char* p = piece.p;
+    const qsizetype n = piece.n - piece.n % 2;
     const auto unitAt = [&](qsizetype i) -> char32_t {
         return bigEndian ? (p[i] << 8 | p[i + 1]) : (p[i] | p[i + 1] << 8);
     };
-    for (qsizetype i = 0; i + 1 < n; i += 2) {
+    for (qsizetype i = 0; i < n; i += 2) {
         char32_t c = unitAt(i);
         if (QChar::isHighSurrogate(c) && i + 3 < n && QChar::isLowSurrogate(unitAt(i + 2))) {
             c = QChar::surrogateToUcs4(static_cast<char16_t>(c),
                                        static_cast<char16_t>(unitAt(i + 2)));
             i += 2;
         } else if (QChar::isSurrogate(c)) {
+            const bool cutByEdge = (piece.start && i == 0 && QChar::isLowSurrogate(c)) ||
+                                   (piece.end && i + 2 == n && QChar::isHighSurrogate(c));
+            if (cutByEdge) {
+                continue;
+            }
             c = kReplacement;
+        } else if (c == '\r' && i + 3 < n && unitAt(i + 2) == '\n') {
+            continue;
         }
         sink.Put(Visible(c));
     }
 }
 
-// The engine's bracket bytes in a UTF-16 quote. They are found from the bytes
-// alone, so where context or match hold bytes 0x5B and 0x5D too (in "[" and
-// "]", but also in many CJK characters) this is a choice: a pair leaves at
-// most QuoteReadSize bytes outside it and an even number of bytes, at least
-// one unit, inside; the engine gives both sides the same radius, so a pair
-// with equal sides wins (only near a file's edges is one side short); among
-// equals the innermost pair wins, because stray bracket bytes in the context
-// make pairs that enclose the true one.
-struct Brackets {
-    qsizetype open = -1;   // -1 when the quote has no "[" where one can be
-    qsizetype close = -1;  // -1 when no pair was found
-};
-
-Brackets LocateBrackets(const unsigned char* p, qsizetype n) {
-    constexpr qsizetype kSide = engine::QuoteReadSize;
-    Brackets best;
-    bool bestEven = false;
-    for (qsizetype i = 0; i < std::min(n, kSide + 1); ++i) {
-        if (p[i] != '[') {
-            continue;
-        }
-        if (best.open < 0) {
-            best.open = i;
-        }
-        for (qsizetype j = std::max(i + 3, n - 1 - kSide); j < n; ++j) {
-            if (p[j] != ']' || (j - i - 1) % 2 != 0) {
-                continue;
-            }
-            const bool even = i == n - 1 - j;
-            const bool inner = best.close < 0 || j - i < best.close - best.open;
-            if (best.close < 0 || (even && !bestEven) || (even == bestEven && inner)) {
-                best = {i, j};
-                bestEven = even;
-            }
-        }
-    }
-    return best;
-}
-
-// Context before the match ends at the match, so its odd byte is its first.
 template <typename Sink>
-void DecodeUtf16Quote(const unsigned char* p, qsizetype n, bool bigEndian, Sink& sink) {
-    static const unsigned char kOpen = '[';
-    static const unsigned char kClose = ']';
-    const Brackets brackets = LocateBrackets(p, n);
-    if (brackets.open < 0) {
-        DecodeUtf16(p, n, bigEndian, sink);
-        return;
-    }
-    const qsizetype open = brackets.open;
-    DecodeUtf16(p + open % 2, open - open % 2, bigEndian, sink);
-    sink.PutAscii(&kOpen, 1);
-    const qsizetype close = brackets.close < 0 ? n : brackets.close;
-    DecodeUtf16(p + open + 1, close - open - 1, bigEndian, sink);
-    if (close < n) {
-        sink.PutAscii(&kClose, 1);
-        DecodeUtf16(p + close + 1, n - close - 1, bigEndian, sink);
-    }
-}
-
-template <typename Sink>
-void DecodeQuote(const char* bytes, qsizetype n, engine::Encoding encoding, Sink& sink) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+void DecodePiece(const Piece& piece, engine::Encoding encoding, Sink& sink) {
     switch (encoding) {
         case engine::Encoding::Windows1252:
-            DecodeCp1252(p, n, sink);
+            DecodeCp1252(piece.p, piece.n, sink);
             return;
         case engine::Encoding::Utf16LE:
         case engine::Encoding::Utf16BE:
-            DecodeUtf16Quote(p, n, encoding == engine::Encoding::Utf16BE, sink);
+            DecodeUtf16(piece, encoding == engine::Encoding::Utf16BE, sink);
             return;
         case engine::Encoding::Utf8:
             break;
     }
-    DecodeUtf8(p, n, engine::Windows1252Char, sink);
+    DecodeUtf8(piece.p, piece.n, engine::Windows1252Char, sink);
+}
+
+// Whether the shape's two places lie in the quote, in order.
+bool Fits(const engine::QuoteShape& shape, qsizetype n) {
+    return shape.before >= 0 && shape.after >= 0 && shape.before < n - 1 - shape.after;
+}
+
+template <typename Sink>
+void DecodeQuote(const char* bytes, qsizetype n, engine::Encoding encoding,
+                 const std::optional<engine::QuoteShape>& shape, Sink& sink) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    const bool utf8 = encoding == engine::Encoding::Utf8;
+    if (!shape || !Fits(*shape, n)) {
+        Piece whole[1] = {{p, n, true, true}};
+        if (utf8) {
+            TrimUtf8Edges(whole);
+        }
+        DecodePiece(whole[0], encoding, sink);
+        return;
+    }
+    const qsizetype open = shape->before;
+    const qsizetype close = n - 1 - shape->after;
+    // Context before the match ends at the match, so its odd byte is its first.
+    const qsizetype skip =
+        encoding == engine::Encoding::Utf16LE || encoding == engine::Encoding::Utf16BE ? open % 2
+                                                                                       : 0;
+    Piece pieces[3] = {{p + skip, open - skip, true, false},
+                       {p + open + 1, close - open - 1, false, shape->cut},
+                       {p + close + 1, n - close - 1, false, true}};
+    if (utf8) {
+        TrimUtf8Edges(pieces);
+    }
+    static const unsigned char kOpen = '[';
+    static const unsigned char kClose = ']';
+    DecodePiece(pieces[0], encoding, sink);
+    sink.PutAscii(&kOpen, 1);
+    DecodePiece(pieces[1], encoding, sink);
+    if (shape->cut) {
+        sink.Put(kCutMark);
+    }
+    sink.PutAscii(&kClose, 1);
+    DecodePiece(pieces[2], encoding, sink);
 }
 
 }  // namespace
 
-QString QuoteDisplayText(const QByteArray& bytes, engine::Encoding encoding) {
+QString QuoteDisplayText(const QByteArray& bytes, engine::Encoding encoding,
+                         std::optional<engine::QuoteShape> shape) {
     QString out;
-    out.reserve(bytes.size());
+    out.reserve(bytes.size() + 1);
     QStringSink sink(out);
-    DecodeQuote(bytes.constData(), bytes.size(), encoding, sink);
+    DecodeQuote(bytes.constData(), bytes.size(), encoding, shape, sink);
     return out;
 }
 
-void AppendQuoteDisplayUtf8(std::string& out, std::string_view bytes, engine::Encoding encoding) {
+void AppendQuoteDisplayUtf8(std::string& out, std::string_view bytes, engine::Encoding encoding,
+                            std::optional<engine::QuoteShape> shape) {
     Utf8Sink sink(out);
-    DecodeQuote(bytes.data(), static_cast<qsizetype>(bytes.size()), encoding, sink);
+    DecodeQuote(bytes.data(), static_cast<qsizetype>(bytes.size()), encoding, shape, sink);
 }
 
 QString PathDisplayText(const QByteArray& nativePath) {

@@ -3,39 +3,29 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QStyledItemDelegate>
 
 #include "search/JoinPath.h"
 #include "ui/common/DesignScale.h"
 #include "ui/common/DisplayText.h"
 #include "ui/common/UnexpectedError.h"
 #include "ui/filesel/FileListBox.h"
+#include "ui/filesel/NameDelegate.h"
 #include "ui/filesel/NativePath.h"
 
 namespace {
 
-constexpr int IndentPerLevel = DesignPx(8);
+// The indent of one level, in design pixels.
+constexpr int IndentPerLevel = 8;
 enum Picture { ClosedFolder, OpenFolder };
 
 // Shifts each item right by its depth, so that the path reads as a tree.
-class LevelIndentDelegate final : public QStyledItemDelegate {
+class LevelIndentDelegate final : public NameDelegate {
   public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using NameDelegate::NameDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyleOptionViewItem shifted(option);
-        shifted.rect.adjust(Indent(index), 0, 0, 0);
-        QStyledItemDelegate::paint(painter, shifted, index);
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return QStyledItemDelegate::sizeHint(option, index) + QSize(Indent(index), 0);
-    }
-
-  private:
-    static int Indent(const QModelIndex& index) {
-        return index.data(DirectoryListBox::LevelRole).toInt() * IndentPerLevel;
+  protected:
+    int Indent(const QModelIndex& index) const override {
+        return index.data(DirectoryListBox::LevelRole).toInt() * DesignPx(IndentPerLevel);
     }
 };
 

@@ -4,13 +4,11 @@
 #include <QPixmap>
 #include <QPolygon>
 
-#include "ui/common/DesignScale.h"
-
 namespace {
 
-// Drawn at the size shown, a 16-pixel picture at the design resolution.
-constexpr int IconSide = DesignPx(16);
-static_assert(IconSide == 13, "the drawings below are laid out on 13 pixels");
+// The drawings below are laid out on 13 pixels, pixel by pixel; an icon never
+// grows past its pictures, so the list shows them at this size whatever its icon size.
+constexpr int IconSide = 13;
 
 QPixmap BlankPixmap() {
     QPixmap pixmap(IconSide, IconSide);

@@ -9,6 +9,7 @@
 #include "ui/filesel/Exclusions.h"
 #include "ui/filesel/FileIcons.h"
 #include "ui/filesel/FileMask.h"
+#include "ui/filesel/NameDelegate.h"
 #include "ui/filesel/NativePath.h"
 
 FileListBox::FileListBox(QWidget* parent)
@@ -24,6 +25,7 @@ FileListBox::FileListBox(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
     setIconSize(QSize(DesignPx(16), DesignPx(16)));
+    setItemDelegate(new NameDelegate(this));
 }
 
 QByteArray FileListBox::Directory() const {

@@ -5,7 +5,21 @@
 
 #include "ui/common/UnexpectedError.h"
 
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
+
 namespace {
+
+bool IsFolder(const QByteArray& path) {
+#if defined(Q_OS_UNIX)
+    struct stat status {};
+    return ::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
 
 void Report(const std::function<void()>& failed) {
     if (failed) {
@@ -27,17 +41,61 @@ QString DesktopOpener::DefaultLauncher() {
 #endif
 }
 
-DesktopOpener::DesktopOpener(QString launcher, QObject* parent)
-    : QObject(parent), launcher_(std::move(launcher)) {}
+QString DesktopOpener::DefaultFolderQuery() {
+    return DefaultLauncher().isEmpty() ? QString() : QStringLiteral("xdg-mime");
+}
+
+DesktopOpener::DesktopOpener(QString launcher, QObject* parent, QString folderQuery)
+    : QObject(parent), launcher_(std::move(launcher)), folderQuery_(std::move(folderQuery)) {}
 
 void DesktopOpener::Open(const QByteArray& path, std::function<void()> failed) {
-    const QUrl url = LocalFileUrl(path);
     if (launcher_.isEmpty()) {
-        if (!QDesktopServices::openUrl(url)) {
+        if (!QDesktopServices::openUrl(LocalFileUrl(path))) {
             Report(failed);
         }
         return;
     }
+    if (!folderQuery_.isEmpty() && IsFolder(path)) {
+        OpenFolder(path, std::move(failed));
+    } else {
+        Launch(path, std::move(failed));
+    }
+}
+
+void DesktopOpener::OpenFolder(const QByteArray& path, std::function<void()> failed) {
+    auto* query = new QProcess(this);
+    query->setProgram(folderQuery_);
+    query->setArguments(
+        {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("inode/directory")});
+    query->setStandardInputFile(QProcess::nullDevice());
+    query->setStandardErrorFile(QProcess::nullDevice());
+    // The answer decides; a query that cannot run leaves the launcher to decide.
+    const auto answered = [this, query, path, failed](bool ran) {
+        --running_;
+        query->disconnect(this);
+        query->deleteLater();
+        const QByteArray handler = ran ? query->readAllStandardOutput().trimmed() : QByteArray();
+        if (handler == OwnDesktopEntry) {
+            Report(failed);
+        } else {
+            Launch(path, failed);
+        }
+    };
+    connect(query, &QProcess::finished, this,
+            [answered](int exitCode, QProcess::ExitStatus status) {
+                answered(status == QProcess::NormalExit && exitCode == 0);
+            });
+    connect(query, &QProcess::errorOccurred, this, [answered](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            answered(false);
+        }
+    });
+    ++running_;
+    query->start();
+}
+
+void DesktopOpener::Launch(const QByteArray& path, std::function<void()> failed) {
+    const QUrl url = LocalFileUrl(path);
     auto* process = new QProcess(this);
     process->setProgram(launcher_);
     process->setArguments({QString::fromLatin1(url.toEncoded())});

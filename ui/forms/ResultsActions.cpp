@@ -10,16 +10,16 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <algorithm>
 #include <utility>
 
 #include "search/SearchFile.h"
 #include "ui/common/DisplayText.h"
 #include "ui/common/UnexpectedError.h"
-#include "ui/filesel/FileListBox.h"
 #include "ui/filesel/NativePath.h"
 #include "ui/forms/DesktopOpener.h"
-#include "ui/forms/Unit1.h"
+#include "ui/forms/ResultsHost.h"
 #include "ui/results/CsvExport.h"
 #include "ui/results/ResultsGrid.h"
 #include "ui/results/ResultsModel.h"
@@ -46,11 +46,11 @@ QByteArray ParentFolder(const QByteArray& file) {
 
 }  // namespace
 
-ResultsActions::ResultsActions(TForm1& form) : QObject(&form), form_(form) {
+ResultsActions::ResultsActions(ResultsHost& host, QObject* parent) : QObject(parent), form_(host) {
     setObjectName("ResultsActions1");
     ChooseExportFile = [this] { return AskExportFile(); };
     ShowExportFailure = [this](const QString& message) {
-        QMessageBox box(QMessageBox::Warning, "Error", message, QMessageBox::Ok, &form_);
+        QMessageBox box(QMessageBox::Warning, "Error", message, QMessageBox::Ok, form_.Window());
         box.setObjectName("ExportFailure");
         box.setTextFormat(Qt::PlainText);
         box.exec();
@@ -64,7 +64,7 @@ ResultsActions::ResultsActions(TForm1& form) : QObject(&form), form_(form) {
 }
 
 void ResultsActions::CreateMenu() {
-    ResultsGrid* grid = form_.StringGrid1;
+    ResultsGrid* grid = form_.Grid();
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     PopupMenu1 = new QMenu(grid);
     PopupMenu1->setObjectName("PopupMenu1");
@@ -74,7 +74,7 @@ void ResultsActions::CreateMenu() {
         {&Copia1, "Copia1"},
         {&Copiatodo1, "Copiatodo1"},
     };
-    const QString captions[] = {"Abre el archivo", "Abre la carpeta", "Copia", "Copia todo"};
+    const QString captions[] = {"Abre el &archivo", "Abre la car&peta", "&Copia", "Copia &todo"};
     for (std::size_t i = 0; i < std::size(items); ++i) {
         if (i == 2) {
             PopupMenu1->addSeparator();
@@ -92,7 +92,7 @@ void ResultsActions::CreateMenu() {
 }
 
 void ResultsActions::ConnectHandlers() {
-    ResultsGrid* grid = form_.StringGrid1;
+    ResultsGrid* grid = form_.Grid();
     connect(grid, &QWidget::customContextMenuRequested, this,
             [this](QPoint point) { ReportingFailures([&] { ShowMenu(point); }); });
     connect(grid, &ResultsGrid::RowActivated, this,
@@ -104,8 +104,7 @@ void ResultsActions::ConnectHandlers() {
     ConnectReporting(Copia1, &QAction::triggered, this, &ResultsActions::CopySelection);
     ConnectReporting(copyShortcut_, &QShortcut::activated, this, &ResultsActions::CopySelection);
     ConnectReporting(Copiatodo1, &QAction::triggered, this, &ResultsActions::CopyAllMatches);
-    ConnectReporting(form_.Exportaresultados1, &QAction::triggered, this,
-                     &ResultsActions::ExportResults);
+    ConnectReporting(form_.ExportItem(), &QAction::triggered, this, &ResultsActions::ExportResults);
 
     // Rows arrive, go and are cleared away through the model's signals.
     const ResultsModel* model = form_.Results();
@@ -118,7 +117,7 @@ void ResultsActions::ConnectHandlers() {
 // ----- Context menu -----
 
 void ResultsActions::ShowMenu(QPoint viewportPoint) {
-    const ResultsGrid& grid = *form_.StringGrid1;
+    const ResultsGrid& grid = *form_.Grid();
     const GridCell cell = grid.CellAt(viewportPoint);
     menuRow_ = cell.IsValid() ? cell.row : -1;
     const bool rowHasFile = !RowFile(menuRow_).isEmpty();
@@ -152,8 +151,9 @@ void ResultsActions::ShowRowFolder(qint64 gridRow) {
     const QByteArray folder = ParentFolder(file);
     // The file manager selects the file when it can; otherwise the folder
     // opens like any other path.
-    const TForm1::Opener show = [this, file](const QByteArray& path, std::function<void()> failed) {
-        auto openFolder = [opener = form_.OpenWithAssociatedProgram, path, failed] {
+    const ResultsHost::Opener show = [this, file](const QByteArray& path,
+                                                  std::function<void()> failed) {
+        auto openFolder = [opener = form_.AssociatedProgramOpener(), path, failed] {
             if (opener) {
                 opener(path, failed);
             }
@@ -196,7 +196,7 @@ void ResultsActions::ShowInFileManagerOverDBus(const QByteArray& file,
 // ----- Copy -----
 
 void ResultsActions::CopySelection() {
-    const CellRange range = form_.StringGrid1->SelectedRange();
+    const CellRange range = form_.Grid()->SelectedRange();
     if (range.IsEmpty()) {
         return;
     }
@@ -218,19 +218,22 @@ void ResultsActions::SetExportAllowed(bool allowed) {
 }
 
 void ResultsActions::UpdateExportEnabled() {
-    form_.Exportaresultados1->setEnabled(exportAllowed_ && !form_.Searching() &&
-                                         form_.Results()->MatchRowCount() > 0);
+    form_.ExportItem()->setEnabled(exportAllowed_ && !form_.Searching() &&
+                                   form_.Results()->MatchRowCount() > 0);
 }
 
 QString ResultsActions::AskExportFile() {
-    const QDir folder(QFile::decodeName(form_.FileListBox1->Directory()));
-    return QFileDialog::getSaveFileName(&form_, "Exporta resultados",
-                                        folder.filePath("resultados.csv"), "CSV (*.csv)");
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) {
+        folder = QDir::homePath();
+    }
+    return QFileDialog::getSaveFileName(form_.Window(), "Exporta resultados",
+                                        QDir(folder).filePath("resultados.csv"), "CSV (*.csv)");
 }
 
 void ResultsActions::ExportResults() {
     UpdateExportEnabled();
-    if (!form_.Exportaresultados1->isEnabled() || !ChooseExportFile) {
+    if (!form_.ExportItem()->isEnabled() || !ChooseExportFile) {
         return;
     }
     const QString path = ChooseExportFile();

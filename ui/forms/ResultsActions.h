@@ -3,10 +3,10 @@
 // grid's context menu (open a row's file or its folder, copy the selected
 // cells or every match) and the export of every match to a CSV file.
 //
-// Owned by the window; the menu items act on the row under the menu, copy on
-// the grid's selection. An export runs like a search: the inputs are disabled,
-// events are dispatched between steps, "Detiene" or Escape cancels it, and a
-// close asked for meanwhile waits until it ends.
+// Owned by the window, which it reaches through ResultsHost; the menu items
+// act on the row under the menu, copy on the grid's selection. An export runs
+// as the window's long command: the inputs are disabled, events are
+// dispatched between steps, and "Detiene", Escape or a close cancels it.
 
 #include <QByteArray>
 #include <QObject>
@@ -18,12 +18,12 @@
 class QAction;
 class QMenu;
 class QShortcut;
-class TForm1;
+class ResultsHost;
 
 class ResultsActions final : public QObject {
     Q_OBJECT
   public:
-    explicit ResultsActions(TForm1& form);
+    explicit ResultsActions(ResultsHost& host, QObject* parent);
 
     QMenu* PopupMenu1 = nullptr;
     QAction* Abreelarchivo1 = nullptr;
@@ -32,7 +32,8 @@ class ResultsActions final : public QObject {
     QAction* Copiatodo1 = nullptr;
 
     // The file to export to; empty when the user cancels. The default asks
-    // with a save dialog, suggesting a name in the listed folder.
+    // with a save dialog, suggesting a name in the user's documents folder:
+    // one in the searched folder would turn up in the next search.
     std::function<QString()> ChooseExportFile;
     // Tells why an export failed; the default is a warning box.
     std::function<void(const QString& message)> ShowExportFailure;
@@ -68,7 +69,7 @@ class ResultsActions final : public QObject {
     QString AskExportFile();
     void ShowInFileManagerOverDBus(const QByteArray& file, std::function<void()> otherwise);
 
-    TForm1& form_;
+    ResultsHost& form_;
     QShortcut* copyShortcut_ = nullptr;
     qint64 menuRow_ = -1;
     bool exportAllowed_ = true;

@@ -1,5 +1,5 @@
-// The main window: its components, menu, layout, hints, keys and
-// connections, and what it does as it opens and closes.
+// The main window: its components, menu, hints, keys and connections, and what
+// it does as it opens and closes. The layouts are in Unit1Layout.cpp.
 #include "ui/forms/Unit1.h"
 
 #include <QAction>
@@ -11,12 +11,13 @@
 #include <QFile>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QShortcut>
 #include <QSlider>
 #include <QStatusBar>
@@ -24,8 +25,8 @@
 #include <limits>
 #include <utility>
 
-#include "ui/common/DesignFont.h"
-#include "ui/common/DesignScale.h"
+#include "search/SearchFile.h"
+#include "ui/common/ElidedLabel.h"
 #include "ui/common/UnexpectedError.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/DirectoryReader.h"
@@ -47,15 +48,6 @@ const char* const FileFilter =
     "Todos|*.*|Textos|*.txt;*.doc;*.html;*.htm|Programas|*.pas;*.asm;*.c;*.bas|"
     "Ejecutables|*.exe;*.com;*.bat;*.pif";
 
-// Client area at the design resolution, and the status bar's share of it.
-constexpr int ClientWidth = 626;
-constexpr int ClientHeight = 393;
-constexpr int StatusBarHeight = 19;
-
-QSize DesignClientSize() {
-    return {DesignPx(ClientWidth), DesignPx(ClientHeight - StatusBarHeight)};
-}
-
 QByteArray CurrentDirectory() {
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);
@@ -72,6 +64,21 @@ QPushButton* BoldButton(const QString& caption, QWidget* parent) {
     return button;
 }
 
+// Alt alone, pressed and released, moves the keyboard into the menu bar, in any
+// style: Qt's menu bar does so only where its style asks for it.
+class AltKeyMenuStyle final : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_MenuBar_AltKeyNavigation) {
+            return 1;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -85,14 +92,15 @@ TForm1::TForm1(QWidget* parent)
     };
     setObjectName("Form1");
     setWindowTitle("Tivoza");
-    setFont(FormFont());
     CreateComponents();
+    CreateStatusBar();
     CreateMenu();
-    PlaceComponents();
+    LayOutComponents();
     SetHintsAndTabOrder();
+    SetAccessibleNames();
     CreateShortcuts();
     ConnectHandlers();
-    ResultsActions1 = new ResultsActions(*this);
+    ResultsActions1 = new ResultsActions(*this, this);
     FormCreate();
 }
 
@@ -139,14 +147,6 @@ void TForm1::CreateComponents() {
     Button3 = BoldButton("Detiene", client);
     Button3->setEnabled(false);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setSizeGripEnabled(false);
-    StatusPanel = new QLabel(StatusBar1);
-    StatusPanel->setObjectName("StatusPanel");
-    StatusPanel->setTextFormat(Qt::PlainText);
-    StatusBar1->addWidget(StatusPanel, 1);
-    setStatusBar(StatusBar1);
-
     for (QLabel* label : {Label1, Label2, Label3}) {
         label->setTextFormat(Qt::PlainText);
     }
@@ -166,7 +166,6 @@ void TForm1::CreateComponents() {
         {StringGrid1, "StringGrid1"},
         {Label1, "Label1"},
         {CheckBox1, "CheckBox1"},
-        {StatusBar1, "StatusBar1"},
         {Label2, "Label2"},
         {TrackBar1, "TrackBar1"},
         {Label3, "Label3"},
@@ -177,17 +176,37 @@ void TForm1::CreateComponents() {
     }
 }
 
+// Two panels: the first, stretching, tells what a command does; the second,
+// permanent at the right, how the last search ended. Long texts are elided.
+void TForm1::CreateStatusBar() {
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    StatusPanel = new ElidedLabel(StatusBar1);
+    StatusPanel->setObjectName("StatusPanel");
+    StatusBar1->addWidget(StatusPanel, 1);
+    SummaryPanel = new ElidedLabel(StatusBar1);
+    SummaryPanel->setObjectName("SummaryPanel");
+    StatusBar1->addPermanentWidget(SummaryPanel);
+    setStatusBar(StatusBar1);
+}
+
 void TForm1::CreateMenu() {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName("MainMenu1");
-    Programa1 = MainMenu1->addMenu("Programa");
+    auto* menuStyle = new AltKeyMenuStyle(QApplication::style()->name());
+    menuStyle->setParent(MainMenu1);
+    MainMenu1->setStyle(menuStyle);
+    Programa1 = MainMenu1->addMenu("&Programa");
     Programa1->setObjectName("Programa1");
-    Exportaresultados1 = Programa1->addAction("Exporta resultados...");
+    Exportaresultados1 = Programa1->addAction("&Exporta resultados...");
     Exportaresultados1->setObjectName("Exportaresultados1");
+    Exportaresultados1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     Programa1->addSeparator();
-    Cierra1 = Programa1->addAction("Cierra");
+    Cierra1 = Programa1->addAction("&Cierra");
     Cierra1->setObjectName("Cierra1");
-    Opciones1 = MainMenu1->addMenu("Opciones");
+    Cierra1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    Opciones1 = MainMenu1->addMenu("&Opciones");
     Opciones1->setObjectName("Opciones1");
     const std::pair<QAction**, const char*> kinds[] = {
         {&Textoliteral1, "Textoliteral1"},
@@ -213,8 +232,8 @@ void TForm1::CreateMenu() {
         {&Palabrascompletas1, "Palabrascompletas1"},
         {&Todaslascodificaciones1, "Todaslascodificaciones1"},
     };
-    const QString captions[] = {"Incluye subcarpetas", "Ignora mayúsculas", "&Palabras completas",
-                                "Todas las codificaciones"};
+    const QString captions[] = {"Incluye &subcarpetas", "&Ignora mayúsculas", "&Palabras completas",
+                                "&Todas las codificaciones"};
     for (std::size_t i = 0; i < std::size(options); ++i) {
         QAction* option = Opciones1->addAction(captions[i]);
         option->setObjectName(options[i].second);
@@ -222,56 +241,21 @@ void TForm1::CreateMenu() {
         option->setChecked(false);
         *options[i].first = option;
     }
-    Acercade1 = MainMenu1->addAction("Acerca de...");
+    Acercade1 = MainMenu1->addAction("&Acerca de...");
     Acercade1->setObjectName("Acercade1");
     setMenuBar(MainMenu1);
 }
 
-std::vector<DesignPlace> TForm1::DesignPlaces() const {
-    using F = Follow;
-    return {
-        {Bevel1, {0, 0, 625, 2}, F::None, F::None, F::All, F::None},
-        {Label1, {8, 8, 0, 0}},
-        {Edit1, {56, 8, 449, 24}},
-        {Label2, {523, 8, 0, 0}},
-        {DriveComboBox1, {8, 40, 145, 22}},
-        // The two lists share the extra height; what lies between them moves by half.
-        {DirectoryListBox1, {8, 72, 145, 97}, F::None, F::None, F::None, F::Half},
-        {Button1, {24, 176, 113, 25}, F::None, F::Half, F::None, F::Half},
-        {FilterComboBox1, {8, 208, 145, 24}, F::None, F::Half, F::None, F::Half},
-        {FileListBox1, {8, 240, 145, 97}, F::None, F::Half, F::None, F::All},
-        {StringGrid1, {160, 40, 457, 297}, F::None, F::None, F::All, F::All},
-        {Button2, {24, 344, 113, 25}, F::None, F::All, F::None, F::All},
-        {CheckBox1, {176, 344, 65, 17}, F::None, F::All, F::None, F::All},
-        {Label3, {256, 344, 0, 0}, F::None, F::All},
-        {TrackBar1, {368, 344, 65, 25}, F::None, F::All, F::None, F::All},
-        {Button3, {448, 344, 153, 25}, F::None, F::All, F::None, F::All},
-    };
-}
-
-void TForm1::LayOutClientArea(QSize clientSize) {
-    const QSize extra = clientSize - DesignClientSize();
-    for (const DesignPlace& place : DesignPlaces()) {
-        PlaceControl(place, extra);
-    }
-}
-
-void TForm1::PlaceComponents() {
-    LayOutClientArea(DesignClientSize());
-    centralWidget()->setMinimumSize(DesignClientSize());
-    centralWidget()->installEventFilter(this);
-    StatusBar1->setFixedHeight(DesignPx(StatusBarHeight));
-    move(DesignPx(89), DesignPx(94));
-    // The menu bar sits above the client area, the status bar below; the design
-    // size is also the smallest.
-    adjustSize();
-    setMinimumSize(size());
-}
-
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == centralWidget() && event->type() == QEvent::Resize) {
-        LayOutClientArea(static_cast<const QResizeEvent*>(event)->size());
-    } else if (watched == TrackBar1 && event->type() == QEvent::EnabledChange) {
+    if (watched == Edit1 && event->type() == QEvent::ShortcutOverride) {
+        // The text box would take Ctrl+E for the end of the line, as some
+        // desktops' key bindings have it; here it exports.
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->keyCombination() == Exportaresultados1->shortcut()[0]) {
+            return true;
+        }
+    }
+    if (watched == TrackBar1 && event->type() == QEvent::EnabledChange) {
         TrackBar1->graphicsEffect()->setEnabled(!TrackBar1->isEnabled());
     }
     return QMainWindow::eventFilter(watched, event);
@@ -303,8 +287,27 @@ void TForm1::SetHintsAndTabOrder() {
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
     }
-    // Labels, the bevel and the status bar take no focus.
+    // Labels, the bevel, the splitters and the status bar take no focus.
     Edit1->setFocus();
+}
+
+// What screen readers call each control. "Texto:" names the text box as its
+// buddy; captions name the buttons and the check box.
+void TForm1::SetAccessibleNames() {
+    Label1->setBuddy(Edit1);
+    const std::pair<QWidget*, const char*> names[] = {
+        {DriveComboBox1, "Volumen"},
+        {DirectoryListBox1, "Carpetas"},
+        {FilterComboBox1, "Tipos de archivo"},
+        {FileListBox1, "Archivos"},
+        {StringGrid1, "Resultados"},
+        {TrackBar1, "Radio de citas"},
+        {StatusPanel, "Estado"},
+        {SummaryPanel, "Resumen de la búsqueda"},
+    };
+    for (const auto& [widget, name] : names) {
+        widget->setAccessibleName(QString::fromUtf8(name));
+    }
 }
 
 void TForm1::CreateShortcuts() {
@@ -313,6 +316,8 @@ void TForm1::CreateShortcuts() {
     StopShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     StopShortcut->setEnabled(false);
     RereadShortcut = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    MenuShortcut = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    Edit1->installEventFilter(this);
 }
 
 void TForm1::ConnectHandlers() {
@@ -334,6 +339,7 @@ void TForm1::ConnectHandlers() {
     for (QAction* kind : {Textoliteral1, Expresinregular1, Bytesenhexadecimal1}) {
         ConnectReporting(kind, &QAction::toggled, this, &TForm1::PatternKindChanged);
     }
+    ConnectReporting(MenuShortcut, &QShortcut::activated, this, &TForm1::MenuKeyPressed);
     StringGrid1->SetSelectCellHandler(
         [this](int col, qint64 row) { return StringGrid1SelectCell(col, row); });
 
@@ -370,19 +376,24 @@ QString TForm1::StatusText() const {
 }
 
 void TForm1::SetStatus(const QString& text) {
-    StatusPanel->setText(text);
+    StatusPanel->SetText(text);
 }
 
+QString TForm1::SummaryText() const {
+    return SummaryPanel->text();
+}
+
+// The layouts give labels their room.
 void TForm1::SetCaption(QLabel* label, const QString& caption) {
     label->setText(caption);
-    label->adjustSize();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    // A search command pumps events while it runs; the window may only go
-    // once that command has returned.
+    // A long command dispatches events while it runs; the window may only go
+    // once that command has returned, which the stop makes it do at once.
     if (SearchRunning) {
         CloseAfterSearch = true;
+        search::StopRequested = true;
         event->ignore();
         return;
     }

@@ -4,9 +4,10 @@
 #include <functional>
 #include <vector>
 
+#include <QElapsedTimer>
+
 #include "search/SearchWindow.h"
-#include "ui/forms/DesignLayout.h"
-#include "ui/results/ResultsModel.h"
+#include "ui/forms/ResultsHost.h"
 
 class QAction;
 class QActionGroup;
@@ -19,7 +20,9 @@ class QMenuBar;
 class QPushButton;
 class QShortcut;
 class QSlider;
+class QSplitter;
 class QStatusBar;
+class ElidedLabel;
 class DirectoryListBox;
 class DriveComboBox;
 class FileListBox;
@@ -32,12 +35,15 @@ class Directory;
 }
 
 // The main window: search text, file selection, results table, search
-// buttons and status bar. It is also what the file search writes into.
+// buttons and status bar. It is also what the file search writes into, and
+// what the results' actions act through.
 //
-// It opens at its design size, which is also its smallest; larger, the results
-// table takes the extra width and height, the two lists share the extra height,
-// and the controls below them keep their distance to the bottom edge.
-class TForm1 : public QMainWindow, public search::SearchWindow {
+// It opens at its design size, scaled by the desktop's font, which is also its
+// smallest. Larger, the text box takes the extra width, the results table the
+// extra width and height, the two lists share the extra height, and the
+// controls below them keep to the bottom edge. A splitter sets the width of
+// the file-selection column beside the table.
+class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHost {
     Q_OBJECT
 
   public:
@@ -67,6 +73,10 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     FilterComboBox* FilterComboBox1 = nullptr;
     FileListBox* FileListBox1 = nullptr;
     QPushButton* Button2 = nullptr;
+    // The file-selection column | the results; the results' own splitter
+    // holds the table, with room for more below it.
+    QSplitter* Splitter1 = nullptr;
+    QSplitter* Splitter2 = nullptr;
     ResultsGrid* StringGrid1 = nullptr;
     QLabel* Label1 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
@@ -80,30 +90,33 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     // Files with at least one match since the count was last reset.
     std::int32_t FilesFound = 0;
 
-    ResultsModel* Results() const { return Model; }
     // The results grid's context menu, copy and export.
     ResultsActions* Actions() const { return ResultsActions1; }
-    QString StatusText() const;
-    void SetStatus(const QString& text);
+    // How the last search ended, in the status bar's second panel.
+    QString SummaryText() const;
+
+    // ResultsHost
+    ResultsModel* Results() const override { return Model; }
+    ResultsGrid* Grid() const override { return StringGrid1; }
+    QWidget* Window() override { return this; }
+    QAction* ExportItem() const override { return Exportaresultados1; }
+    QString StatusText() const override;
+    void SetStatus(const QString& text) override;
     // True during a search and during an export.
-    bool Searching() const { return SearchRunning; }
+    bool Searching() const override { return SearchRunning; }
 
     // Hands a file or a folder to the program the desktop associates with it;
     // calls failed, at once or later from the event loop, when that did not
     // work. Tests replace it; the default is the window's DesktopOpener.
-    using Opener = std::function<void(const QByteArray& path, std::function<void()> failed)>;
     Opener OpenWithAssociatedProgram;
-    // Hands path to the desktop through open: the status line says opening
-    // meanwhile, then nothing, or "No se pudo abrir <path>" once open reports
-    // a failure. An empty path is not handed on.
-    void OpenOnDesktop(const QByteArray& path, const QString& opening, const Opener& open);
-    // A file to the program the desktop associates with it, as OpenOnDesktop
-    // says, with "Abriendo el archivo <path>...".
-    void OpenFile(const QByteArray& path);
+    const Opener& AssociatedProgramOpener() const override { return OpenWithAssociatedProgram; }
+    void OpenOnDesktop(const QByteArray& path, const QString& opening, const Opener& open) override;
+    void OpenFile(const QByteArray& path) override;
     // Runs a command that dispatches window events as a search does: the
-    // inputs are disabled, "Detiene" and Escape set search::StopRequested, and
-    // a close asked for meanwhile waits until the command returns.
-    void RunLongCommand(const std::function<void()>& command);
+    // inputs are disabled, and "Detiene", Escape and a close set
+    // search::StopRequested. A close asked for meanwhile closes the window
+    // once the command has returned.
+    void RunLongCommand(const std::function<void()>& command) override;
 
     // Event handlers.
     void Cierra1Click();
@@ -126,6 +139,8 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     // A kind of pattern was chosen: the text box's hint names it, and the
     // options bytes do not use are disabled.
     void PatternKindChanged();
+    // F10: the menu bar's first menu opens, for the keyboard.
+    void MenuKeyPressed();
 
     void ClearTable();
     void EnableControls();
@@ -147,21 +162,26 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-    // Lays the client area out again whenever it changes size, and fades the
-    // track bar while it is disabled.
+    // Fades the track bar while it is disabled, and keeps Ctrl+E for the
+    // export in the text box.
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Searches one file of a search command.
     virtual void SearchOneFile(const std::string& path);
 
   private:
     void CreateComponents();
+    void CreateStatusBar();
     void CreateMenu();
-    void PlaceComponents();
-    std::vector<DesignPlace> DesignPlaces() const;
-    void LayOutClientArea(QSize clientSize);
+    // Unit1Layout.cpp: the layouts that hold the components at their design
+    // places and sizes.
+    void LayOutComponents();
+    QWidget* TextRow();
+    QWidget* FileSelectionColumn();
+    QWidget* ResultsPane();
     void CreateShortcuts();
     void ShowDisabledTrackBarFaded();
     void SetHintsAndTabOrder();
+    void SetAccessibleNames();
     void ConnectHandlers();
     void ShowStartDirectory();
     void SetCaption(QLabel* label, const QString& caption);
@@ -171,6 +191,7 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     // Runs one search command between the searching and idle states.
     void RunSearchCommand(const std::function<void()>& searchFiles);
     void ShowFinalStatus();
+    void ShowSummary(bool stopped);
     void SetInputsEnabled(bool enabled);
     engine::PatternKind ChosenKind() const;
     // The search text is a valid pattern of the chosen kind; otherwise the
@@ -180,20 +201,26 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
 
     ResultsModel* Model = nullptr;
     ResultsActions* ResultsActions1 = nullptr;
-    QLabel* StatusPanel = nullptr;
+    ElidedLabel* StatusPanel = nullptr;
+    ElidedLabel* SummaryPanel = nullptr;
     QShortcut* StopShortcut = nullptr;
     QShortcut* RereadShortcut = nullptr;
+    QShortcut* MenuShortcut = nullptr;
     bool SearchRunning = false;
     bool CloseAfterSearch = false;
     // The search text's bytes, taken when a search command starts.
     std::string SearchBytes;
     // Set when the results could take no more rows during this command.
     bool ResultsFull = false;
-    // How the quotes of this command hold a byte sequence's matches.
-    ResultsModel::ByteQuotes QuoteBytes;
+    // The quotes of this command hold a byte sequence's matches.
+    bool ByteSequenceQuotes = false;
     // The first file of this command that could not be searched whole.
     std::string PartlySearchedPath;
     bool PartlySearched = false;
+    // What the running search command has found so far, and since when it runs.
+    qint64 SearchMatches = 0;
+    qint64 SearchFiles = 0;
+    QElapsedTimer SearchClock;
     // While "Busca aquí" runs: the listed directory, open, and the name of
     // the file SearchOneFile is given, which it then opens relative to it.
     const walk::Directory* ListedDirectory = nullptr;

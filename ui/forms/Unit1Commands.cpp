@@ -2,12 +2,16 @@
 // files, the keys, the About box, closing and the error question.
 #include "ui/forms/Unit1.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
+#include <QTextBoundaryFinder>
 #include <memory>
 
 #include "ui/common/DisplayText.h"
@@ -20,13 +24,34 @@ void TForm1::Cierra1Click() {
 }
 
 void TForm1::Acercade1Click() {
+    if (!Form2->isVisible()) {
+        Form2->adjustSize();
+        QRect place = Form2->frameGeometry();
+        place.moveCenter(frameGeometry().center());
+        Form2->move(place.topLeft());
+    }
     Form2->show();
     Form2->raise();
     Form2->activateWindow();
 }
 
+namespace {
+
+// Characters as the user sees them: a letter and its combining accent, or an
+// emoji of two code units, are one each.
+qsizetype CharacterCount(const QString& text) {
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (characters.toNextBoundary() != -1) {
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
 void TForm1::Edit1Change() {
-    const qsizetype length = Edit1->text().toUtf8().size();
+    const qsizetype length = CharacterCount(Edit1->text());
     SetCaption(Label2, length == 0 ? QString() : "Caracteres: " + QString::number(length));
 }
 
@@ -78,6 +103,10 @@ void TForm1::RereadLists() {
     if (!SearchRunning) {
         DirectoryListBox1->Reread();
     }
+}
+
+void TForm1::MenuKeyPressed() {
+    MainMenu1->setActiveAction(Programa1->menuAction());
 }
 
 void TForm1::ConfirmContinue() {

@@ -11,11 +11,11 @@
 #include <QSlider>
 #include <utility>
 
-#include "engine/HexBytes.h"
 #include "search/JoinPath.h"
 #include "search/SearchFile.h"
 #include "search/SearchSubfolders.h"
 #include "ui/common/DisplayText.h"
+#include "ui/common/ElidedLabel.h"
 #include "ui/common/UnexpectedError.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/DriveComboBox.h"
@@ -23,6 +23,7 @@
 #include "ui/filesel/FileMask.h"
 #include "ui/filesel/FilterComboBox.h"
 #include "ui/forms/ResultsActions.h"
+#include "ui/forms/SearchSummary.h"
 #include "ui/results/ResultsGrid.h"
 #include "ui/results/ResultsModel.h"
 #include "walk/Directory.h"
@@ -94,17 +95,15 @@ void TForm1::RunSearchCommand(const std::function<void()>& searchFiles) {
             ResultsFull = false;
             PartlySearched = false;
             PartlySearchedPath.clear();
-            QuoteBytes = {};
-            if (SearchOptions().kind == engine::PatternKind::Bytes) {
-                const auto length =
-                    engine::ParseHexBytes(Edit1->text().toStdString()).form.Length();
-                QuoteBytes = {static_cast<std::uint32_t>(length),
-                              static_cast<std::uint8_t>(TrackBar1->value())};
-            }
+            ByteSequenceQuotes = SearchOptions().kind == engine::PatternKind::Bytes;
             SearchBytes = Edit1->text().toUtf8().toStdString();
+            SearchMatches = 0;
+            SearchFiles = 0;
+            SearchClock.start();
             searchFiles();
         } catch (...) {
             Model->PublishRows();  // the rows found so far stay
+            ShowSummary(true);
             throw;
         }
         Model->PublishRows();
@@ -112,6 +111,7 @@ void TForm1::RunSearchCommand(const std::function<void()>& searchFiles) {
             StringGrid1->FitColumnsToContents();
         }
         ShowFinalStatus();
+        ShowSummary(search::StopRequested);
     });
 }
 
@@ -155,6 +155,13 @@ void TForm1::ShowFinalStatus() {
                   ")";
     }
     SetStatus(status);
+}
+
+// A stop requested at any time, the results filling up included, makes the
+// search one that was stopped.
+void TForm1::ShowSummary(bool stopped) {
+    SummaryPanel->SetText(SearchSummaryText(
+        {SearchMatches, SearchFiles, SearchClock.isValid() ? SearchClock.elapsed() : 0, stopped}));
 }
 
 void TForm1::EnableControls() {
@@ -217,19 +224,21 @@ void TForm1::SetStatusText(const std::string& text) {
 }
 
 bool TForm1::OpenFileBlock(const std::string& path, std::int64_t size) {
-    ResultsFull = !Model->OpenFileBlock(QByteArray::fromStdString(path), size, QuoteBytes);
+    ResultsFull = !Model->OpenFileBlock(QByteArray::fromStdString(path), size, ByteSequenceQuotes);
     return !ResultsFull;
 }
 
-bool TForm1::AddMatch(std::int64_t position, std::string_view quote, engine::QuoteShape /*shape*/,
+bool TForm1::AddMatch(std::int64_t position, std::string_view quote, engine::QuoteShape shape,
                       engine::Encoding encoding) {
     ResultsFull = !Model->AddMatch(
-        position, QByteArray::fromRawData(quote.data(), qsizetype(quote.size())), encoding);
+        position, QByteArray::fromRawData(quote.data(), qsizetype(quote.size())), shape, encoding);
+    SearchMatches += ResultsFull ? 0 : 1;
     return !ResultsFull;
 }
 
 void TForm1::CountFileFound() {
     ++FilesFound;
+    ++SearchFiles;
 }
 
 void TForm1::NotePartlySearched(const std::string& path) {

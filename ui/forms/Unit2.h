@@ -2,13 +2,13 @@
 #include <QDialog>
 
 class QFrame;
-class QKeyEvent;
 class QLabel;
 class QPushButton;
 
-// The About box: the product name in large letters, a notice line and what the program
-// does. Modeless, without title-bar buttons; "Continua" hides it, and the same instance
-// is shown again the next time.
+// The About box: the product name in large letters, the version and notice line, and
+// what the program does. Modeless, without title-bar buttons; "Continua", Enter or
+// Escape hide it, and the same instance is shown again the next time. Its design sizes
+// are scaled by the desktop's font, as the main window's are.
 class TForm2 final : public QDialog {
     Q_OBJECT
   public:
@@ -24,10 +24,6 @@ class TForm2 final : public QDialog {
 
   public slots:
     void Button1Click();
-
-  protected:
-    // Escape must not close the box: only "Continua" does.
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void SetUpWindow();

@@ -109,8 +109,9 @@ class CsvWriter {
     // moved out and put back quoted.
     void AppendQuote() {
         const std::size_t start = out_.size();
-        AppendQuoteDisplayUtf8(
-            out_, std::string_view(match_.quote.constData(), match_.quote.size()), match_.encoding);
+        AppendQuoteDisplayUtf8(out_,
+                               std::string_view(match_.quote.constData(), match_.quote.size()),
+                               match_.encoding, match_.shape);
         const std::string_view text(out_.data() + start, out_.size() - start);
         if (NeedsQuotes(text)) {
             field_.assign(text);

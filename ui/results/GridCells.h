@@ -5,6 +5,10 @@
 #include <QtGlobal>
 #include <algorithm>
 
+// The grid's columns of paths and of quotes.
+inline constexpr int kPathColumn = 0;   // "Ruta"
+inline constexpr int kQuoteColumn = 2;  // "Citas"
+
 struct GridCell {
     int col = -1;
     qint64 row = -1;

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
@@ -9,14 +10,8 @@
 
 #include "ui/common/DesignScale.h"
 #include "ui/results/CellEditor.h"
+#include "ui/results/ResultsGridAccessible.h"
 #include "ui/results/ResultsModel.h"
-
-namespace {
-
-constexpr int kPathColumn = 0;   // "Ruta"
-constexpr int kQuoteColumn = 2;  // "Citas"
-
-}  // namespace
 
 ResultsGrid::ResultsGrid(QWidget* parent) : QAbstractScrollArea(parent) {
     header_ = new QHeaderView(Qt::Horizontal, this);
@@ -37,6 +32,9 @@ ResultsGrid::ResultsGrid(QWidget* parent) : QAbstractScrollArea(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    InstallResultsGridAccessibility();
+    connect(this, &ResultsGrid::CurrentCellChanged, this,
+            [this] { NotifyAccessibleCurrentCell(*this); });
     UpdateGeometries();
 }
 
@@ -139,6 +137,7 @@ void ResultsGrid::UpdateGeometries() {
     setViewportMargins(0, height, 0, 0);
     const QRect cells = viewport()->geometry();
     header_->setGeometry(cells.left(), cells.top() - height, cells.width(), height);
+    FillQuoteColumn();
     UpdateScrollRanges();
     PlaceEditor();
 }
@@ -160,6 +159,9 @@ void ResultsGrid::UpdateScrollRanges() {
 
 void ResultsGrid::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
+    if (pathFitted_ && event->size().width() != event->oldSize().width()) {
+        FitPathColumnToWidth();
+    }
     UpdateGeometries();
 }
 
@@ -197,8 +199,10 @@ void ResultsGrid::EnsureVisible(GridCell cell) {
 // ----- Model changes -----
 
 void ResultsGrid::Reset() {
+    const bool hadCurrent = current_.IsValid();
     current_ = {};
     anchor_ = {};
+    allSelected_ = false;
     dragging_ = false;
     autoScroll_.stop();
     if (editor_) {
@@ -207,6 +211,10 @@ void ResultsGrid::Reset() {
     sizedByUser_.resize(static_cast<std::size_t>(std::max(0, ColumnCount())), false);
     UpdateGeometries();
     viewport()->update();
+    NotifyAccessibleReset(*this);
+    if (hadCurrent) {
+        emit CurrentCellChanged();
+    }
 }
 
 // Costs the same at any table size: the scroll range grows, and only rows
@@ -227,6 +235,7 @@ void ResultsGrid::RowsInserted(const QModelIndex& parent, int first, int last) {
         viewport()->update();
         PlaceEditor();
     }
+    NotifyAccessibleRowsInserted(*this, first, last);
 }
 
 // Rows removed under the current cell move it to the row before them (or the
@@ -250,11 +259,13 @@ void ResultsGrid::RowsRemoved(const QModelIndex& parent, int first, int last) {
         const GridCell moved{current_.col, row};
         current_ = row <= LastRow() && Accepts(moved) ? moved : GridCell{};
         anchor_ = current_;
+        emit CurrentCellChanged();
     } else if (anchor_.IsValid() && anchor_.row >= firstRow) {
         anchor_ = current_;
     }
     UpdateScrollRanges();
     viewport()->update();
+    NotifyAccessibleRowsRemoved(*this, first, last);
 }
 
 void ResultsGrid::DataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
@@ -268,6 +279,12 @@ void ResultsGrid::DataChanged(const QModelIndex& topLeft, const QModelIndex& bot
 void ResultsGrid::SectionResized(int col) {
     if (!resizingByCode_ && col >= 0 && static_cast<std::size_t>(col) < sizedByUser_.size()) {
         sizedByUser_[static_cast<std::size_t>(col)] = true;
+        if (col == kQuoteColumn) {
+            quoteWidth_ = ColumnWidth(col);
+        }
+    }
+    if (!resizingByCode_) {
+        FillQuoteColumn();
     }
     UpdateScrollRanges();
     viewport()->update();
@@ -278,6 +295,23 @@ void ResultsGrid::ResizeColumnByCode(int col, int width) {
     resizingByCode_ = true;
     header_->resizeSection(col, width);
     resizingByCode_ = false;
+}
+
+void ResultsGrid::FillQuoteColumn() {
+    if (kQuoteColumn >= ColumnCount()) {
+        return;
+    }
+    if (quoteWidth_ <= 0) {
+        quoteWidth_ = ColumnWidth(kQuoteColumn);
+    }
+    int others = 0;
+    for (int col = 0; col < ColumnCount(); ++col) {
+        others += col == kQuoteColumn ? 0 : ColumnWidth(col);
+    }
+    const int width = std::max(quoteWidth_, viewport()->width() - others);
+    if (width != ColumnWidth(kQuoteColumn)) {
+        ResizeColumnByCode(kQuoteColumn, width);
+    }
 }
 
 int ResultsGrid::TextMargin() const {
@@ -300,14 +334,29 @@ void ResultsGrid::FitColumnToView(int col) {
 }
 
 void ResultsGrid::FitColumnsToContents() {
+    pathFitted_ = true;
     const int maxWidth = viewport()->width() / 2;
     for (const int col : {kPathColumn, kQuoteColumn}) {
         if (col >= ColumnCount() || sizedByUser_[static_cast<std::size_t>(col)]) {
             continue;
         }
         const int fit = std::min(FittedWidth(col), maxWidth);
-        if (fit > ColumnWidth(col)) {
+        if (col == kQuoteColumn) {
+            quoteWidth_ = std::max(quoteWidth_, fit);
+        } else if (fit > ColumnWidth(col)) {
             ResizeColumnByCode(col, fit);
         }
     }
+    FillQuoteColumn();
+}
+
+// Once fitted, "Ruta" follows the grid's width: a wider grid shows more of the
+// paths in view, up to half of it, a narrower one less, never less than its
+// default width.
+void ResultsGrid::FitPathColumnToWidth() {
+    if (kPathColumn >= ColumnCount() || sizedByUser_[static_cast<std::size_t>(kPathColumn)]) {
+        return;
+    }
+    const int fit = std::min(FittedWidth(kPathColumn), viewport()->width() / 2);
+    ResizeColumnByCode(kPathColumn, std::max(fit, header_->defaultSectionSize()));
 }

@@ -8,10 +8,17 @@
 // keys, and moves the view makes on its own when rows go away); a refused move
 // leaves the current cell where it was. There is no current cell until the
 // user picks one the handler accepts, and none after a reset. The selection is
-// the rectangle between an anchor cell and the current cell.
+// the rectangle between an anchor cell and the current cell, or every cell
+// after Ctrl+A.
+//
+// The cells are read, not edited: Enter or a double click activates the
+// current cell's row, typing jumps to a file whose name starts with what is
+// typed, and only F2 opens an editor over the current cell. Long paths are
+// elided in the middle. "Citas" takes the width the other columns leave.
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <functional>
 #include <optional>
@@ -60,12 +67,22 @@ class ResultsGrid final : public QAbstractScrollArea {
     GridCell CellAt(QPoint point) const;
 
     // "Ruta" and "Citas" widen to fit the rows in view, up to half the grid's
-    // width each; a column the user has sized keeps its width.
+    // width each; a column the user has sized keeps its width. From then on
+    // "Ruta" follows the grid's width the same way.
     void FitColumnsToContents();
+    // Ctrl+A: every cell.
+    void SelectAll();
+    // What the cell shows; "" outside the table.
+    QString DisplayText(GridCell cell) const;
+    // The same as drawn in the cell's width: a path elided in its middle.
+    QString PaintedText(GridCell cell) const;
 
   signals:
-    // Enter or Return with a current cell, for the current cell's row.
+    // Enter or Return with a current cell, or a double click on the current
+    // cell, for that cell's row.
     void RowActivated(qint64 gridRow);
+    // The current cell moved, or went.
+    void CurrentCellChanged();
 
   protected:
     bool viewportEvent(QEvent* event) override;
@@ -90,6 +107,10 @@ class ResultsGrid final : public QAbstractScrollArea {
     void SectionResized(int col);
     void FitColumnToView(int col);
     void ResizeColumnByCode(int col, int width);
+    // Gives "Citas" the width the other columns leave, or its own width where
+    // that is more.
+    void FillQuoteColumn();
+    void FitPathColumnToWidth();
     void UpdateGeometries();
     void UpdateScrollRanges();
 
@@ -99,7 +120,6 @@ class ResultsGrid final : public QAbstractScrollArea {
     int FullRowsInView() const;
     qint64 LastRowInView() const;
     QModelIndex Index(GridCell cell) const;
-    QString DisplayText(GridCell cell) const;
     int TextMargin() const;
     // The widest of the rows in view and the header, margins included.
     int FittedWidth(int col) const;
@@ -114,9 +134,10 @@ class ResultsGrid final : public QAbstractScrollArea {
     GridNavigator Navigator() const;
     void EnsureVisible(GridCell cell);
     void DragTo(QPoint point);
+    void JumpToFileNamed(const QString& typed);
 
     // Editing.
-    void OpenEditor(QKeyEvent* typed);
+    void OpenEditor();
     void CloseEditor(bool keep);
     void PlaceEditor();
 
@@ -129,7 +150,12 @@ class ResultsGrid final : public QAbstractScrollArea {
     QPointer<CellEditor> editor_;
     GridCell editorCell_;
     std::vector<bool> sizedByUser_;
+    int quoteWidth_ = 0;  // "Citas" by its own measure, before it fills
     bool resizingByCode_ = false;
+    bool pathFitted_ = false;
+    bool allSelected_ = false;
+    QString typed_;
+    QElapsedTimer typedTimer_;
     bool dragging_ = false;
     QPoint dragPoint_;
     QBasicTimer autoScroll_;

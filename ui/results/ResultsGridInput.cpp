@@ -2,7 +2,7 @@
 #include "ui/results/ResultsGrid.h"
 
 #include <QAbstractItemModel>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -39,8 +39,8 @@ std::optional<GridMove> MoveFor(const QKeyEvent& event) {
     }
 }
 
-// A key that types a character opens the editor with it, as in a spreadsheet;
-// keys with Ctrl or Alt are commands (Ctrl+C belongs to the window).
+// A key that types a character; keys with Ctrl or Alt are commands (Ctrl+C
+// belongs to the window).
 bool TypesText(const QKeyEvent& event) {
     if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
         return false;
@@ -57,7 +57,24 @@ CellRange ResultsGrid::SelectedRange() const {
     if (!current_.IsValid()) {
         return {};
     }
+    if (allSelected_) {
+        return {0, ColumnCount() - 1, 1, LastRow()};
+    }
     return CellRange::Spanning(anchor_.IsValid() ? anchor_ : current_, current_);
+}
+
+// Every cell, the current cell staying where it is (or, without one, the
+// first the select rule accepts).
+void ResultsGrid::SelectAll() {
+    if (!current_.IsValid()) {
+        const std::optional<GridCell> first = Navigator().First();
+        if (!first) {
+            return;
+        }
+        SetCurrent(*first, false);
+    }
+    allSelected_ = true;
+    viewport()->update();
 }
 
 bool ResultsGrid::Accepts(GridCell cell) const {
@@ -66,11 +83,16 @@ bool ResultsGrid::Accepts(GridCell cell) const {
 
 // cell has been accepted already.
 void ResultsGrid::SetCurrent(GridCell cell, bool extend) {
+    allSelected_ = false;
+    const bool moved = cell != current_;
     current_ = cell;
     if (!extend || !anchor_.IsValid()) {
         anchor_ = cell;
     }
     viewport()->update();
+    if (moved) {
+        emit CurrentCellChanged();
+    }
 }
 
 GridNavigator ResultsGrid::Navigator() const {
@@ -102,9 +124,14 @@ void ResultsGrid::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (event->matches(QKeySequence::SelectAll)) {
+        SelectAll();
+        event->accept();
+        return;
+    }
     switch (event->key()) {
         case Qt::Key_F2:
-            OpenEditor(nullptr);
+            OpenEditor();
             event->accept();
             return;
         case Qt::Key_Return:
@@ -116,12 +143,34 @@ void ResultsGrid::keyPressEvent(QKeyEvent* event) {
             }
             break;
         default:
-            if (current_.IsValid() && TypesText(*event)) {
-                OpenEditor(event);
+            if (TypesText(*event)) {
+                JumpToFileNamed(event->text());
+                event->accept();
                 return;
             }
     }
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+// As lists do: what is typed within the keyboard's input interval adds up,
+// and the current cell goes to the next file whose name starts with it; one
+// character typed again moves on to the next such file.
+void ResultsGrid::JumpToFileNamed(const QString& typed) {
+    const bool continues =
+        typedTimer_.isValid() && typedTimer_.elapsed() < QApplication::keyboardInputInterval();
+    typedTimer_.start();
+    const bool repeated = continues && typed_.size() == 1 && typed_ == typed;
+    typed_ = continues && !repeated ? typed_ + typed : typed;
+    if (!results_) {
+        return;
+    }
+    const qint64 here = current_.IsValid() ? current_.row : 0;
+    const qint64 row = results_->NextFileNamed(typed_, typed_.size() == 1 ? here + 1 : here);
+    const GridCell cell{0, row};
+    if (row > 0 && row <= LastRow() && Accepts(cell)) {
+        SetCurrent(cell, false);
+        EnsureVisible(cell);
+    }
 }
 
 // ----- Mouse -----
@@ -169,7 +218,7 @@ void ResultsGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     // The click before made the cell current if the select rule let it.
     const GridCell cell = CellAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && cell.IsValid() && cell == current_) {
-        OpenEditor(nullptr);
+        emit RowActivated(cell.row);
     }
 }
 
@@ -205,7 +254,7 @@ void ResultsGrid::timerEvent(QTimerEvent* event) {
 
 // ----- Editing -----
 
-void ResultsGrid::OpenEditor(QKeyEvent* typed) {
+void ResultsGrid::OpenEditor() {
     const QModelIndex index = Index(current_);
     if (editor_ || !index.isValid() || !(model_->flags(index) & Qt::ItemIsEditable)) {
         return;
@@ -219,9 +268,6 @@ void ResultsGrid::OpenEditor(QKeyEvent* typed) {
     PlaceEditor();
     editor_->show();
     editor_->setFocus(Qt::OtherFocusReason);
-    if (typed) {
-        QCoreApplication::sendEvent(editor_, typed);
-    }
 }
 
 void ResultsGrid::CloseEditor(bool keep) {

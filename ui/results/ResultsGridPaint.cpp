@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include "ui/results/ResultsGridAccessible.h"
+
 QModelIndex ResultsGrid::Index(GridCell cell) const {
     if (!model_ || !cell.IsValid() || cell.row > LastRow()) {
         return {};
@@ -17,6 +19,16 @@ QModelIndex ResultsGrid::Index(GridCell cell) const {
 QString ResultsGrid::DisplayText(GridCell cell) const {
     const QModelIndex index = Index(cell);
     return index.isValid() ? model_->data(index, Qt::DisplayRole).toString() : QString();
+}
+
+QString ResultsGrid::PaintedText(GridCell cell) const {
+    const QString text = DisplayText(cell);
+    if (cell.col != kPathColumn || text.isEmpty()) {
+        return text;
+    }
+    // Both the folder and the file's name stay in sight; the tooltip has it whole.
+    return fontMetrics().elidedText(text, Qt::ElideMiddle,
+                                    header_->sectionSize(cell.col) - 2 * TextMargin());
 }
 
 void ResultsGrid::paintEvent(QPaintEvent* event) {
@@ -47,14 +59,13 @@ void ResultsGrid::PaintCell(QPainter& painter, GridCell cell, bool selected) con
     if (selected) {
         painter.fillRect(rect, palette().brush(group, QPalette::Highlight));
     }
-    const QString text = DisplayText(cell);
+    const QString text = PaintedText(cell);
     if (text.isEmpty()) {
         return;
     }
     painter.setPen(palette().color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-    const int margin = TextMargin();
-    painter.drawText(rect.adjusted(margin, 0, -margin, 0),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    const QRect area = rect.adjusted(TextMargin(), 0, -TextMargin(), 0);
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
 
 // The current cell always lies in the selection, so its frame takes the
@@ -96,6 +107,7 @@ bool ResultsGrid::ShowToolTip(QHelpEvent* event) {
 void ResultsGrid::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);  // gaining the focus picks no cell
     viewport()->update();
+    NotifyAccessibleCurrentCell(*this);
 }
 
 void ResultsGrid::focusOutEvent(QFocusEvent* event) {

@@ -1,7 +1,8 @@
+// The results table's storage: the row protocol, publishing, clearing, the
+// memory budget, and the edits the view writes. Reading the cells and rows is
+// in ResultsModelRead.cpp.
 #include "ui/results/ResultsModel.h"
 
-#include <QStringList>
-#include <QTextDocument>
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -9,36 +10,37 @@
 #include <string_view>
 #include <utility>
 
-#include "ui/common/DisplayText.h"
 #include "ui/results/MemoryBudget.h"
 
 namespace {
 
 constexpr qint64 kIntMax = INT_MAX;
 
-QString HeaderText(int col) {
-    static const QString kHeaders[ResultsModel::kColumnCount] = {
-        QStringLiteral("Ruta"), QStringLiteral("Posiciones"), QStringLiteral("Citas"),
-        QStringLiteral("Tamaño")};
-    return kHeaders[col];
-}
-
 }  // namespace
 
-ResultsModel::Row::Row(std::uint64_t storedPosition, std::uint64_t quote) {
+ResultsModel::Row::Row(std::uint64_t storedPosition, std::uint64_t quote, unsigned before) {
     std::memcpy(bytes_, &quote, 8);
-    const auto low = static_cast<std::uint32_t>(storedPosition);
-    const auto high = static_cast<std::uint16_t>(storedPosition >> 32);
+    const std::uint64_t field = std::uint64_t{before} << kPositionBits | storedPosition;
+    const auto low = static_cast<std::uint32_t>(field);
+    const auto high = static_cast<std::uint16_t>(field >> 32);
     std::memcpy(bytes_ + 8, &low, 4);
     std::memcpy(bytes_ + 12, &high, 2);
 }
 
-std::uint64_t ResultsModel::Row::StoredPosition() const {
+std::uint64_t ResultsModel::Row::PositionField() const {
     std::uint32_t low = 0;
     std::uint16_t high = 0;
     std::memcpy(&low, bytes_ + 8, 4);
     std::memcpy(&high, bytes_ + 12, 2);
     return std::uint64_t{high} << 32 | low;
+}
+
+std::uint64_t ResultsModel::Row::StoredPosition() const {
+    return PositionField() & kFarPosition;
+}
+
+unsigned ResultsModel::Row::Before() const {
+    return static_cast<unsigned>(PositionField() >> kPositionBits);
 }
 
 std::uint64_t ResultsModel::Row::Quote() const {
@@ -53,7 +55,7 @@ ResultsModel::ResultsModel(QObject* parent)
     published_ = 1;
 }
 
-bool ResultsModel::OpenFileBlock(const QByteArray& path, qint64 size, ByteQuotes bytes) {
+bool ResultsModel::OpenFileBlock(const QByteArray& path, qint64 size, bool byteSequence) {
     const bool addRow = GridRowCount() > 2;  // the old last row stays empty as the separator
     const qint64 last = rows_.size() - (addRow ? 0 : 1);
     // A second block opened in the same row replaces the first.
@@ -68,7 +70,7 @@ bool ResultsModel::OpenFileBlock(const QByteArray& path, qint64 size, ByteQuotes
         AppendEmptyRow();
     }
     const Block block{text_.Append(std::string_view(path.constData(), length)), length, size, last,
-                      bytes};
+                      byteSequence};
     if (replace) {
         blocks_.back() = block;
     } else {
@@ -82,27 +84,62 @@ bool ResultsModel::OpenFileBlock(const QByteArray& path, qint64 size, ByteQuotes
     return true;
 }
 
-bool ResultsModel::AddMatch(qint64 position, const QByteArray& quote, engine::Encoding encoding) {
-    const auto length = static_cast<std::uint32_t>(std::min<qint64>(quote.size(), kMaxQuoteBytes));
+bool ResultsModel::AddMatch(qint64 position, const QByteArray& quote, engine::QuoteShape shape,
+                            engine::Encoding encoding) {
+    constexpr int kSideLimit = (1 << kShapeSideBits) - 1;
+    const qint64 size = quote.size();
+    const char* bytes = quote.constData();
+    const bool shaped = shape.before >= 0 && shape.after >= 0 && shape.before <= kSideLimit &&
+                        shape.after <= kSideLimit && shape.before + shape.after + 2 <= size;
+    // A shaped quote too long for a row keeps its context and the match's
+    // first bytes; a quote of unknown shape keeps its first bytes.
+    const qint64 length = std::min(size, kMaxQuoteBytes);
+    const bool cut = shaped && (shape.cut || length < size);
     if (!MayGrow(1, 0, length)) {
         WithdrawOpenBlock();
         return false;
     }
-    const std::uint64_t offset = text_.Append(std::string_view(quote.constData(), length));
-    const bool near = position >= 0 && static_cast<std::uint64_t>(position) < kFarPosition - 1;
+    const std::uint64_t offset = text_.Used();
+    const qint64 tail = shape.after + 1;  // of a shaped quote: its "]" and what follows
+    char* at = text_.AppendInPlace(std::uint64_t(length));
+    if (at != nullptr) {  // the common case: the quote fits in the last chunk
+        std::memcpy(at, bytes, std::size_t(length));
+        if (shaped && length < size) {
+            std::memcpy(at + length - tail, bytes + size - tail, std::size_t(tail));
+        }
+    } else if (!shaped || length == size) {
+        text_.Append(std::string_view(bytes, std::size_t(length)));
+    } else {
+        text_.Append(std::string_view(bytes, std::size_t(length - tail)));
+        text_.Append(std::string_view(bytes + size - tail, std::size_t(tail)));
+    }
+    if (shaped) {
+        const char mark = static_cast<char>(shape.after | int(cut) << kShapeSideBits);
+        if (at != nullptr) {
+            at[shape.before] = mark;
+        } else {
+            text_.Overwrite(offset + std::uint64_t(shape.before), mark);
+        }
+    }
+    const bool near = position >= 0 && position < kNearPositions;
     if (!near) {
         farPositions_.insert(rows_.size() - 1, position);
     }
-    rows_.back() =
-        Row(near ? static_cast<std::uint64_t>(position) + 1 : kFarPosition,
-            offset << kQuoteOffsetShift |
-                std::uint64_t{static_cast<std::uint8_t>(encoding)} << kQuoteLengthBits | length);
+    rows_.back() = Row(near ? static_cast<std::uint64_t>(position) + 1 : kFarPosition,
+                       offset << kQuoteOffsetShift | std::uint64_t{shaped} << kQuoteShapedBit |
+                           std::uint64_t{static_cast<std::uint8_t>(encoding)} << kQuoteLengthBits |
+                           std::uint64_t(length),
+                       shaped ? unsigned(shape.before) : 0u);
     ++matchRows_;
     openBlock_ = {};
     Overwrite(rows_.size() - 1, 1);
     Overwrite(rows_.size() - 1, 2);
     AppendEmptyRow();
     return true;
+}
+
+bool ResultsModel::AddMatch(qint64 position, const QByteArray& quote, engine::Encoding encoding) {
+    return AddMatch(position, quote, engine::QuoteShape{.before = -1, .after = -1}, encoding);
 }
 
 void ResultsModel::PublishRows() {
@@ -161,149 +198,8 @@ qint64 ResultsModel::MatchRowCount() const {
     return matchRows_;
 }
 
-QString ResultsModel::CellText(int col, qint64 gridRow) const {
-    if (col < 0 || col >= kColumnCount || gridRow < 0 || gridRow >= GridRowCount()) {
-        return {};
-    }
-    if (gridRow == 0) {
-        return HeaderText(col);
-    }
-    if (const QString* edit = EditAt(col, gridRow - 1)) {
-        return *edit;
-    }
-    const QByteArray bytes = StoredBytes(col, gridRow - 1);
-    switch (col) {
-        case 0:
-            return PathDisplayText(bytes);
-        case 2:
-            return QuoteDisplayText(bytes, QuoteEncoding(rows_[gridRow - 1].Quote()));
-        default:
-            return QString::fromLatin1(bytes);
-    }
-}
-
-QString ResultsModel::CellToolTip(int col, qint64 gridRow) const {
-    const QString text = gridRow > 0 ? CellText(col, gridRow) : QString();
-    if (text.isEmpty()) {
-        return {};
-    }
-    QStringList lines{text};
-    const Row& row = rows_[gridRow - 1];
-    const qint64 position = PositionAt(gridRow - 1);
-    const bool isMatch = position != kNoPosition;
-    if (isMatch) {
-        lines << QStringLiteral("Posición: ") + QString::number(position);
-    }
-    if (const Block* file = FileOf(gridRow - 1)) {
-        lines << QStringLiteral("Tamaño: ") + QString::number(file->size);
-    }
-    if (isMatch && col == 2) {
-        lines << QStringLiteral("Codificación: ") +
-                     QLatin1StringView(engine::EncodingName(QuoteEncoding(row.Quote())));
-        const Block* file = FileOf(gridRow - 1);
-        if (file != nullptr && file->bytes.length > 0) {
-            const QString hex = MatchHexLine(*file, gridRow - 1, position);
-            if (!hex.isEmpty()) {
-                lines << hex;
-            }
-        }
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
-QString ResultsModel::MatchHexLine(const Block& file, qint64 modelRow, qint64 position) const {
-    const QByteArray quote = StoredBytes(2, modelRow);
-    // The context before the match is the radius, or less at the file's start.
-    const qint64 before = std::min<qint64>(file.bytes.radius, position - 1);
-    const qint64 length = file.bytes.length;
-    const bool bracketed = before >= 0 && quote.size() >= before + length + 2 &&
-                           quote[before] == '[' && quote[before + length + 1] == ']';
-    if (!bracketed) {
-        return {};
-    }
-    return QStringLiteral("Bytes: ") +
-           QString::fromLatin1(quote.mid(before + 1, length).toHex(' ').toUpper());
-}
-
-QByteArray ResultsModel::CellBytes(int col, qint64 gridRow) const {
-    if (col < 0 || col >= kColumnCount || gridRow < 0 || gridRow >= GridRowCount()) {
-        return {};
-    }
-    if (gridRow == 0) {
-        return HeaderText(col).toUtf8();
-    }
-    if (const QString* edit = EditAt(col, gridRow - 1)) {
-        return edit->toUtf8();
-    }
-    return StoredBytes(col, gridRow - 1);
-}
-
 qint64 ResultsModel::StorageBytes() const {
     return rows_.allocatedBytes() + blocks_.allocatedBytes() + text_.AllocatedBytes();
-}
-
-bool ResultsModel::ReadMatch(qint64 gridRow, Match& match) const {
-    if (gridRow < 1 || gridRow >= GridRowCount()) {
-        return false;
-    }
-    const qint64 modelRow = gridRow - 1;
-    const Row& row = rows_[modelRow];
-    match.position = PositionAt(modelRow);
-    if (match.position == kNoPosition) {
-        return false;
-    }
-    match.encoding = QuoteEncoding(row.Quote());
-    LoadInto(QuoteOffset(row.Quote()), QuoteLength(row.Quote()), match.quote);
-    match.blockHint = BlockIndexOf(modelRow, match.blockHint);
-    if (match.blockHint < 0) {
-        match.fileGridRow = -1;
-        match.path.clear();
-        match.size = 0;
-        return true;
-    }
-    const Block& block = blocks_[match.blockHint];
-    if (match.fileGridRow != block.modelRow + 1) {
-        match.fileGridRow = block.modelRow + 1;
-        LoadInto(block.pathOffset, block.pathLength, match.path);
-        match.size = block.size;
-    }
-    return true;
-}
-
-const QString* ResultsModel::TypedText(int col, qint64 gridRow) const {
-    if (col < 0 || col >= kColumnCount || gridRow < 1 || gridRow >= GridRowCount()) {
-        return nullptr;
-    }
-    return EditAt(col, gridRow - 1);
-}
-
-bool ResultsModel::HasTypedText() const {
-    return !edits_.isEmpty();
-}
-
-qint64 ResultsModel::NextFilledRow(int col, qint64 gridRow, int step) const {
-    qint64 row = gridRow - 1;
-    if (col == 1 || col == 2) {
-        // Only separators and the last row lack a match: a step or two.
-        for (; row >= 0 && row < published_; row += step) {
-            if (rows_[row].StoredPosition() != 0) {
-                return row + 1;
-            }
-        }
-        return -1;
-    }
-    if ((col != 0 && col != 3) || row < 0 || row >= published_) {
-        return -1;
-    }
-    // Path and size fill only a block's first row.
-    const qint64 atOrAbove = BlockIndexAt(row);
-    const bool own = atOrAbove >= 0 && blocks_[atOrAbove].modelRow == row;
-    if (step < 0) {
-        return atOrAbove >= 0 ? blocks_[atOrAbove].modelRow + 1 : -1;
-    }
-    const qint64 next = own ? atOrAbove : atOrAbove + 1;
-    return next < blocks_.size() && blocks_[next].modelRow < published_ ? blocks_[next].modelRow + 1
-                                                                        : -1;
 }
 
 int ResultsModel::rowCount(const QModelIndex& parent) const {
@@ -312,32 +208,6 @@ int ResultsModel::rowCount(const QModelIndex& parent) const {
 
 int ResultsModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kColumnCount;
-}
-
-QVariant ResultsModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
-        return {};
-    }
-    if (role == Qt::ToolTipRole) {
-        const QString tip = CellToolTip(index.column(), index.row() + 1);
-        if (tip.isEmpty()) {
-            return {};
-        }
-        // Quotes of markup files would otherwise show as formatted text.
-        return Qt::mightBeRichText(tip) ? Qt::convertFromPlainText(tip, Qt::WhiteSpacePre) : tip;
-    }
-    if (role != Qt::DisplayRole && role != Qt::EditRole) {
-        return {};
-    }
-    return CellText(index.column(), index.row() + 1);
-}
-
-QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-        section < kColumnCount) {
-        return HeaderText(section);
-    }
-    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 Qt::ItemFlags ResultsModel::flags(const QModelIndex& index) const {
@@ -431,98 +301,4 @@ void ResultsModel::MarkChanged(qint64 modelRow) {
     if (modelRow < published_) {
         lastPublishedChanged_ = true;  // only the last published row is ever rewritten
     }
-}
-
-QByteArray ResultsModel::Load(std::uint64_t offset, std::uint32_t length) const {
-    QByteArray out;
-    LoadInto(offset, length, out);
-    return out;
-}
-
-void ResultsModel::LoadInto(std::uint64_t offset, std::uint32_t length, QByteArray& out) const {
-    out.resize(static_cast<qsizetype>(length));
-    text_.CopyOut(offset, length, out.data());
-}
-
-QByteArray ResultsModel::StoredBytes(int col, qint64 modelRow) const {
-    const Row& row = rows_[modelRow];
-    switch (col) {
-        case 1:
-            return row.StoredPosition() == 0 ? QByteArray()
-                                             : QByteArray::number(PositionAt(modelRow));
-        case 2:
-            return Load(QuoteOffset(row.Quote()), QuoteLength(row.Quote()));
-        default: {
-            const Block* block = BlockAt(modelRow);
-            if (!block) {
-                return {};
-            }
-            return col == 0 ? Load(block->pathOffset, block->pathLength)
-                            : QByteArray::number(block->size);
-        }
-    }
-}
-
-// The last block that opens at or above modelRow, or -1.
-qint64 ResultsModel::BlockIndexAt(qint64 modelRow) const {
-    qint64 low = 0;
-    qint64 high = blocks_.size();
-    while (low < high) {
-        const qint64 mid = low + (high - low) / 2;
-        if (blocks_[mid].modelRow <= modelRow) {
-            low = mid + 1;
-        } else {
-            high = mid;
-        }
-    }
-    return low - 1;
-}
-
-// Like BlockIndexAt, first trying hint and the block after it: rows read in
-// order mostly stay in one block or enter the next.
-qint64 ResultsModel::BlockIndexOf(qint64 modelRow, qint64 hint) const {
-    const auto covers = [&](qint64 i) {
-        return i >= 0 && i < blocks_.size() && blocks_[i].modelRow <= modelRow &&
-               (i + 1 == blocks_.size() || blocks_[i + 1].modelRow > modelRow);
-    };
-    if (covers(hint)) {
-        return hint;
-    }
-    if (covers(hint + 1)) {
-        return hint + 1;
-    }
-    return BlockIndexAt(modelRow);
-}
-
-const ResultsModel::Block* ResultsModel::BlockAt(qint64 modelRow) const {
-    const qint64 i = BlockIndexAt(modelRow);
-    return i >= 0 && blocks_[i].modelRow == modelRow ? &blocks_[i] : nullptr;
-}
-
-// The file a row belongs to: its own block, or for a match row the block
-// above it. Separator rows belong to no file.
-const ResultsModel::Block* ResultsModel::FileOf(qint64 modelRow) const {
-    const qint64 i = BlockIndexAt(modelRow);
-    if (i < 0) {
-        return nullptr;
-    }
-    const bool own = blocks_[i].modelRow == modelRow;
-    return own || rows_[modelRow].StoredPosition() != 0 ? &blocks_[i] : nullptr;
-}
-
-const QString* ResultsModel::EditAt(int col, qint64 modelRow) const {
-    if (edits_.isEmpty()) {
-        return nullptr;
-    }
-    const auto it = edits_.constFind(EditKey(col, modelRow));
-    return it == edits_.cend() ? nullptr : &it.value();
-}
-
-qint64 ResultsModel::PositionAt(qint64 modelRow) const {
-    const std::uint64_t stored = rows_[modelRow].StoredPosition();
-    if (stored == 0) {
-        return kNoPosition;
-    }
-    return stored == kFarPosition ? farPositions_.value(modelRow, kNoPosition)
-                                  : static_cast<qint64>(stored - 1);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The results table's storage. Grid row 0 is the header; model row r is grid
-// row r + 1. Rows live in compact chunked storage (16 bytes each plus their
+// row r + 1. Rows live in compact chunked storage (14 bytes each plus their
 // text) so that millions of matches fit; the few cells the user edits are kept
 // apart in a small overlay. Row numbers are 64-bit throughout; Qt's int row
 // count is clamped at the model interface.
@@ -17,8 +17,10 @@
 #include <QString>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "engine/Encoding.h"
+#include "engine/Engine.h"
 #include "ui/common/ByteArena.h"
 #include "ui/common/ChunkedStore.h"
 
@@ -32,24 +34,23 @@ class ResultsModel final : public QAbstractTableModel {
 
     explicit ResultsModel(QObject* parent = nullptr);
 
-    // How a file's quotes hold matches of a byte sequence: `length` bytes
-    // each, after up to `radius` bytes of context. Their tooltips then show
-    // the matched bytes in hex too. Zero length: no byte sequence.
-    struct ByteQuotes {
-        std::uint32_t length = 0;
-        std::uint8_t radius = 0;
-    };
     // A separator row first when the table already holds results, then the
     // path and size into the last row. False, storing nothing, when that would
     // pass the memory budget or memory runs out.
-    bool OpenFileBlock(const QByteArray& path, qint64 size, ByteQuotes bytes);
-    bool OpenFileBlock(const QByteArray& path, qint64 size) {
-        return OpenFileBlock(path, size, ByteQuotes{});
-    }
-    // Position, quote and the quote's encoding into the last row, then a new
-    // empty last row. False, storing nothing, like OpenFileBlock; a file block
-    // opened just before and still without a match is then withdrawn as well,
-    // so that no file shows without its match.
+    // With `byteSequence`, the file's quotes hold matches of a byte sequence:
+    // their tooltips then show the matched bytes in hex too.
+    bool OpenFileBlock(const QByteArray& path, qint64 size, bool byteSequence = false);
+    // Position, quote, where the match sits in the quote (as BuildQuote
+    // says) and the quote's encoding into the last row, then a new empty last
+    // row. A shape that does not fit the quote is not taken. A quote too long
+    // for a row keeps its context and the match's first bytes, and is marked
+    // cut. False, storing nothing, like OpenFileBlock; a
+    // file block opened just before and still without a match is then
+    // withdrawn as well, so that no file shows without its match.
+    bool AddMatch(qint64 position, const QByteArray& quote, engine::QuoteShape shape,
+                  engine::Encoding encoding);
+    // A quote whose match's place is not known: shown as it is, nothing
+    // marked; one too long keeps its first bytes.
     bool AddMatch(qint64 position, const QByteArray& quote,
                   engine::Encoding encoding = engine::Encoding::Utf8);
     // Announces every pending change to the views at once.
@@ -71,6 +72,9 @@ class ResultsModel final : public QAbstractTableModel {
     // for a quote, its encoding and the bytes of a byte sequence's match in
     // hex, one per line; "" for an empty cell.
     QString CellToolTip(int col, qint64 gridRow) const;
+    // Rows keep positions below this in themselves, larger ones aside.
+    static constexpr qint64 kNearPositions = (qint64{1} << 41) - 2;
+
     // Exact bytes of path and quote cells, decimal text of the numbers,
     // UTF-8 of header texts and of text the user typed.
     QByteArray CellBytes(int col, qint64 gridRow) const;
@@ -81,6 +85,11 @@ class ResultsModel final : public QAbstractTableModel {
     // Typed text is not looked at. A binary search, never a scan of a block.
     qint64 NextFilledRow(int col, qint64 gridRow, int step) const;
 
+    // The grid row where the next file whose name (its path's last part)
+    // starts with prefix, ignoring case, opens its block: from gridRow on,
+    // then from the top; -1 when no published file's name does.
+    qint64 NextFileNamed(const QString& prefix, qint64 gridRow) const;
+
     // A match row's own stored fields, for copy and export: every match row
     // carries its file's path and size, also where the table shows them only
     // on the file's first row. User edits are not applied here (TypedText).
@@ -88,8 +97,9 @@ class ResultsModel final : public QAbstractTableModel {
         qint64 position = 0;
         engine::Encoding encoding = engine::Encoding::Utf8;
         QByteArray quote;
-        qint64 fileGridRow = -1;  // where the file's block opens; -1 without a file
-        QByteArray path;          // read again only when fileGridRow changes
+        std::optional<engine::QuoteShape> shape;  // where the match sits in quote
+        qint64 fileGridRow = -1;                  // where the file's block opens; -1 without a file
+        QByteArray path;                          // read again only when fileGridRow changes
         qint64 size = 0;
         qint64 blockHint = -1;  // speeds up reading the rows in order
     };
@@ -111,28 +121,34 @@ class ResultsModel final : public QAbstractTableModel {
 
   private:
     // 14 bytes a row, unaligned: the table's cost is its text plus this.
-    // The position takes 48 bits, 0 for an empty cell and position + 1
-    // otherwise; a position that does not fit (a file past 256 TiB) is kept
-    // in farPositions_ under the marker kFarPosition.
+    // The position takes 41 bits, 0 for an empty cell and position + 1
+    // otherwise; a position that does not fit (a file past 2 TiB) is kept in
+    // farPositions_ under the marker kFarPosition. The 7 bits beside it hold
+    // a shaped quote's count of bytes before its "[".
     class Row {
       public:
         Row() = default;
-        Row(std::uint64_t storedPosition, std::uint64_t quote);
+        Row(std::uint64_t storedPosition, std::uint64_t quote, unsigned before);
         std::uint64_t StoredPosition() const;
-        std::uint64_t Quote() const;  // arena offset << 24 | encoding << 22 | length
+        unsigned Before() const;
+        // arena offset << 25 | shaped << 24 | encoding << 22 | stored length
+        std::uint64_t Quote() const;
 
       private:
+        std::uint64_t PositionField() const;
+
         unsigned char bytes_[14] = {};
     };
     static_assert(sizeof(Row) == 14);
-    static constexpr std::uint64_t kFarPosition = (std::uint64_t{1} << 48) - 1;
+    static constexpr int kPositionBits = 41;
+    static constexpr std::uint64_t kFarPosition = (std::uint64_t{1} << kPositionBits) - 1;
     // Sorted by modelRow: the table only grows at the bottom.
     struct Block {
         std::uint64_t pathOffset;
         std::uint32_t pathLength;
         qint64 size;
         qint64 modelRow;
-        ByteQuotes bytes;
+        bool byteSequence;
     };
     // The block opened last while it has no match yet: what withdrawing it
     // takes back.
@@ -142,10 +158,18 @@ class ResultsModel final : public QAbstractTableModel {
         std::uint64_t textMark = 0;
     };
     static constexpr qint64 kNoPosition = std::numeric_limits<qint64>::min();
+    // A shaped quote is stored as it came, in one copy and at no cost but
+    // for its "[": that byte holds the count of bytes after its "]" in bits
+    // 0-6 and whether the match was cut in bit 7. Where it lies, the count of
+    // bytes before it, is in the row.
     static constexpr int kQuoteLengthBits = 22;
     static constexpr int kQuoteEncodingBits = 2;
-    static constexpr int kQuoteOffsetShift = kQuoteLengthBits + kQuoteEncodingBits;
+    static constexpr int kQuoteShapedBit = kQuoteLengthBits + kQuoteEncodingBits;
+    static constexpr int kQuoteOffsetShift = kQuoteShapedBit + 1;
+    static constexpr int kShapeSideBits = 7;
     static_assert(kMaxQuoteBytes == (qint64{1} << kQuoteLengthBits) - 1);
+    static_assert(engine::QuoteReadSize < (1 << kShapeSideBits));
+    static_assert(kPositionBits + kShapeSideBits == 48);
     static constexpr std::uint64_t kMaxTextBytes = std::uint64_t{1} << (64 - kQuoteOffsetShift);
     static std::uint64_t QuoteOffset(std::uint64_t quote) { return quote >> kQuoteOffsetShift; }
     static std::uint32_t QuoteLength(std::uint64_t quote) {
@@ -155,6 +179,7 @@ class ResultsModel final : public QAbstractTableModel {
         return static_cast<engine::Encoding>(quote >> kQuoteLengthBits &
                                              ((1u << kQuoteEncodingBits) - 1));
     }
+    static bool QuoteShaped(std::uint64_t quote) { return (quote >> kQuoteShapedBit & 1) != 0; }
 
     qint64 PositionAt(qint64 modelRow) const;
     bool MayGrow(qint64 newRows, qint64 newBlocks, qint64 textBytes);
@@ -168,9 +193,12 @@ class ResultsModel final : public QAbstractTableModel {
     const Block* FileOf(qint64 modelRow) const;
     QByteArray Load(std::uint64_t offset, std::uint32_t length) const;
     void LoadInto(std::uint64_t offset, std::uint32_t length, QByteArray& out) const;
+    // A row's quote as the engine made it, brackets in place, and its shape.
+    std::optional<engine::QuoteShape> LoadQuote(const Row& row, QByteArray& out) const;
+    QString QuoteText(qint64 modelRow) const;
     QByteArray StoredBytes(int col, qint64 modelRow) const;
     // "Bytes: 50 4B 03 04" for a byte sequence's match in the row; "" else.
-    QString MatchHexLine(const Block& file, qint64 modelRow, qint64 position) const;
+    QString MatchHexLine(const Row& row) const;
     const QString* EditAt(int col, qint64 modelRow) const;
     static qint64 EditKey(int col, qint64 modelRow) { return modelRow * kColumnCount + col; }
 

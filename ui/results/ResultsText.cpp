@@ -31,7 +31,7 @@ class MatchRowText {
             case 1:
                 return QString::number(match_.position);
             case 2:
-                return QuoteDisplayText(match_.quote, match_.encoding);
+                return QuoteDisplayText(match_.quote, match_.encoding, match_.shape);
             default:
                 return match_.fileGridRow < 0 ? QString() : QString::number(match_.size);
         }

@@ -1,0 +1,27 @@
+#include "ui/forms/SearchSummary.h"
+
+namespace {
+
+QString Counted(qint64 count, const char* one, const char* many) {
+    return QString::number(count) + QLatin1Char(' ') + QString::fromUtf8(count == 1 ? one : many);
+}
+
+QString Seconds(qint64 elapsedMs) {
+    const int decimals = elapsedMs < 9995 ? 2 : 1;
+    QString seconds = QString::number(double(elapsedMs) / 1000.0, 'f', decimals);
+    return seconds.replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" s");
+}
+
+}  // namespace
+
+QString SearchSummaryText(const SearchOutcome& outcome) {
+    const QString found = Counted(outcome.matches, "coincidencia", "coincidencias") +
+                          QStringLiteral(" en ") + Counted(outcome.files, "archivo", "archivos");
+    if (outcome.stopped) {
+        return QStringLiteral("Detenida: ") + found;
+    }
+    if (outcome.matches == 0) {
+        return QStringLiteral("Sin coincidencias · ") + Seconds(outcome.elapsedMs);
+    }
+    return found + QStringLiteral(" · ") + Seconds(outcome.elapsedMs);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The text of the status bar's second panel: how the last search ended.
+//   "<M> coincidencias en <N> archivos · <t> s"  (singular "1 coincidencia", "1 archivo")
+//   "Sin coincidencias · <t> s"
+//   "Detenida: <M> coincidencias en <N> archivos"  (stopped before its end)
+// Counts are plain decimal numbers; t has two decimals under 10 s and one from
+// there on, with a decimal comma.
+
+#include <QString>
+#include <QtGlobal>
+
+struct SearchOutcome {
+    qint64 matches = 0;
+    qint64 files = 0;
+    qint64 elapsedMs = 0;
+    bool stopped = false;
+};
+
+QString SearchSummaryText(const SearchOutcome& outcome);

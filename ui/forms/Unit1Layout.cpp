@@ -1,0 +1,188 @@
+// The main window's layouts. Every design size and gap is scaled by the desktop's
+// font (DesignScale.h), so that at its design size the window shows each control
+// where the design puts it. Larger, the text box takes the extra width, the results
+// table the extra width and height, the two lists share the extra height, and the
+// rows below the lists and the table keep to the bottom edge.
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSplitter>
+#include <QStatusBar>
+#include <algorithm>
+
+#include "ui/common/DesignScale.h"
+#include "ui/filesel/DirectoryListBox.h"
+#include "ui/filesel/DriveComboBox.h"
+#include "ui/filesel/FileListBox.h"
+#include "ui/filesel/FilterComboBox.h"
+#include "ui/forms/Unit1.h"
+#include "ui/results/ResultsGrid.h"
+
+namespace {
+
+// The design's client area, its status bar, and the gaps around the controls, in
+// design pixels.
+constexpr int kClientWidth = 626;
+constexpr int kStatusBarHeight = 19;
+constexpr int kLeftMargin = 8;
+constexpr int kRightMargin = 9;
+constexpr int kBottomMargin = 5;
+constexpr int kColumnWidth = 145;  // the file-selection column
+constexpr int kSplitterWidth = 7;  // between the column and the table
+constexpr int kRowGap = 7;         // above the rows at the bottom
+
+// A control's design width and height, where the style does not ask for more.
+void SetDesignSize(QWidget* widget, int width, int height) {
+    const QSize least = widget->minimumSizeHint();
+    widget->setMinimumWidth(std::max(DesignPx(width), least.width()));
+    widget->setFixedHeight(std::max(DesignPx(height), least.height()));
+}
+
+// A box as wide as the column, whatever the length of its entries: a long one is
+// elided.
+void SetColumnBoxSize(QComboBox* box, int height) {
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(1);
+    SetDesignSize(box, kColumnWidth, height);
+}
+
+QBoxLayout* Row(QWidget* parent = nullptr) {
+    auto* row = new QHBoxLayout(parent);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    return row;
+}
+
+QBoxLayout* Column(QWidget* parent) {
+    auto* column = new QVBoxLayout(parent);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+// A button of fixed design size, centred in the column's width.
+void AddCentredButton(QBoxLayout* column, QPushButton* button) {
+    SetDesignSize(button, 113, 25);
+    button->setMaximumWidth(button->minimumWidth());
+    column->addWidget(button, 0, Qt::AlignHCenter);
+}
+
+}  // namespace
+
+void TForm1::LayOutComponents() {
+    QWidget* client = centralWidget();
+    QBoxLayout* rows = Column(client);
+    rows->setContentsMargins(0, 0, 0, DesignPx(kBottomMargin));
+    Bevel1->setFixedHeight(std::max(1, DesignPx(2)));
+    rows->addWidget(Bevel1);
+    rows->addSpacing(DesignPx(8) - Bevel1->height());
+    rows->addWidget(TextRow());
+    rows->addSpacing(DesignPx(8));
+
+    Splitter1 = new QSplitter(Qt::Horizontal, client);
+    Splitter1->setObjectName("Splitter1");
+    Splitter1->setHandleWidth(DesignPx(kSplitterWidth));
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->addWidget(FileSelectionColumn());
+    Splitter1->addWidget(ResultsPane());
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    QBoxLayout* middle = Row();
+    middle->setContentsMargins(DesignPx(kLeftMargin), 0, DesignPx(kRightMargin), 0);
+    middle->addWidget(Splitter1);
+    rows->addLayout(middle, 1);
+
+    StatusBar1->setMinimumHeight(DesignPx(kStatusBarHeight));
+    Splitter1->setSizes(
+        {DesignPx(kColumnWidth),
+         DesignPx(kClientWidth - kLeftMargin - kColumnWidth - kSplitterWidth - kRightMargin)});
+    // The window opens at its design size, which is also its smallest: the
+    // controls' design sizes and gaps add up to it.
+    move(DesignPx(89), DesignPx(94));
+    resize(minimumSizeHint());
+}
+
+// "Texto:", the text box, which takes the extra width, and the character count.
+QWidget* TForm1::TextRow() {
+    auto* row = new QWidget(centralWidget());
+    QBoxLayout* layout = Row(row);
+    layout->setContentsMargins(DesignPx(kLeftMargin), 0, DesignPx(kRightMargin), 0);
+    Label1->setMinimumWidth(DesignPx(56 - kLeftMargin));
+    layout->addWidget(Label1);
+    SetDesignSize(Edit1, 449, 24);
+    layout->addWidget(Edit1, 1);
+    layout->addSpacing(DesignPx(523 - 505));
+    // Room for a count of three digits, so that typing rarely moves the text box.
+    Label2->setMinimumWidth(
+        std::max(DesignPx(kClientWidth - kRightMargin - 523),
+                 Label2->fontMetrics().horizontalAdvance(QStringLiteral("Caracteres: 000"))));
+    layout->addWidget(Label2);
+    return row;
+}
+
+// Volume box, directory list, "Busca aquí", filter box, file list, "Revisa este";
+// the two lists share the column's height.
+QWidget* TForm1::FileSelectionColumn() {
+    auto* column = new QWidget(Splitter1);
+    column->setObjectName("FileSelectionColumn");
+    column->setMinimumWidth(DesignPx(kColumnWidth));
+    QBoxLayout* layout = Column(column);
+    SetColumnBoxSize(DriveComboBox1, 22);
+    layout->addWidget(DriveComboBox1);
+    layout->addSpacing(DesignPx(10));
+    DirectoryListBox1->setMinimumHeight(DesignPx(97));
+    layout->addWidget(DirectoryListBox1, 1);
+    layout->addSpacing(DesignPx(7));
+    AddCentredButton(layout, Button1);
+    layout->addSpacing(DesignPx(7));
+    SetColumnBoxSize(FilterComboBox1, 24);
+    layout->addWidget(FilterComboBox1);
+    layout->addSpacing(DesignPx(8));
+    FileListBox1->setMinimumHeight(DesignPx(97));
+    layout->addWidget(FileListBox1, 1);
+    layout->addSpacing(DesignPx(kRowGap));
+    AddCentredButton(layout, Button2);
+    return column;
+}
+
+// The results table in its own splitter, which takes the extra room, and below it
+// "Limpia", the radius and "Detiene".
+QWidget* TForm1::ResultsPane() {
+    auto* pane = new QWidget(Splitter1);
+    pane->setObjectName("ResultsPane");
+    QBoxLayout* layout = Column(pane);
+    Splitter2 = new QSplitter(Qt::Vertical, pane);
+    Splitter2->setObjectName("Splitter2");
+    Splitter2->setChildrenCollapsible(false);
+    StringGrid1->setMinimumHeight(DesignPx(297));
+    Splitter2->addWidget(StringGrid1);
+    layout->addWidget(Splitter2, 1);
+    layout->addSpacing(DesignPx(kRowGap));
+
+    QBoxLayout* row = Row();
+    row->addSpacing(DesignPx(176 - 160));
+    SetDesignSize(CheckBox1, 65, 17);
+    row->addWidget(CheckBox1, 0, Qt::AlignTop);
+    row->addSpacing(DesignPx(256 - 241));
+    // As wide as its widest caption, so that the track bar never moves.
+    Label3->setMinimumWidth(std::max(DesignPx(107), Label3->fontMetrics().horizontalAdvance(
+                                                        QStringLiteral("Radio de citas: 50"))));
+    row->addWidget(Label3, 0, Qt::AlignTop);
+    row->addSpacing(DesignPx(368 - 363));
+    SetDesignSize(TrackBar1, 65, 25);
+    TrackBar1->setMaximumWidth(TrackBar1->minimumWidth());
+    row->addWidget(TrackBar1);
+    row->addSpacing(DesignPx(448 - 433));
+    SetDesignSize(Button3, 153, 25);
+    Button3->setMaximumWidth(Button3->minimumWidth());
+    row->addWidget(Button3);
+    row->addSpacing(DesignPx(617 - 601));
+    row->addStretch(1);
+    layout->addLayout(row);
+    return pane;
+}
