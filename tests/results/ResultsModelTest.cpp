@@ -8,12 +8,7 @@
 #include "ui/common/LargeChunk.h"
 #include "ui/results/ResultsModel.h"
 
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <fstream>
-#endif
+#include "tests/support/AddressSpaceLimit.h"
 
 namespace {
 
@@ -341,31 +336,6 @@ void ResultsModelTest::budgetRefusesAndKeepsRows() {
     model.PublishRows();
     QCOMPARE(RowBytes(model, 1), (Cells{"", "", "", ""}));
 }
-
-#if defined(__linux__)
-// Address space for hardly more than the process has while it lives; the
-// old limit comes back however the scope ends.
-class AddressSpaceLimit {
-  public:
-    AddressSpaceLimit() {
-        std::ifstream statm("/proc/self/statm");
-        long long pages = 0;
-        statm >> pages;
-        getrlimit(RLIMIT_AS, &old_);
-        rlimit tight = old_;
-        tight.rlim_cur = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + (1 << 20));
-        set_ = setrlimit(RLIMIT_AS, &tight) == 0;
-    }
-    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &old_); }
-    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
-    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
-    bool IsSet() const { return set_; }
-
-  private:
-    rlimit old_{};
-    bool set_ = false;
-};
-#endif
 
 // A path that needs more chunks than any free memory the process holds can
 // give makes their allocation fail.
