@@ -25,6 +25,7 @@
 
 #include "ui/common/DesignFont.h"
 #include "ui/common/DesignScale.h"
+#include "ui/common/LongText.h"
 #include "ui/common/UnexpectedError.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/DirectoryReader.h"
@@ -50,6 +51,8 @@ const char* const FileFilter =
 constexpr int ClientWidth = 626;
 constexpr int ClientHeight = 393;
 constexpr int StatusBarHeight = 19;
+// More characters than the widest screen shows in the status line.
+constexpr qsizetype kStatusCharacters = 1000;
 
 QSize DesignClientSize() {
     return {DesignPx(ClientWidth), DesignPx(ClientHeight - StatusBarHeight)};
@@ -143,6 +146,8 @@ void TForm1::CreateComponents() {
     StatusPanel = new QLabel(StatusBar1);
     StatusPanel->setObjectName("StatusPanel");
     StatusPanel->setTextFormat(Qt::PlainText);
+    // A long path is cut off at the window's edge; it must not widen it.
+    StatusPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1->addWidget(StatusPanel, 1);
     setStatusBar(StatusBar1);
 
@@ -347,7 +352,9 @@ QString TForm1::StatusText() const {
 }
 
 void TForm1::SetStatus(const QString& text) {
-    StatusPanel->setText(text);
+    // A line no screen is wide enough for: laying it out whole would hold
+    // the window at every change.
+    StatusPanel->setText(ElidedInMiddle(text, kStatusCharacters));
 }
 
 void TForm1::SetCaption(QLabel* label, const QString& caption) {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "ui/common/DesignScale.h"
+#include "ui/common/LongText.h"
 #include "ui/results/CellEditor.h"
 #include "ui/results/ResultsModel.h"
 
@@ -15,6 +16,8 @@ namespace {
 
 constexpr int kPathColumn = 0;   // "Ruta"
 constexpr int kQuoteColumn = 2;  // "Citas"
+// A column fitted to its text grows no wider than this many characters.
+constexpr qsizetype kMeasuredCharacters = 4000;
 
 }  // namespace
 
@@ -288,7 +291,8 @@ int ResultsGrid::FittedWidth(int col) const {
     const QFontMetrics metrics = fontMetrics();
     int widest = 0;
     for (qint64 row = TopRow(); row <= LastRowInView(); ++row) {
-        widest = std::max(widest, metrics.horizontalAdvance(DisplayText({col, row})));
+        const QString text = LeadingText(DisplayText({col, row}), kMeasuredCharacters);
+        widest = std::max(widest, metrics.horizontalAdvance(text));
     }
     return std::max(widest + 2 * TextMargin(), header_->sectionSizeHint(col));
 }

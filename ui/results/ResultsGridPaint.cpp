@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include "ui/common/LongText.h"
+
 QModelIndex ResultsGrid::Index(GridCell cell) const {
     if (!model_ || !cell.IsValid() || cell.row > LastRow()) {
         return {};
@@ -47,7 +49,7 @@ void ResultsGrid::PaintCell(QPainter& painter, GridCell cell, bool selected) con
     if (selected) {
         painter.fillRect(rect, palette().brush(group, QPalette::Highlight));
     }
-    const QString text = DisplayText(cell);
+    const QString text = LeadingText(DisplayText(cell), rect.width());
     if (text.isEmpty()) {
         return;
     }
