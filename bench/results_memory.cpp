@@ -121,12 +121,12 @@ int main(int argc, char** argv) {
     if (exportPath != nullptr) {
         timer.restart();
         const long long cpuStart = ThreadCpuNs();
-        const CsvExportResult result =
+        const ExportResult result =
             ExportCsv(model, QString::fromLocal8Bit(exportPath), [](qint64, qint64) {
                 QApplication::processEvents();
                 return true;
             });
-        if (result.outcome != CsvExportOutcome::Saved) {
+        if (result.outcome != ExportOutcome::Saved) {
             std::fprintf(stderr, "%s\n", qPrintable(result.message));
             return 1;
         }

@@ -138,6 +138,8 @@ class ResultsActionsTests : public QObject {
     void exportsEveryMatchRow();
     void defaultDialogSuggestsTheListedFolder_data();
     void defaultDialogSuggestsTheListedFolder();
+    void dialogOffersJsonLines_data();
+    void dialogOffersJsonLines();
     void failedExportSaysWhyAndLeavesNothing();
     void exportCanBeStoppedAndCloseWaits_data();
     void exportCanBeStoppedAndCloseWaits();
@@ -374,6 +376,44 @@ void ResultsActionsTests::defaultDialogSuggestsTheListedFolder() {
                                     : QString("Archivos encontrados: 2"));
 }
 
+void ResultsActionsTests::dialogOffersJsonLines_data() {
+    QTest::addColumn<QString>("typed");  // empty: the suggested name, as the kind changed it
+    QTest::addColumn<QString>("file");
+    QTest::newRow("kind chosen") << QString() << "resultados.jsonl";
+    QTest::newRow("name typed without an extension") << "mis-resultados"
+                                                     << "mis-resultados.jsonl";
+}
+
+// Choosing JSON Lines in the save dialog writes one object a match row.
+void ResultsActionsTests::dialogOffersJsonLines() {
+    QFETCH(QString, typed);
+    QFETCH(QString, file);
+    Searched f;
+    TForm1& w = *f.form;
+    QStringList kinds;
+    AnswerNextModal([&](QWidget* box) {
+        auto* dialog = qobject_cast<QFileDialog*>(box);
+        QVERIFY(dialog != nullptr);
+        kinds = dialog->nameFilters();
+        dialog->selectNameFilter("JSON Lines (*.jsonl)");
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(name != nullptr);
+        if (!typed.isEmpty()) {
+            name->setText(typed);
+        }
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    w.Exportaresultados1->trigger();
+    QCOMPARE(kinds, (QStringList{"CSV (*.csv)", "JSON Lines (*.jsonl)"}));
+    const QString path = QDir(f.dir.path()).filePath(file);
+    const QList<QByteArray> lines = ReadAll(path).split('\n');
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], R"({"path":{"text":")" + f.a +
+                           R"("},"position":1,"size":11,"encoding":"UTF-8",)"
+                           R"("quote":{"text":"hola y hola"},"match_start":0,"match_length":4})");
+    QCOMPARE(w.StatusText(), "Resultados exportados a " + QDir::toNativeSeparators(path));
+}
+
 void ResultsActionsTests::failedExportSaysWhyAndLeavesNothing() {
     Searched f;
     TForm1& w = *f.form;
@@ -392,8 +432,8 @@ void ResultsActionsTests::failedExportSaysWhyAndLeavesNothing() {
     });
     f.ClickExport();
     QCOMPARE(title, QString("Error"));
-    QVERIFY2(text.startsWith("No se pudo guardar " + QDir::toNativeSeparators(path) + ": "),
-             qPrintable(text));
+    QCOMPARE(text,
+             "No se pudo guardar " + QDir::toNativeSeparators(path) + ": no existe la carpeta");
     QCOMPARE(w.StatusText(), text);
     QCOMPARE(FilesIn(f), (QStringList{"a.txt", "b.txt"}));
     QCOMPARE(f.TableRows(), rowsBefore);

@@ -1,7 +1,8 @@
 #pragma once
 // What the window does with its results beyond showing them: the results
 // grid's context menu (open a row's file or its folder, copy the selected
-// cells or every match) and the export of every match to a CSV file.
+// cells or every match) and the export of every match to a CSV file, or to a
+// JSON Lines file where its name ends in ".jsonl".
 //
 // Owned by the window; the menu items act on the row under the menu, copy on
 // the grid's selection. An export runs like a search: the inputs are disabled,
@@ -32,7 +33,8 @@ class ResultsActions final : public QObject {
     QAction* Copiatodo1 = nullptr;
 
     // The file to export to; empty when the user cancels. The default asks
-    // with a save dialog, suggesting a name in the listed folder.
+    // with a save dialog, suggesting a name in the listed folder; its kinds
+    // are CSV and JSON Lines.
     std::function<QString()> ChooseExportFile;
     // Tells why an export failed; the default is a warning box.
     std::function<void(const QString& message)> ShowExportFailure;

@@ -19,6 +19,7 @@
 #include <limits>
 
 #include "engine/Encoding.h"
+#include "engine/Engine.h"
 #include "ui/common/ByteArena.h"
 #include "ui/common/ChunkedStore.h"
 
@@ -81,6 +82,9 @@ class ResultsModel final : public QAbstractTableModel {
         QByteArray path;          // read again only when fileGridRow changes
         qint64 size = 0;
         qint64 blockHint = -1;  // speeds up reading the rows in order
+
+        // Where the match's brackets are in quote (engine::QuoteShape).
+        engine::QuoteShape Shape() const;
     };
     // False for rows without a match; reuses match's buffers, so reading rows
     // in order into one Match costs no allocation per row.
