@@ -151,7 +151,12 @@ int Search(const Options& options) {
         PrintTable(form);
     }
     std::fflush(stdout);
+    QElapsedTimer exportClock;
+    exportClock.start();
     const bool exported = !options.exportPath || ExportTable(form, *options.exportPath);
+    if (options.quiet && options.exportPath && exported) {
+        std::printf("export-seconds %.3f\n", double(exportClock.nsecsElapsed()) / 1e9);
+    }
     Form2 = nullptr;
     Form1 = nullptr;
     return exported ? ExitOk : ExitFailure;

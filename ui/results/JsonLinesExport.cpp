@@ -1,11 +1,13 @@
 #include "ui/results/JsonLinesExport.h"
 
 #include <QByteArrayView>
+#include <array>
 #include <charconv>
 #include <string>
 #include <string_view>
 
 #include "engine/Encoding.h"
+#include "engine/Engine.h"
 #include "ui/results/ResultsModel.h"
 
 namespace {
@@ -16,6 +18,16 @@ void AppendNumber(std::string& out, qint64 number) {
     out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
+// Bytes a JSON string cannot hold as they are.
+constexpr std::array<bool, 256> kNeedsEscape = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x20; ++c) {
+        table[c] = true;
+    }
+    table['"'] = table['\\'] = true;
+    return table;
+}();
+
 // The body of a JSON string: quotes, backslashes and control characters
 // escaped, every other byte as it is (the text is valid UTF-8).
 void AppendJsonText(std::string& out, std::string_view text) {
@@ -23,7 +35,7 @@ void AppendJsonText(std::string& out, std::string_view text) {
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') {
+        if (!kNeedsEscape[c]) {
             continue;
         }
         out.append(text.substr(plain, i - plain));
@@ -74,8 +86,22 @@ void AppendBase64(std::string& out, std::string_view bytes) {
     }
 }
 
+// ASCII that a JSON string holds as it is: most quotes and paths.
+bool IsPlainAscii(std::string_view bytes) {
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || kNeedsEscape[byte]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void AppendData(std::string& out, std::string_view bytes) {
-    if (QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8()) {
+    if (IsPlainAscii(bytes)) {
+        out += "{\"text\":\"";
+        out += bytes;
+    } else if (QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8()) {
         out += "{\"text\":\"";
         AppendJsonText(out, bytes);
     } else {
@@ -83,6 +109,20 @@ void AppendData(std::string& out, std::string_view bytes) {
         AppendBase64(out, bytes);
     }
     out += "\"}";
+}
+
+std::string_view EncodingValue(engine::Encoding encoding) {
+    switch (encoding) {
+        case engine::Encoding::Windows1252:
+            return R"(,"encoding":"Windows-1252","quote":)";
+        case engine::Encoding::Utf16LE:
+            return R"(,"encoding":"UTF-16LE","quote":)";
+        case engine::Encoding::Utf16BE:
+            return R"(,"encoding":"UTF-16BE","quote":)";
+        case engine::Encoding::Utf8:
+            break;
+    }
+    return R"(,"encoding":"UTF-8","quote":)";
 }
 
 class JsonLines final : public ExportLines {
@@ -93,15 +133,10 @@ class JsonLines final : public ExportLines {
         if (fileRow_ != match.fileGridRow) {
             ReadFile(match);
         }
-        out += "{\"path\":";
-        out += pathValue_;
-        out += ",\"position\":";
+        out += beforePosition_;
         AppendNumber(out, match.position);
-        out += ",\"size\":";
-        out += sizeValue_;
-        out += ",\"encoding\":\"";
-        out += engine::EncodingName(match.encoding);
-        out += "\",\"quote\":";
+        out += beforeEncoding_;
+        out += EncodingValue(match.encoding);
         // The quote's bytes, the brackets left out.
         const engine::QuoteShape shape = match.Shape();
         const std::string_view quote(match.quote.constData(),
@@ -119,32 +154,34 @@ class JsonLines final : public ExportLines {
             bytes_.assign(quote);
         }
         AppendData(out, bytes_);
-        out += ",\"match_start\":";
+        out += R"(,"match_start":)";
         AppendNumber(out, matchLength > 0 ? shape.before : 0);
-        out += ",\"match_length\":";
+        out += R"(,"match_length":)";
         AppendNumber(out, matchLength);
         out += "}\n";
     }
 
   private:
-    // A file's path and size values, made once for all its rows.
+    // What a file's rows share, made once for all of them: the text before
+    // the position, and from the position to the encoding.
     void ReadFile(const ResultsModel::Match& match) {
         fileRow_ = match.fileGridRow;
-        pathValue_.clear();
-        sizeValue_.clear();
+        beforePosition_ = R"({"path":)";
+        beforeEncoding_ = R"(,"size":)";
         if (fileRow_ < 0) {
-            pathValue_ = "null";
-            sizeValue_ = "null";
-            return;
+            beforePosition_ += "null";
+            beforeEncoding_ += "null";
+        } else {
+            AppendData(beforePosition_,
+                       std::string_view(match.path.constData(), std::size_t(match.path.size())));
+            AppendNumber(beforeEncoding_, match.size);
         }
-        AppendData(pathValue_,
-                   std::string_view(match.path.constData(), std::size_t(match.path.size())));
-        AppendNumber(sizeValue_, match.size);
+        beforePosition_ += R"(,"position":)";
     }
 
     qint64 fileRow_ = -2;
-    std::string pathValue_;
-    std::string sizeValue_;
+    std::string beforePosition_;
+    std::string beforeEncoding_;
     std::string bytes_;
 };
 

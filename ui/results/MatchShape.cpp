@@ -15,23 +15,29 @@ engine::QuoteShape ResultsModel::Match::Shape() const {
     const qsizetype unit =
         encoding == engine::Encoding::Utf16LE || encoding == engine::Encoding::Utf16BE ? 2 : 1;
     const qsizetype n = quote.size();
+    if (n < 2 + unit) {
+        return {};  // no room for a pair around a match: an empty quote
+    }
+    const auto fits = [&](qsizetype i, qsizetype j) {
+        return quote[i] == '[' && quote[j] == ']' && j - i - 1 >= unit && (j - i - 1) % unit == 0;
+    };
+    // The common case first: the innermost pair with equal sides.
+    for (qsizetype i = std::min((n - 1) / 2, kSide); i >= 0; --i) {
+        if (fits(i, n - 1 - i)) {
+            return {.before = static_cast<int>(i), .after = static_cast<int>(i)};
+        }
+    }
+    // Near a file's edge: the innermost pair.
     qsizetype open = -1;
     qsizetype close = -1;
-    bool even = false;
     for (qsizetype i = 0; i < std::min(n, kSide + 1); ++i) {
         if (quote[i] != '[') {
             continue;
         }
         for (qsizetype j = std::max(i + 1 + unit, n - 1 - kSide); j < n; ++j) {
-            if (quote[j] != ']' || (j - i - 1) % unit != 0) {
-                continue;
-            }
-            const bool sidesEqual = i == n - 1 - j;
-            const bool inner = close < 0 || j - i < close - open;
-            if (close < 0 || (sidesEqual && !even) || (sidesEqual == even && inner)) {
+            if (fits(i, j) && (close < 0 || j - i < close - open)) {
                 open = i;
                 close = j;
-                even = sidesEqual;
             }
         }
     }
