@@ -13,12 +13,16 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <utility>
 
 #include "WindowTestSupport.h"
+#include "search/SearchFile.h"
+#include "tests/support/AddressSpaceLimit.h"
 #include "ui/forms/ResultsActions.h"
 #include "ui/forms/TApplication.h"
 #include "ui/results/ResultsGrid.h"
@@ -143,6 +147,11 @@ class ResultsActionsTests : public QObject {
     void failedExportSaysWhyAndLeavesNothing();
     void exportCanBeStoppedAndCloseWaits_data();
     void exportCanBeStoppedAndCloseWaits();
+    void copyAllCanBeStoppedAndCloseWaits_data();
+    void copyAllCanBeStoppedAndCloseWaits();
+    void copyPastTheLimitOffersTheExport_data();
+    void copyPastTheLimitOffersTheExport();
+    void copyOutOfMemoryKeepsTheProgram();
 };
 
 void ResultsActionsTests::copiesSelectedCellsAndEveryMatch() {
@@ -497,6 +506,128 @@ void ResultsActionsTests::exportCanBeStoppedAndCloseWaits() {
         QVERIFY(w.Edit1->isEnabled());
         QVERIFY(w.Exportaresultados1->isEnabled());
     }
+}
+
+void ResultsActionsTests::copyAllCanBeStoppedAndCloseWaits_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Detiene") << "Detiene";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("Cierra") << "Cierra";
+}
+
+// "Copia todo" runs like an export: progress, stop, and a close that waits.
+void ResultsActionsTests::copyAllCanBeStoppedAndCloseWaits() {
+    QFETCH(QString, how);
+    WindowFixture f;
+    TForm1& w = *f.form;
+    constexpr int kMatches = 150000;  // enough to dispatch events once
+    f.Write("x.txt", QByteArray(kMatches, 'x'));
+    f.ShowDirectory();
+    f.TypeSearchText("x");
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QGuiApplication::clipboard()->setText("antes");
+
+    // Events are dispatched after the first batch of rows, whatever its time.
+    const auto interval = std::exchange(search::DispatchInterval, {});
+    const auto restore = qScopeGuard([&] { search::DispatchInterval = interval; });
+    QString statusMeanwhile;
+    bool idleMeanwhile = true;
+    // Runs at the first dispatch of events during the copy.
+    QTimer::singleShot(0, &w, [&] {
+        statusMeanwhile = w.StatusText();
+        idleMeanwhile = w.Edit1->isEnabled() || w.Button1->isEnabled();
+        if (how == "Detiene") {
+            QTest::mouseClick(w.Button3, Qt::LeftButton);
+        } else if (how == "Escape") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else {
+            w.Cierra1->trigger();
+        }
+    });
+    w.Actions()->Copiatodo1->trigger();
+    QCOMPARE(statusMeanwhile, QString("Copiando: 1000 de 150000 filas"));
+    QVERIFY(!idleMeanwhile);
+    const QString copied = QGuiApplication::clipboard()->text();
+    if (how == "Cierra") {
+        QVERIFY(!w.isVisible());
+        QCOMPARE(copied.count('\n'), kMatches);
+        QVERIFY(copied.startsWith(P(f.dir.filePath("x.txt").toUtf8()) +
+                                  "\t1\t[x]xxxxxxxxxx\t150000\n"));
+    } else {
+        QVERIFY(w.isVisible());
+        QCOMPARE(copied, QString("antes"));
+        QCOMPARE(w.StatusText(), QString("Archivos encontrados: 1"));
+        QVERIFY(w.Edit1->isEnabled());
+    }
+}
+
+void ResultsActionsTests::copyPastTheLimitOffersTheExport_data() {
+    QTest::addColumn<bool>("exportInstead");
+    QTest::newRow("exported instead") << true;
+    QTest::newRow("canceled") << false;
+}
+
+// Past its limit a copy puts nothing on the clipboard, and asks whether to
+// export the results instead.
+void ResultsActionsTests::copyPastTheLimitOffersTheExport() {
+    QFETCH(bool, exportInstead);
+    Searched f;
+    TForm1& w = *f.form;
+    f.Actions().CopyLimitBytes = 60;  // the three rows take more
+    const QString path = f.dir.filePath("resultados.csv");
+    f.Actions().ChooseExportFile = [&] { return path; };
+    QGuiApplication::clipboard()->setText("antes");
+    QString title;
+    QString text;
+    AnswerNextModal([&](QWidget* box) {
+        auto* question = qobject_cast<QMessageBox*>(box);
+        QVERIFY(question != nullptr);
+        title = question->windowTitle();
+        text = question->text();
+        QAbstractButton* exportButton = question->defaultButton();
+        QCOMPARE(exportButton->text(), QString("Exporta..."));
+        QTest::mouseClick(exportInstead ? exportButton : question->button(QMessageBox::Cancel),
+                          Qt::LeftButton);
+    });
+    f.OpenMenuAt(f.Centre(0, 1));
+    f.ChooseFromMenu(f.Actions().Copiatodo1);
+    QCOMPARE(title, QString("Copia todo"));
+    QVERIFY2(text.startsWith("El texto de estas filas pasa de 0 MiB"), qPrintable(text));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("antes"));
+    QCOMPARE(QFile::exists(path), exportInstead);
+    QCOMPARE(w.StatusText(), exportInstead
+                                 ? "Resultados exportados a " + QDir::toNativeSeparators(path)
+                                 : QString("Archivos encontrados: 2"));
+    QVERIFY(w.Edit1->isEnabled());
+}
+
+// Memory that runs out while the text is built ends the copy, not the
+// program.
+void ResultsActionsTests::copyOutOfMemoryKeepsTheProgram() {
+#if !defined(__linux__) || defined(__SANITIZE_ADDRESS__)
+    QSKIP("needs an address-space limit, which the address sanitizer does not take");
+#else
+    WindowFixture f;
+    TForm1& w = *f.form;
+    constexpr int kMatches = 150000;  // some 40 MB of text: long lines
+    f.Write(QByteArray(200, 'n') + ".txt", QByteArray(kMatches, 'x'));
+    f.ShowDirectory();
+    f.TypeSearchText("x");
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QGuiApplication::clipboard()->setText("antes");
+    {
+        AddressSpaceLimit limit(4 << 20);
+        QVERIFY(limit.IsSet());
+        w.Actions()->Copiatodo1->trigger();
+    }
+    QCOMPARE(w.StatusText(), QString("Copia cancelada: memoria insuficiente"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("antes"));
+    QVERIFY(w.isVisible() && w.Edit1->isEnabled());
+    w.Actions()->Copiatodo1->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text().count('\n'), kMatches);
+#endif
 }
 
 int main(int argc, char** argv) {

@@ -62,6 +62,7 @@ ResultsActions::ResultsActions(TForm1& form) : QObject(&form), form_(form) {
         box.setTextFormat(Qt::PlainText);
         box.exec();
     };
+    AskExportInstead = [this](const QString& command) { return AskToExportInstead(command); };
     ShowInFileManager = [this](const QByteArray& file, std::function<void()> otherwise) {
         ShowInFileManagerOverDBus(file, std::move(otherwise));
     };
@@ -198,23 +199,6 @@ void ResultsActions::ShowInFileManagerOverDBus(const QByteArray& file,
     Q_UNUSED(file);
 #endif
     otherwise();
-}
-
-// ----- Copy -----
-
-void ResultsActions::CopySelection() {
-    const CellRange range = form_.StringGrid1->SelectedRange();
-    if (range.IsEmpty()) {
-        return;
-    }
-    QGuiApplication::clipboard()->setText(
-        RangeText(*form_.Results(), range.firstCol, range.lastCol, range.firstRow, range.lastRow));
-}
-
-void ResultsActions::CopyAllMatches() {
-    if (form_.Results()->MatchRowCount() > 0) {
-        QGuiApplication::clipboard()->setText(AllMatchesText(*form_.Results()));
-    }
 }
 
 // ----- Export -----

@@ -16,6 +16,8 @@
 #include <QtGlobal>
 #include <functional>
 
+#include "ui/results/GridCells.h"
+
 class QAction;
 class QMenu;
 class QShortcut;
@@ -49,9 +51,17 @@ class ResultsActions final : public QObject {
     void OpenRowFile(qint64 gridRow);
     void ShowRowFolder(qint64 gridRow);
     // The selected cells, or every match row, as tab-separated lines to the
-    // clipboard.
+    // clipboard. A copy runs like an export, with its progress in the status
+    // line; a text longer than CopyLimitBytes is not copied, and the user is
+    // asked whether to export the results instead. While a search runs, the
+    // copy is made at once, within the same limit.
     void CopySelection();
     void CopyAllMatches();
+    // Bytes of text (UTF-8) a copy may put on the clipboard.
+    qint64 CopyLimitBytes = qint64{64} << 20;
+    // Asks, for the command named, whether to export instead of copying
+    // more text than the limit; the default is a question box.
+    std::function<bool(const QString& command)> AskExportInstead;
     // "Exporta resultados...": asks for a file and writes every match row
     // into it; does nothing while the item is disabled.
     void ExportResults();
@@ -60,7 +70,13 @@ class ResultsActions final : public QObject {
     void SetExportAllowed(bool allowed);
 
   private:
+    enum class CopyOutcome { Copied, Canceled, TooLarge, OutOfMemory };
+
     void CreateMenu();
+    void CopyRange(CellRange range, const QString& command);
+    CopyOutcome CopyToClipboard(CellRange range, bool dispatch);
+    bool AskToExportInstead(const QString& command);
+    QString CopyLimitText() const;
     void ConnectHandlers();
     void ShowMenu(QPoint viewportPoint);
     void UpdateExportEnabled();
