@@ -3,7 +3,8 @@
 # that are missing. Runs as root or through sudo. Options add what other steps
 # need: --bench for the benchmarks, --package for building and checking the
 # .deb (dpkg-shlibdeps needs dpkg-dev and file; the check runs the installed
-# program on a virtual X display).
+# program on a virtual X display), --fuzz for the fuzz targets (clang and its
+# libFuzzer runtime).
 set -euo pipefail
 
 packages=(
@@ -16,8 +17,9 @@ for option in "$@"; do
   case "$option" in
     --bench) packages+=(ripgrep hyperfine time) ;;
     --package) packages+=(dpkg-dev file desktop-file-utils appstream xvfb x11-utils) ;;
+    --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
     *)
-      echo "usage: $0 [--bench] [--package]" >&2
+      echo "usage: $0 [--bench] [--package] [--fuzz]" >&2
       exit 2
       ;;
   esac
