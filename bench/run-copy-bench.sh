@@ -27,11 +27,9 @@ done
 
 probe=build/bench/tivoza-probe
 build_if_missing "$probe"
-bash bench/make-corpus.sh --size 128 --files 32 --out corpus-128 >/dev/null
-corpus=bench/corpus-128
+corpus=$(warm_corpus_128)
 export QT_QPA_PLATFORM=offscreen
 mkdir -p bench/out
-cat "$corpus"/* >/dev/null
 
 field() { awk -v name="$1" '{ for (f = 1; f < NF; f++) if ($f == name) print $(f + 1) }'; }
 

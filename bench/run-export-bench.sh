@@ -26,11 +26,9 @@ done
 
 probe=build/bench/tivoza-probe
 build_if_missing "$probe"
-bash bench/make-corpus.sh --size 128 --files 32 --out corpus-128 >/dev/null
-corpus=bench/corpus-128
+corpus=$(warm_corpus_128)
 export QT_QPA_PLATFORM=offscreen
 mkdir -p bench/out "$to"
-cat "$corpus"/* >/dev/null
 
 : >bench/out/export-csv.txt
 : >bench/out/export-jsonl.txt

@@ -126,6 +126,41 @@ class RecordingWindow final : public TForm1 {
     }
 };
 
+// A search of "x" in one file of 150,000 x's: enough match rows for a long
+// command to dispatch events before it ends.
+struct ManyMatches : WindowFixture {
+    static constexpr int kMatches = 150000;
+
+    explicit ManyMatches(const QByteArray& name = "x.txt") {
+        Write(name, QByteArray(kMatches, 'x'));
+        ShowDirectory();
+        TypeSearchText("x");
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form.get())) {
+            qFatal("the main window did not become active");
+        }
+    }
+};
+
+// The ways a long command can be ended early: its rows.
+void AddEndingRows() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Detiene") << "Detiene";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("Cierra") << "Cierra";
+}
+
+void EndLongCommand(TForm1& w, const QString& how) {
+    if (how == "Detiene") {
+        QTest::mouseClick(w.Button3, Qt::LeftButton);
+    } else if (how == "Escape") {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+        w.Cierra1->trigger();
+    }
+}
+
 }  // namespace
 
 class ResultsActionsTests : public QObject {
@@ -451,25 +486,14 @@ void ResultsActionsTests::failedExportSaysWhyAndLeavesNothing() {
 }
 
 void ResultsActionsTests::exportCanBeStoppedAndCloseWaits_data() {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("Detiene") << "Detiene";
-    QTest::newRow("Escape") << "Escape";
-    QTest::newRow("Cierra") << "Cierra";
+    AddEndingRows();
 }
 
 void ResultsActionsTests::exportCanBeStoppedAndCloseWaits() {
     QFETCH(QString, how);
-    WindowFixture f;
+    ManyMatches f;
     TForm1& w = *f.form;
-    // Enough match rows for the export to stop and dispatch events once.
-    constexpr int kMatches = 150000;
-    f.Write("x.txt", QByteArray(kMatches, 'x'));
-    f.ShowDirectory();
-    f.TypeSearchText("x");
-    QTest::mouseClick(w.Button1, Qt::LeftButton);
-    QCOMPARE(w.Results()->MatchRowCount(), kMatches);
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(w.Results()->MatchRowCount(), f.kMatches);
 
     const QString path = f.dir.filePath("resultados.csv");
     QString statusMeanwhile;
@@ -481,13 +505,7 @@ void ResultsActionsTests::exportCanBeStoppedAndCloseWaits() {
             statusMeanwhile = w.StatusText();
             idleMeanwhile = w.Edit1->isEnabled() || w.Button1->isEnabled();
             exportEnabledMeanwhile = w.Exportaresultados1->isEnabled();
-            if (how == "Detiene") {
-                QTest::mouseClick(w.Button3, Qt::LeftButton);
-            } else if (how == "Escape") {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            } else {
-                w.Cierra1->trigger();
-            }
+            EndLongCommand(w, how);
         });
         return path;
     };
@@ -498,7 +516,7 @@ void ResultsActionsTests::exportCanBeStoppedAndCloseWaits() {
     if (how == "Cierra") {
         // The export ends first, then the window closes.
         QVERIFY(!w.isVisible());
-        QCOMPARE(ReadAll(path).count('\n'), kMatches + 1);
+        QCOMPARE(ReadAll(path).count('\n'), f.kMatches + 1);
     } else {
         QVERIFY(w.isVisible());
         QCOMPARE(FilesIn(f), QStringList{"x.txt"});
@@ -509,24 +527,14 @@ void ResultsActionsTests::exportCanBeStoppedAndCloseWaits() {
 }
 
 void ResultsActionsTests::copyAllCanBeStoppedAndCloseWaits_data() {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("Detiene") << "Detiene";
-    QTest::newRow("Escape") << "Escape";
-    QTest::newRow("Cierra") << "Cierra";
+    AddEndingRows();
 }
 
 // "Copia todo" runs like an export: progress, stop, and a close that waits.
 void ResultsActionsTests::copyAllCanBeStoppedAndCloseWaits() {
     QFETCH(QString, how);
-    WindowFixture f;
+    ManyMatches f;
     TForm1& w = *f.form;
-    constexpr int kMatches = 150000;  // enough to dispatch events once
-    f.Write("x.txt", QByteArray(kMatches, 'x'));
-    f.ShowDirectory();
-    f.TypeSearchText("x");
-    QTest::mouseClick(w.Button1, Qt::LeftButton);
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
     QGuiApplication::clipboard()->setText("antes");
 
     // Events are dispatched after the first batch of rows, whatever its time.
@@ -538,13 +546,7 @@ void ResultsActionsTests::copyAllCanBeStoppedAndCloseWaits() {
     QTimer::singleShot(0, &w, [&] {
         statusMeanwhile = w.StatusText();
         idleMeanwhile = w.Edit1->isEnabled() || w.Button1->isEnabled();
-        if (how == "Detiene") {
-            QTest::mouseClick(w.Button3, Qt::LeftButton);
-        } else if (how == "Escape") {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        } else {
-            w.Cierra1->trigger();
-        }
+        EndLongCommand(w, how);
     });
     w.Actions()->Copiatodo1->trigger();
     QCOMPARE(statusMeanwhile, QString("Copiando: 1000 de 150000 filas"));
@@ -552,7 +554,7 @@ void ResultsActionsTests::copyAllCanBeStoppedAndCloseWaits() {
     const QString copied = QGuiApplication::clipboard()->text();
     if (how == "Cierra") {
         QVERIFY(!w.isVisible());
-        QCOMPARE(copied.count('\n'), kMatches);
+        QCOMPARE(copied.count('\n'), f.kMatches);
         QVERIFY(copied.startsWith(P(f.dir.filePath("x.txt").toUtf8()) +
                                   "\t1\t[x]xxxxxxxxxx\t150000\n"));
     } else {
@@ -609,13 +611,8 @@ void ResultsActionsTests::copyOutOfMemoryKeepsTheProgram() {
 #if !defined(__linux__) || defined(__SANITIZE_ADDRESS__)
     QSKIP("needs an address-space limit, which the address sanitizer does not take");
 #else
-    WindowFixture f;
+    ManyMatches f(QByteArray(200, 'n') + ".txt");  // long lines: some 40 MB of text
     TForm1& w = *f.form;
-    constexpr int kMatches = 150000;  // some 40 MB of text: long lines
-    f.Write(QByteArray(200, 'n') + ".txt", QByteArray(kMatches, 'x'));
-    f.ShowDirectory();
-    f.TypeSearchText("x");
-    QTest::mouseClick(w.Button1, Qt::LeftButton);
     QGuiApplication::clipboard()->setText("antes");
     {
         AddressSpaceLimit limit(4 << 20);
@@ -626,7 +623,7 @@ void ResultsActionsTests::copyOutOfMemoryKeepsTheProgram() {
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("antes"));
     QVERIFY(w.isVisible() && w.Edit1->isEnabled());
     w.Actions()->Copiatodo1->trigger();
-    QCOMPARE(QGuiApplication::clipboard()->text().count('\n'), kMatches);
+    QCOMPARE(QGuiApplication::clipboard()->text().count('\n'), f.kMatches);
 #endif
 }
 
