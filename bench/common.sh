@@ -22,3 +22,11 @@ build_if_missing() {
         fi
     done
 }
+
+# Makes the 128 MiB corpus of the window's benchmarks (bench/make-corpus.sh),
+# reads it into the page cache, and prints its directory.
+warm_corpus_128() {
+    bash bench/make-corpus.sh --size 128 --files 32 --out corpus-128 >/dev/null
+    cat bench/corpus-128/* >/dev/null
+    echo bench/corpus-128
+}

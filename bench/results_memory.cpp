@@ -3,8 +3,9 @@
 // process's resident memory grew by, per row. With --view the rows go to a
 // shown ResultsGrid (offscreen unless QT_QPA_PLATFORM says otherwise), published in batches
 // as a search does, and the longest announcement of a batch (published and shown) is timed
-// in CPU time. With --export PATH the rows are then written to a CSV file as the window's
-// export does, dispatching events at every step, and the time is printed.
+// in CPU time. With --export PATH the rows are then written to a CSV file (JSON Lines for a
+// PATH ending in .jsonl) as the window's export does, dispatching events at every step, and
+// the time is printed.
 // Usage: results_memory [matches] [--view] [--export PATH]
 
 #include <sys/resource.h>
@@ -22,6 +23,7 @@
 #include <memory>
 
 #include "ui/results/CsvExport.h"
+#include "ui/results/JsonLinesExport.h"
 #include "ui/results/ResultsGrid.h"
 #include "ui/results/ResultsModel.h"
 
@@ -122,12 +124,13 @@ int main(int argc, char** argv) {
     if (exportPath != nullptr) {
         timer.restart();
         const long long cpuStart = ThreadCpuNs();
-        const CsvExportResult result =
-            ExportCsv(model, QString::fromLocal8Bit(exportPath), [](qint64, qint64) {
-                QApplication::processEvents();
-                return true;
-            });
-        if (result.outcome != CsvExportOutcome::Saved) {
+        const QString path = QString::fromLocal8Bit(exportPath);
+        const auto exportTo = path.endsWith(".jsonl") ? ExportJsonLines : ExportCsv;
+        const ExportResult result = exportTo(model, path, [](qint64, qint64) {
+            QApplication::processEvents();
+            return true;
+        });
+        if (result.outcome != ExportOutcome::Saved) {
             std::fprintf(stderr, "%s\n", qPrintable(result.message));
             return 1;
         }

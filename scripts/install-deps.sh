@@ -5,7 +5,8 @@
 # .deb (dpkg-shlibdeps needs dpkg-dev and file; the check runs the installed
 # program on a virtual X display), --screenshots for scripts/screenshots.sh
 # (a virtual X display, its tools, and Qt's GTK platform theme, which takes the
-# desktop font from GTK's settings).
+# desktop font from GTK's settings), --fuzz for the fuzz targets (clang and its
+# libFuzzer runtime).
 set -euo pipefail
 
 packages=(
@@ -20,8 +21,9 @@ for option in "$@"; do
     --bench) packages+=(ripgrep hyperfine time) ;;
     --package) packages+=(dpkg-dev file desktop-file-utils appstream xvfb x11-utils) ;;
     --screenshots) packages+=(xvfb xdotool imagemagick qt6-gtk-platformtheme) ;;
+    --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
     *)
-      echo "usage: $0 [--bench] [--package] [--screenshots]" >&2
+      echo "usage: $0 [--bench] [--package] [--screenshots] [--fuzz]" >&2
       exit 2
       ;;
   esac

@@ -6,6 +6,7 @@ add_library(walk_test_support STATIC walk/WalkTestSupport.h walk/WalkTestSupport
 add_executable(walk_tests
   ${CMAKE_CURRENT_LIST_DIR}/walk/ListingTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/walk/TreeWalkTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/support/AddressSpaceLimit.h
 )
 target_link_libraries(walk_tests PRIVATE tivoza_walk walk_test_support GTest::gtest_main)
 gtest_discover_tests(walk_tests TEST_PREFIX "walk." DISCOVERY_TIMEOUT 60)

@@ -15,15 +15,12 @@ constexpr char Separator = '\\';
 constexpr char Separator = '/';
 #endif
 
-std::string ChildPath(const std::string& directory, const std::string& name) {
-    std::string path;
-    path.reserve(directory.size() + 1 + name.size());
-    path.append(directory);
-    if (!directory.empty() && directory.back() != Separator) {
+// Appends one more name to a directory's path.
+void AppendName(std::string& path, const std::string& name) {
+    if (!path.empty() && path.back() != Separator) {
         path.push_back(Separator);
     }
     path.append(name);
-    return path;
 }
 
 }  // namespace
@@ -33,8 +30,8 @@ void SortByBytes(std::vector<std::string>& names) {
 }
 
 struct TreeWalk::Frame {
-    Directory directory{};  // closed while the frame is below firstOpen_
-    std::string path{};
+    Directory directory{};         // closed while the frame is below firstOpen_
+    std::size_t pathLength = 0;    // of its path, the first bytes of path_
     std::string name{};            // within the parent, to open it again
     DirectoryIdentity identity{};  // recorded when the handle is closed
     std::vector<std::string> files{};
@@ -52,7 +49,8 @@ TreeWalk::TreeWalk(const std::string& root, WalkOptions options) : options_(std:
     options_.maxOpenDirectories = std::max<std::size_t>(options_.maxOpenDirectories, 1);
     Directory directory = Directory::Open(root);
     if (directory.IsOpen()) {
-        frames_.push_back(Frame{.directory = std::move(directory), .path = root});
+        path_ = root;
+        frames_.push_back(Frame{.directory = std::move(directory), .pathLength = path_.size()});
     }
 }
 
@@ -83,7 +81,7 @@ const Directory& TreeWalk::FileDirectory() const {
 }
 
 const std::string& TreeWalk::DirectoryPath() const {
-    return frames_.back().path;
+    return path_;
 }
 
 const std::string& TreeWalk::FileName() const {
@@ -132,9 +130,9 @@ void TreeWalk::Enter(std::string name) {
     if (!child.IsOpen() || IsOnVirtualFileSystem(child)) {
         return;
     }
-    std::string path = ChildPath(parent.path, name);
+    AppendName(path_, name);
     frames_.push_back(
-        Frame{.directory = std::move(child), .path = std::move(path), .name = std::move(name)});
+        Frame{.directory = std::move(child), .pathLength = path_.size(), .name = std::move(name)});
     CloseUpperLevels();
 }
 
@@ -160,6 +158,7 @@ void TreeWalk::Leave() {
         }
     }
     frames_.pop_back();
+    path_.resize(frames_.empty() ? 0 : frames_.back().pathLength);
 }
 
 bool TreeWalk::ReopenParent(const Directory& child) {
@@ -171,7 +170,7 @@ bool TreeWalk::ReopenParent(const Directory& child) {
     };
     Directory candidate = child.OpenParent();
     if (!isParent(candidate)) {
-        candidate = Directory::Open(parent.path);
+        candidate = Directory::Open(path_.substr(0, parent.pathLength));
         if (!isParent(candidate)) {
             return false;
         }

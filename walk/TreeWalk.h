@@ -71,6 +71,9 @@ class TreeWalk {
 
     WalkOptions options_;
     std::vector<Frame> frames_;
+    // The top frame's path; each frame below holds how much of it is its own,
+    // so that memory grows with the depth, not with its square.
+    std::string path_;
     std::size_t firstOpen_ = 0;  // frames below this index have their handle closed
     Listing listing_;
     std::vector<Entry> batch_;

@@ -23,7 +23,7 @@ int Usage() {
     std::fputs(
         "usage: tivoza-probe --engine [--radius N] [--quiet] [OPTIONS] TEXT DIR\n"
         "       tivoza-probe [--radius N] [--quiet] [OPTIONS] [--file NAME] [--stop-after MS] "
-        "[--export PATH] TEXT DIR\n"
+        "[--export PATH] [--copy-all] TEXT DIR\n"
         "OPTIONS: [--ignore-case] [--all-encodings] [--regex | --hex] [--word] [--subdirs]\n",
         stderr);
     return probe::ExitUsage;

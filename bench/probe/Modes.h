@@ -14,7 +14,7 @@ using Arguments = std::vector<std::string>;
 
 // What the modes are asked: [--radius N] [--quiet] [--ignore-case]
 // [--all-encodings] [--regex | --hex] [--word] [--subdirs] [--file NAME]
-// [--stop-after MS] TEXT DIR.
+// [--stop-after MS] [--export PATH] [--copy-all] TEXT DIR.
 struct Options {
     int radius = 10;
     bool quiet = false;
@@ -25,8 +25,11 @@ struct Options {
     bool subdirs = false;
     std::optional<std::string> file;  // only where the mode takes it
     int stopAfterMs = -1;             // presses "Detiene" this long after the start
-    // Window mode: the table exported as CSV after the search (--export PATH).
+    // Window mode: the table exported after the search (--export PATH), as
+    // JSON Lines where PATH ends in .jsonl, as CSV otherwise.
     std::optional<std::string> exportPath;
+    // Window mode: "Copia todo" after the search (--copy-all).
+    bool copyAll = false;
     std::string text;
     std::string dir;
 };
@@ -44,9 +47,9 @@ inline constexpr const char* PatternUsage =
 int RunEngineMode(const Arguments& arguments);
 
 // [--radius N] [--quiet] PATTERN OPTIONS [--file NAME] [--stop-after MS]
-// TEXT DIR: the real window, offscreen, with the options ticked in its
-// Opciones menu. A text that is not a valid pattern prints no rows, then the
-// status line the window shows.
+// [--export PATH] [--copy-all] TEXT DIR: the real window, offscreen, with the
+// options ticked in its Opciones menu. A text that is not a valid pattern
+// prints no rows, then the status line the window shows.
 int RunWindowMode(const Arguments& arguments);
 
 // Exit statuses shared by the modes.

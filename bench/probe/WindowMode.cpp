@@ -2,14 +2,21 @@
 // what its table and status line then show.
 
 #include <QAction>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "Modes.h"
 #include "Output.h"
@@ -76,6 +83,49 @@ bool ExportTable(TForm1& form, const std::string& path) {
     };
     form.Exportaresultados1->trigger();
     return !failed;
+}
+
+double ResidentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0;
+    long long resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+double PeakResidentMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// "Copia todo" with the clock running: its time, the longest gap of the event
+// loop meanwhile, what it put on the clipboard, whether it asked to export
+// instead (answered no), and the memory before and at most since.
+void CopyAll(TForm1& form) {
+    ResultsActions& actions = *form.Actions();
+    bool asked = false;
+    actions.AskExportInstead = [&asked](const QString&) {
+        asked = true;
+        return false;
+    };
+    QGuiApplication::clipboard()->clear();
+    const double resident = ResidentMiB();
+    const double peakBefore = PeakResidentMiB();
+    GapMeter gaps;
+    QElapsedTimer clock;
+    gaps.Start();
+    clock.start();
+    actions.Copiatodo1->trigger();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    gaps.Stop();
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    const qsizetype bytes = copied != nullptr ? copied->data("text/plain").size() : 0;
+    std::printf(
+        "copy-seconds %.3f copy-maxgap-ms %.1f copy-bytes %lld copy-asked %d "
+        "resident-before-mib %.1f peak-before-mib %.1f peak-after-mib %.1f\n",
+        seconds, gaps.MaxGapMs(), static_cast<long long>(bytes), asked ? 1 : 0, resident,
+        peakBefore, PeakResidentMiB());
 }
 
 void PrintTable(const TForm1& form, bool withRows) {
@@ -173,8 +223,16 @@ int Search(const Options& options) {
     } else {
         PrintTable(form, valid);
     }
+    if (options.copyAll) {
+        CopyAll(form);
+    }
     std::fflush(stdout);
+    QElapsedTimer exportClock;
+    exportClock.start();
     const bool exported = !options.exportPath || ExportTable(form, *options.exportPath);
+    if (options.quiet && options.exportPath && exported) {
+        std::printf("export-seconds %.3f\n", double(exportClock.nsecsElapsed()) / 1e9);
+    }
     Form2 = nullptr;
     Form1 = nullptr;
     return exported ? ExitOk : ExitFailure;
@@ -187,7 +245,7 @@ int RunWindowMode(const Arguments& arguments) {
     if (!options || options->radius < 10) {
         std::fprintf(stderr,
                      "usage: tivoza-probe [--radius 10..50] [--quiet] %s [--file NAME] "
-                     "[--stop-after MS] [--export PATH] TEXT DIR\n",
+                     "[--stop-after MS] [--export PATH] [--copy-all] TEXT DIR\n",
                      PatternUsage);
         return ExitUsage;
     }

@@ -6,7 +6,8 @@ set -euo pipefail
 probe=$1
 dir=$(mktemp -d "${TMPDIR:-/tmp}/tivoza-probe-check.XXXXXX")
 csv="$dir.csv"  # beside the directory, so that no later search finds it
-trap 'rm -rf "$dir" "$csv"' EXIT
+jsonl="$dir.jsonl"
+trap 'rm -rf "$dir" "$csv" "$jsonl"' EXIT
 
 printf 'say XY twice: XY' >"$dir/a.txt"
 printf 'XY\\\000\001\377XY\n' >"$dir/b.bin"
@@ -91,6 +92,12 @@ actual=$(sed -n '1p;3p' "$csv")
 expected=$'\xef\xbb\xbfRuta,Posici\xc3\xb3n,Cita,Tama\xc3\xb1o\r\n'"$dir/a.txt,15,XY twice: [XY],16"$'\r'
 [[ "$actual" == "$expected" ]] || fail "exported header and row" "$expected" "$actual"
 [[ $(wc -l <"$csv") -eq 8 ]] || fail "exported lines" "8" "$(wc -l <"$csv")"
+# A name ending in .jsonl gets JSON Lines: one object a match, no header.
+QT_QPA_PLATFORM=offscreen "$probe" --export "$jsonl" XY "$dir" >/dev/null 2>&1
+actual=$(sed -n '2p' "$jsonl")
+expected='{"path":{"text":"'"$dir"'/a.txt"},"position":15,"size":16,"encoding":"UTF-8","quote":{"text":"XY twice: XY"},"match_start":10,"match_length":2}'
+[[ "$actual" == "$expected" ]] || fail "exported JSON Lines row" "$expected" "$actual"
+[[ $(wc -l <"$jsonl") -eq 7 ]] || fail "exported JSON Lines" "7" "$(wc -l <"$jsonl")"
 
 actual=$(QT_QPA_PLATFORM=offscreen "$probe" --quiet --file b.bin XY "$dir" 2>/dev/null)
 [[ "$actual" =~ ^rows\ 3\ files\ 1\ seconds\ [0-9.]+\ maxgap-ms\ [0-9.]+$ ]] ||

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "ui/common/DisplayText.h"
+#include "ui/common/LongText.h"
 
 using Shape = std::optional<engine::QuoteShape>;
 Q_DECLARE_METATYPE(engine::Encoding)
@@ -166,4 +167,30 @@ void DisplayTextTest::pathText() {
     const QString text = PathDisplayText(bytes);
     QCOMPARE(text, shown);
     VerifyOneVisibleLine(text);
+}
+
+// "𝄞" is a surrogate pair: a cut goes before or after it, never through it.
+void DisplayTextTest::longTextIsCutBetweenCharacters_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("leading");
+    QTest::addColumn<QString>("elided");
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");
+    QTest::newRow("short enough") << "abcdef" << 6 << "abcdef"
+                                  << "abcdef";
+    QTest::newRow("plain") << "abcdefgh" << 5 << "abcde" << QString::fromUtf8("ab\u2026gh");
+    const QString pairs = "ab" + clef + "cd" + clef + "e";
+    QTest::newRow("pair after the leading cut")
+        << pairs << 3 << "ab" + clef << QString::fromUtf8("a\u2026e");
+    QTest::newRow("pairs at both elided cuts")
+        << pairs << 6 << "ab" + clef + "cd" << QString::fromUtf8("ab\u2026") + clef + "e";
+}
+
+void DisplayTextTest::longTextIsCutBetweenCharacters() {
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    QFETCH(QString, leading);
+    QFETCH(QString, elided);
+    QCOMPARE(LeadingText(text, count), leading);
+    QCOMPARE(ElidedInMiddle(text, count), elided);
 }

@@ -9,4 +9,6 @@ class DisplayTextTest final : public QObject {
     void quoteText();
     void pathText_data();
     void pathText();
+    void longTextIsCutBetweenCharacters_data();
+    void longTextIsCutBetweenCharacters();
 };

@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 
 #include "ui/results/CsvExport.h"
+#include "ui/results/JsonLinesExport.h"
 #include "ui/results/ResultsModel.h"
 #include "ui/results/ResultsText.h"
 
@@ -18,12 +20,20 @@
 
 namespace {
 
+// A quote whose one "[" and last "]" mark its match, as the engine says.
+bool AddShaped(ResultsModel& model, qint64 position, const QByteArray& quote,
+               engine::Encoding encoding = engine::Encoding::Utf8) {
+    const engine::QuoteShape shape{.before = int(quote.indexOf('[')),
+                                   .after = int(quote.size() - 1 - quote.lastIndexOf(']'))};
+    return model.AddMatch(position, quote, shape, encoding);
+}
+
 // Grid rows: 1 and 2 file "a,b", 3 a separator (with a note typed into it),
 // 4 a file whose name is not UTF-8, with a UTF-16 match, 5 the empty last row.
 void FillTable(ResultsModel& model) {
     model.OpenFileBlock("/d/a,b.txt", 700);
-    model.AddMatch(5, "say \"hi\"[x]");
-    model.AddMatch(90, "b[x]b");
+    AddShaped(model, 5, "say \"hi\"[x]");
+    AddShaped(model, 90, "b[x]b");
     model.OpenFileBlock("/d/\xf1.txt", 12);
     model.AddMatch(3, QByteArray("h\0[\xf1\0]", 6), {.before = 2, .after = 0},
                    engine::Encoding::Utf16LE);
@@ -109,8 +119,8 @@ void ResultsExportTest::csvFile() {
     FillTable(model);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.csv"));
-    const CsvExportResult result = ExportCsv(model, path);
-    QCOMPARE(result.outcome, CsvExportOutcome::Saved);
+    const ExportResult result = ExportCsv(model, path);
+    QCOMPARE(result.outcome, ExportOutcome::Saved);
     QCOMPARE(result.message, QString());
     QCOMPARE(ReadAll(path), QByteArray("\xEF\xBB\xBF"
                                        "Ruta,Posición,Cita,Tamaño\r\n"
@@ -120,16 +130,26 @@ void ResultsExportTest::csvFile() {
     QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("out.csv")});
 }
 
-void ResultsExportTest::csvFailureLeavesNoFile_data() {
+void ResultsExportTest::failureLeavesNoFile_data() {
+    QTest::addColumn<bool>("jsonLines");
     QTest::addColumn<bool>("diskFull");
-    QTest::newRow("folder is a file") << false;
+    QTest::addColumn<QString>("reason");
+    for (const bool jsonLines : {false, true}) {
+        const char* kind = jsonLines ? "JSON Lines" : "CSV";
+        QTest::addRow("%s, folder is a file", kind)
+            << jsonLines << false << "una parte de la ruta no es una carpeta";
 #if defined(__linux__)
-    QTest::newRow("disk full while writing") << true;
+        QTest::addRow("%s, file too large while writing", kind)
+            << jsonLines << true << "el archivo es demasiado grande";
 #endif
+    }
 }
 
-void ResultsExportTest::csvFailureLeavesNoFile() {
+// The cause is named, not the cancel that follows it.
+void ResultsExportTest::failureLeavesNoFile() {
+    QFETCH(bool, jsonLines);
     QFETCH(bool, diskFull);
+    QFETCH(QString, reason);
     ResultsModel model;
     FillTable(model);
     QTemporaryDir dir;
@@ -139,7 +159,7 @@ void ResultsExportTest::csvFailureLeavesNoFile() {
     old.close();
     const QString path = diskFull ? old.fileName() : old.fileName() + QStringLiteral("/x.csv");
 
-    CsvExportResult result;
+    ExportResult result;
     {
 #if defined(__linux__)
         std::optional<FileSizeLimit> limit;
@@ -147,12 +167,11 @@ void ResultsExportTest::csvFailureLeavesNoFile() {
             limit.emplace(100);
         }
 #endif
-        result = ExportCsv(model, path);
+        result = jsonLines ? ExportJsonLines(model, path) : ExportCsv(model, path);
     }
-    QCOMPARE(result.outcome, CsvExportOutcome::Failed);
-    const QString prefix = QStringLiteral("No se pudo guardar ") + QDir::toNativeSeparators(path);
-    QVERIFY2(result.message.startsWith(prefix + QStringLiteral(": ")), qPrintable(result.message));
-    QVERIFY2(result.message.size() > prefix.size() + 2, qPrintable(result.message));
+    QCOMPARE(result.outcome, ExportOutcome::Failed);
+    QCOMPARE(result.message,
+             "No se pudo guardar " + QDir::toNativeSeparators(path) + ": " + reason);
     QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("out.csv")});
     QCOMPARE(ReadAll(old.fileName()), QByteArray("older export"));
     QCOMPARE(model.MatchRowCount(), 3);
@@ -161,24 +180,143 @@ void ResultsExportTest::csvFailureLeavesNoFile() {
 void ResultsExportTest::csvStepsAndCancel() {
     ResultsModel model;
     model.OpenFileBlock("/d/f", 1);
-    const qint64 rows = kCsvExportStepRows * 5 / 2;
+    const qint64 rows = kExportStepRows * 5 / 2;
     for (qint64 i = 1; i <= rows; ++i) {
         model.AddMatch(i, "q");
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.csv"));
     QList<QPair<qint64, qint64>> steps;
-    const CsvExportResult saved = ExportCsv(model, path, [&](qint64 written, qint64 total) {
+    const ExportResult saved = ExportCsv(model, path, [&](qint64 written, qint64 total) {
         steps.append({written, total});
         return true;
     });
-    QCOMPARE(saved.outcome, CsvExportOutcome::Saved);
-    QCOMPARE(steps, (QList<QPair<qint64, qint64>>{{kCsvExportStepRows, rows},
-                                                  {2 * kCsvExportStepRows, rows}}));
+    QCOMPARE(saved.outcome, ExportOutcome::Saved);
+    QCOMPARE(steps,
+             (QList<QPair<qint64, qint64>>{{kExportStepRows, rows}, {2 * kExportStepRows, rows}}));
     QCOMPARE(ReadAll(path).count("\r\n"), rows + 1);
 
     QVERIFY(QFile::remove(path));
-    const CsvExportResult canceled = ExportCsv(model, path, [](qint64, qint64) { return false; });
-    QCOMPARE(canceled.outcome, CsvExportOutcome::Canceled);
+    const ExportResult canceled = ExportCsv(model, path, [](qint64, qint64) { return false; });
+    QCOMPARE(canceled.outcome, ExportOutcome::Canceled);
     QCOMPARE(Entries(dir.path()), QStringList());
+}
+
+// Cells a spreadsheet would run as formulas get a leading "'"; others, and
+// the numbers, stay as they are.
+void ResultsExportTest::csvGuardsFormulas() {
+    ResultsModel model;
+    model.OpenFileBlock("=x.txt", 7);
+    const QByteArray quotes[] = {"=1+2 [a]", "+1 [a]",  "-1 [a]",
+                                 "@SUM [a]", "a=b [a]", "=HYPERLINK(\"http://x\",\"clic\") [a]"};
+    for (int i = 0; i < 6; ++i) {
+        AddShaped(model, i + 1, quotes[i]);
+    }
+    AddShaped(model, 7, "x[a]");
+    model.PublishRows();
+    model.setData(model.index(6, 2), QStringLiteral("\tcmd"));
+    model.setData(model.index(6, 3), QStringLiteral("\rcmd"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.csv"));
+    QCOMPARE(ExportCsv(model, path).outcome, ExportOutcome::Saved);
+    QCOMPARE(ReadAll(path),
+             QByteArray("\xEF\xBB\xBF"
+                        "Ruta,Posición,Cita,Tamaño\r\n"
+                        "\"'=x.txt\",1,\"'=1+2 [a]\",7\r\n"
+                        "\"'=x.txt\",2,\"'+1 [a]\",7\r\n"
+                        "\"'=x.txt\",3,\"'-1 [a]\",7\r\n"
+                        "\"'=x.txt\",4,\"'@SUM [a]\",7\r\n"
+                        "\"'=x.txt\",5,a=b [a],7\r\n"
+                        "\"'=x.txt\",6,\"'=HYPERLINK(\"\"http://x\"\",\"\"clic\"\") [a]\",7\r\n"
+                        "\"'=x.txt\",7,\"'\tcmd\",\"'\rcmd\"\r\n"));
+
+    // JSON Lines keeps them exact.
+    const QString jsonPath = dir.filePath(QStringLiteral("out.jsonl"));
+    QCOMPARE(ExportJsonLines(model, jsonPath).outcome, ExportOutcome::Saved);
+    const QList<QByteArray> lines = ReadAll(jsonPath).split('\n');
+    QCOMPARE(lines.value(0),
+             QByteArray(R"({"path":{"text":"=x.txt"},"position":1,"size":7,"encoding":"UTF-8",)"
+                        R"("quote":{"text":"=1+2 a"},"match_start":5,"match_length":1})"));
+}
+
+// One object a match row, in the table's order: exact bytes, the brackets
+// left out of the quote and told by match_start and match_length, base64
+// where the bytes are not UTF-8; what the user typed is left out.
+void ResultsExportTest::jsonLinesFile() {
+    ResultsModel model;
+    FillTable(model);
+    AddShaped(model, 4, "\x93[x]\\\x01\x7F", engine::Encoding::Windows1252);
+    AddShaped(model, 5, "\xED\xA0\x80[x]");
+    model.AddMatch(6, "");
+    model.PublishRows();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.jsonl"));
+    QCOMPARE(ExportJsonLines(model, path).outcome, ExportOutcome::Saved);
+    QCOMPARE(ReadAll(path),
+             QByteArray(
+                 R"({"path":{"text":"/d/a,b.txt"},"position":5,"size":700,"encoding":"UTF-8",)"
+                 R"("quote":{"text":"say \"hi\"x"},"match_start":8,"match_length":1})"
+                 "\n"
+                 R"({"path":{"text":"/d/a,b.txt"},"position":90,"size":700,"encoding":"UTF-8",)"
+                 R"("quote":{"text":"bxb"},"match_start":1,"match_length":1})"
+                 "\n"
+                 R"({"path":{"bytes":"L2Qv8S50eHQ="},"position":3,"size":12,"encoding":"UTF-16LE",)"
+                 R"("quote":{"bytes":"aADxAA=="},"match_start":2,"match_length":2})"
+                 "\n"
+                 R"({"path":{"bytes":"L2Qv8S50eHQ="},"position":4,"size":12,)"
+                 R"("encoding":"Windows-1252","quote":{"bytes":"k3hcAX8="},"match_start":1,)"
+                 R"("match_length":1})"
+                 "\n"
+                 R"({"path":{"bytes":"L2Qv8S50eHQ="},"position":5,"size":12,"encoding":"UTF-8",)"
+                 R"("quote":{"bytes":"7aCAeA=="},"match_start":3,"match_length":1})"
+                 "\n"
+                 R"({"path":{"bytes":"L2Qv8S50eHQ="},"position":6,"size":12,"encoding":"UTF-8",)"
+                 R"("quote":{"text":""},"match_start":0,"match_length":0})"
+                 "\n"));
+}
+
+// Names that the CSV can only show alike stay apart, and a name with a line
+// break stays on its line.
+void ResultsExportTest::jsonLinesKeepsNamesApart() {
+    ResultsModel model;
+    const QByteArray names[] = {"/d/bad\xffname.txt", "/d/bad\xfename.txt", "/d/nl\nname.txt",
+                                "/d/tab\t\"q\".txt"};
+    for (const QByteArray& name : names) {
+        model.OpenFileBlock(name, 1);
+        model.AddMatch(1, "[x]");
+    }
+    model.PublishRows();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.jsonl"));
+    QCOMPARE(ExportJsonLines(model, path).outcome, ExportOutcome::Saved);
+    const QList<QByteArray> lines = ReadAll(path).split('\n');
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines[4], QByteArray());
+    const QByteArray paths[] = {R"({"bytes":"L2QvYmFk/25hbWUudHh0"})",
+                                R"({"bytes":"L2QvYmFk/m5hbWUudHh0"})",
+                                R"({"text":"/d/nl\nname.txt"})", R"({"text":"/d/tab\t\"q\".txt"})"};
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY2(lines[i].startsWith("{\"path\":" + paths[i] + ","), lines[i].constData());
+    }
+}
+
+void ResultsExportTest::fileErrorReasons_data() {
+    QTest::addColumn<QString>("errorText");
+    QTest::addColumn<QString>("reason");
+#if !defined(_WIN32)
+    QTest::newRow("disk full") << qt_error_string(ENOSPC) << "no queda espacio en el dispositivo";
+    QTest::newRow("quota") << qt_error_string(EDQUOT) << "se ha superado la cuota de disco";
+    QTest::newRow("permission") << qt_error_string(EACCES) << "permiso denegado";
+    QTest::newRow("read-only") << qt_error_string(EROFS)
+                               << "el sistema de archivos es de solo lectura";
+    QTest::newRow("input/output") << qt_error_string(EIO) << "error de entrada/salida";
+#endif
+    QTest::newRow("anything else") << "Some other trouble"
+                                   << "Some other trouble";
+}
+
+void ResultsExportTest::fileErrorReasons() {
+    QFETCH(QString, errorText);
+    QFETCH(QString, reason);
+    QCOMPARE(FileErrorReason(errorText), reason);
 }

@@ -9,7 +9,12 @@ class ResultsExportTest final : public QObject {
     void copyRange();
     void copyAll();
     void csvFile();
-    void csvFailureLeavesNoFile_data();
-    void csvFailureLeavesNoFile();
+    void failureLeavesNoFile_data();
+    void failureLeavesNoFile();
     void csvStepsAndCancel();
+    void csvGuardsFormulas();
+    void jsonLinesFile();
+    void jsonLinesKeepsNamesApart();
+    void fileErrorReasons_data();
+    void fileErrorReasons();
 };

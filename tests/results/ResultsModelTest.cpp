@@ -1,20 +1,20 @@
 #include "ResultsModelTest.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <limits>
 #include <optional>
 
 #include "ui/common/LargeChunk.h"
+#include "ui/results/MemoryBudget.h"
 #include "ui/results/ResultsModel.h"
 
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <fstream>
-#endif
+#include "tests/support/AddressSpaceLimit.h"
 
 namespace {
 
@@ -413,31 +413,6 @@ void ResultsModelTest::budgetRefusesAndKeepsRows() {
     QCOMPARE(RowBytes(model, 1), (Cells{"", "", "", ""}));
 }
 
-#if defined(__linux__)
-// Address space for hardly more than the process has while it lives; the
-// old limit comes back however the scope ends.
-class AddressSpaceLimit {
-  public:
-    AddressSpaceLimit() {
-        std::ifstream statm("/proc/self/statm");
-        long long pages = 0;
-        statm >> pages;
-        getrlimit(RLIMIT_AS, &old_);
-        rlimit tight = old_;
-        tight.rlim_cur = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + (1 << 20));
-        set_ = setrlimit(RLIMIT_AS, &tight) == 0;
-    }
-    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &old_); }
-    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
-    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
-    bool IsSet() const { return set_; }
-
-  private:
-    rlimit old_{};
-    bool set_ = false;
-};
-#endif
-
 // A path that needs more chunks than any free memory the process holds can
 // give makes their allocation fail.
 void ResultsModelTest::allocationFailureRefuses() {
@@ -463,5 +438,87 @@ void ResultsModelTest::allocationFailureRefuses() {
     QVERIFY(model.OpenFileBlock("/d/B", 2));
     QVERIFY(model.AddMatch(3, "r"));
     QCOMPARE(RowBytes(model, 3), (Cells{"/d/B", "3", "r", "2"}));
+#endif
+}
+
+namespace {
+
+constexpr qint64 kMiB = qint64{1} << 20;
+
+void WriteText(const QString& path, const QByteArray& text) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+}  // namespace
+
+// A control group tree in files of its own: the group "/app/search" under
+// "/app", mounted at <dir>/fs. Each level's files are "max current file",
+// "-" where the level has no limit; "file" is page cache, which does not
+// count as used.
+void ResultsModelTest::budgetHeedsControlGroups_data() {
+    QTest::addColumn<QString>("mountRoot");
+    QTest::addColumn<QStringList>("levels");  // "/app", then "/app/search"
+    QTest::addColumn<qint64>("budget");       // -1: as without a group
+    QTest::newRow("the group above is tighter")
+        << "/" << QStringList{"100 30 10", "-"} << 80 * kMiB;
+    QTest::newRow("the group itself is tighter")
+        << "/" << QStringList{"100 30 10", "60 50 0"} << 10 * kMiB;
+    QTest::newRow("all its memory in use") << "/" << QStringList{"100 120 0", "-"} << qint64{0};
+    QTest::newRow("a container's view of the tree")
+        << "/app" << QStringList{"-", "70 20 0"} << 50 * kMiB;
+    QTest::newRow("no limit") << "/" << QStringList{"-", "-"} << qint64{-1};
+}
+
+void ResultsModelTest::budgetHeedsControlGroups() {
+    QFETCH(QString, mountRoot);
+    QFETCH(QStringList, levels);
+    QFETCH(qint64, budget);
+    QTemporaryDir dir;
+    const QString mount = dir.filePath("fs");
+    QString group = "/app/search";
+    WriteText(dir.filePath("cgroup"), "4:memory:/elsewhere\n0::" + group.toUtf8() + "\n");
+    WriteText(dir.filePath("mountinfo"), "22 1 0:21 / /proc rw - proc proc rw\n41 31 0:38 " +
+                                             mountRoot.toUtf8() + " " + QFile::encodeName(mount) +
+                                             " rw,relatime - cgroup2 cgroup2 rw\n");
+    const QString inMount[] = {"/app", "/app/search"};
+    for (int level = 0; level < 2; ++level) {
+        QString at = inMount[level];
+        if (mountRoot != "/") {
+            at.remove(0, mountRoot.size());
+        }
+        const QString files = mount + at;
+        QDir().mkpath(files);
+        const QStringList numbers = levels[level].split(' ');
+        if (numbers[0] == "-") {
+            WriteText(files + "/memory.max", "max\n");
+            continue;
+        }
+        const auto bytes = [&](int i) {
+            return QByteArray::number(numbers[i].toLongLong() * kMiB);
+        };
+        WriteText(files + "/memory.max", bytes(0) + "\n");
+        WriteText(files + "/memory.current", bytes(1) + "\n");
+        WriteText(files + "/memory.stat", "anon 4096\nfile " + bytes(2) + "\nkernel 0\n");
+    }
+    const MemorySources sources{QFile::encodeName(dir.filePath("cgroup")).toStdString(),
+                                QFile::encodeName(dir.filePath("mountinfo")).toStdString()};
+    const qint64 withoutGroup = DefaultMemoryBudget({"/nonexistent", "/nonexistent"});
+    QCOMPARE(DefaultMemoryBudget(sources), budget < 0 ? withoutGroup : budget);
+}
+
+void ResultsModelTest::budgetHeedsTheAddressSpaceLimit() {
+#if !defined(__linux__) || defined(__SANITIZE_ADDRESS__)
+    QSKIP("needs an address-space limit, which the address sanitizer does not take");
+#else
+    qint64 budget = 0;
+    {
+        AddressSpaceLimit limit(64 * kMiB);
+        QVERIFY(limit.IsSet());
+        budget = DefaultMemoryBudget();
+    }
+    QVERIFY2(budget > 0 && budget <= 64 * kMiB, qPrintable(QString::number(budget)));
 #endif
 }

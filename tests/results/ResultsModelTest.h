@@ -20,4 +20,7 @@ class ResultsModelTest final : public QObject {
     void markupToolTipShowsAsText();
     void budgetRefusesAndKeepsRows();
     void allocationFailureRefuses();
+    void budgetHeedsControlGroups_data();
+    void budgetHeedsControlGroups();
+    void budgetHeedsTheAddressSpaceLimit();
 };

@@ -60,6 +60,7 @@ class MainWindowTests : public QObject {
     void qtSpeaksSpanish();
     void trackBarLooksDisabledWhileDisabled();
     void outsideTextIsShownAsPlainText();
+    void longStatusKeepsTheWindowsSize();
     void escapingExceptionAsksWhetherToGoOn_data();
     void escapingExceptionAsksWhetherToGoOn();
     void aboutBoxIsModelessAndReused();
@@ -559,6 +560,24 @@ void MainWindowTests::outsideTextIsShownAsPlainText() {
     for (QLabel* label : w.findChildren<QLabel*>()) {
         QCOMPARE(label->textFormat(), Qt::PlainText);
     }
+}
+
+// A path 25,000 folders deep: the status line shows its start and its file's
+// name, and the window keeps its size.
+void MainWindowTests::longStatusKeepsTheWindowsSize() {
+    WindowFixture f;
+    TForm1& w = *f.form;
+    QApplication::processEvents();
+    const QSize size = w.size();
+    const QString path = QString("/d").repeated(25000) + "/nota.txt";
+    w.SetStatus("Revisando: " + path);
+    QTest::qWait(20);
+    QCOMPARE(w.size(), size);
+    const QString shown = w.StatusText();
+    QVERIFY2(shown.size() <= 1000, qPrintable(QString::number(shown.size())));
+    QVERIFY(shown.startsWith("Revisando: /d/d/d"));
+    QVERIFY(shown.endsWith("/d/d/nota.txt"));
+    QVERIFY(shown.contains(QChar(0x2026)));
 }
 
 void MainWindowTests::escapingExceptionAsksWhetherToGoOn_data() {

@@ -13,13 +13,17 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <utility>
 
 #include "WindowTestSupport.h"
+#include "search/SearchFile.h"
+#include "tests/support/AddressSpaceLimit.h"
 #include "ui/forms/ResultsActions.h"
 #include "ui/forms/TApplication.h"
 #include "ui/results/ResultsGrid.h"
@@ -123,6 +127,77 @@ class RecordingWindow final : public TForm1 {
     }
 };
 
+// A search of "x" in one file of 150,000 x's: enough match rows for a long
+// command to dispatch events before it ends.
+struct ManyMatches : WindowFixture {
+    static constexpr int kMatches = 150000;
+
+    explicit ManyMatches(const QByteArray& name = "x.txt") {
+        Write(name, QByteArray(kMatches, 'x'));
+        ShowDirectory();
+        TypeSearchText("x");
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form.get())) {
+            qFatal("the main window did not become active");
+        }
+    }
+};
+
+// A home folder of its own, whose documents folder is "Documentos" (made or
+// not), for the save dialog's suggestions; Restore() or the end puts the
+// environment back.
+class ScratchHome {
+  public:
+    explicit ScratchHome(bool documentsExist)
+        : oldHome_(qgetenv("HOME")), oldConfig_(qgetenv("XDG_CONFIG_HOME")) {
+        qputenv("HOME", QFile::encodeName(home_.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.path()));
+        QFile dirs(QDir(home_.path()).filePath("user-dirs.dirs"));
+        if (!dirs.open(QIODevice::WriteOnly)) {
+            qFatal("cannot write user-dirs.dirs");
+        }
+        dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Documentos\"\n");
+        dirs.close();
+        if (documentsExist) {
+            QDir(home_.path()).mkdir("Documentos");
+        }
+    }
+    ~ScratchHome() { Restore(); }
+    ScratchHome(const ScratchHome&) = delete;
+    ScratchHome& operator=(const ScratchHome&) = delete;
+
+    QString Path() const { return home_.path(); }
+    QString Documents() const { return QDir(home_.path()).filePath("Documentos"); }
+    void Restore() {
+        qputenv("HOME", oldHome_);
+        qputenv("XDG_CONFIG_HOME", oldConfig_);
+    }
+
+  private:
+    QTemporaryDir home_;
+    QByteArray oldHome_;
+    QByteArray oldConfig_;
+};
+
+// The ways a long command can be ended early: its rows.
+void AddEndingRows() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Detiene") << "Detiene";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("Cierra") << "Cierra";
+}
+
+void EndLongCommand(TForm1& w, const QString& how) {
+    if (how == "Detiene") {
+        QTest::mouseClick(w.Button3, Qt::LeftButton);
+    } else if (how == "Escape") {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+        w.Cierra1->trigger();
+    }
+}
+
 }  // namespace
 
 class ResultsActionsTests : public QObject {
@@ -139,9 +214,16 @@ class ResultsActionsTests : public QObject {
     void exportsEveryMatchRow();
     void defaultDialogSuggestsTheDocumentsFolder_data();
     void defaultDialogSuggestsTheDocumentsFolder();
+    void dialogOffersJsonLines_data();
+    void dialogOffersJsonLines();
     void failedExportSaysWhyAndLeavesNothing();
     void exportIsStoppedByStopOrClose_data();
     void exportIsStoppedByStopOrClose();
+    void copyAllIsStoppedByStopOrClose_data();
+    void copyAllIsStoppedByStopOrClose();
+    void copyPastTheLimitOffersTheExport_data();
+    void copyPastTheLimitOffersTheExport();
+    void copyOutOfMemoryKeepsTheProgram();
 };
 
 void ResultsActionsTests::copiesSelectedCellsAndEveryMatch() {
@@ -362,19 +444,8 @@ void ResultsActionsTests::defaultDialogSuggestsTheDocumentsFolder() {
     QFETCH(bool, documentsExist);
     Searched f;
     TForm1& w = *f.form;
-    const QTemporaryDir home;
-    const QString documents = QDir(home.path()).filePath("Documentos");
-    const QByteArray oldHome = qgetenv("HOME");
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
-    QFile dirs(QDir(home.path()).filePath("user-dirs.dirs"));
-    QVERIFY(dirs.open(QIODevice::WriteOnly));
-    dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Documentos\"\n");
-    dirs.close();
-    if (documentsExist) {
-        QVERIFY(QDir(home.path()).mkdir("Documentos"));
-    }
+    ScratchHome home(documentsExist);
+    const QString documents = home.Documents();
     QString folder;
     QStringList suggested;
     AnswerNextModal([&](QWidget* box) {
@@ -390,9 +461,8 @@ void ResultsActionsTests::defaultDialogSuggestsTheDocumentsFolder() {
         QTest::keyClick(dialog->focusWidget(), accept ? Qt::Key_Return : Qt::Key_Escape);
     });
     w.Exportaresultados1->trigger();
-    qputenv("HOME", oldHome);
-    qputenv("XDG_CONFIG_HOME", oldConfig);
-    const QString expectedFolder = documentsExist ? documents : home.path();
+    home.Restore();
+    const QString expectedFolder = documentsExist ? documents : home.Path();
     const QString path = QDir(expectedFolder).filePath("resultados.csv");
     QCOMPARE(folder, QDir(expectedFolder).absolutePath());
     QCOMPARE(suggested, QStringList{path});
@@ -400,6 +470,46 @@ void ResultsActionsTests::defaultDialogSuggestsTheDocumentsFolder() {
     QCOMPARE(FilesIn(f), (QStringList{"a.txt", "b.txt"}));
     QCOMPARE(w.StatusText(), accept ? "Resultados exportados a " + QDir::toNativeSeparators(path)
                                     : QString("Archivos encontrados: 2"));
+}
+
+void ResultsActionsTests::dialogOffersJsonLines_data() {
+    QTest::addColumn<QString>("typed");  // empty: the suggested name, as the kind changed it
+    QTest::addColumn<QString>("file");
+    QTest::newRow("kind chosen") << QString() << "resultados.jsonl";
+    QTest::newRow("name typed without an extension") << "mis-resultados"
+                                                     << "mis-resultados.jsonl";
+}
+
+// Choosing JSON Lines in the save dialog writes one object a match row.
+void ResultsActionsTests::dialogOffersJsonLines() {
+    QFETCH(QString, typed);
+    QFETCH(QString, file);
+    Searched f;
+    TForm1& w = *f.form;
+    ScratchHome home(true);
+    QStringList kinds;
+    AnswerNextModal([&](QWidget* box) {
+        auto* dialog = qobject_cast<QFileDialog*>(box);
+        QVERIFY(dialog != nullptr);
+        kinds = dialog->nameFilters();
+        dialog->selectNameFilter("JSON Lines (*.jsonl)");
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(name != nullptr);
+        if (!typed.isEmpty()) {
+            name->setText(typed);
+        }
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    w.Exportaresultados1->trigger();
+    home.Restore();
+    QCOMPARE(kinds, (QStringList{"CSV (*.csv)", "JSON Lines (*.jsonl)"}));
+    const QString path = QDir(home.Documents()).filePath(file);
+    const QList<QByteArray> lines = ReadAll(path).split('\n');
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], R"({"path":{"text":")" + f.a +
+                           R"("},"position":1,"size":11,"encoding":"UTF-8",)"
+                           R"("quote":{"text":"hola y hola"},"match_start":0,"match_length":4})");
+    QCOMPARE(w.StatusText(), "Resultados exportados a " + QDir::toNativeSeparators(path));
 }
 
 void ResultsActionsTests::failedExportSaysWhyAndLeavesNothing() {
@@ -420,8 +530,8 @@ void ResultsActionsTests::failedExportSaysWhyAndLeavesNothing() {
     });
     f.ClickExport();
     QCOMPARE(title, QString("Error"));
-    QVERIFY2(text.startsWith("No se pudo guardar " + QDir::toNativeSeparators(path) + ": "),
-             qPrintable(text));
+    QCOMPARE(text,
+             "No se pudo guardar " + QDir::toNativeSeparators(path) + ": no existe la carpeta");
     QCOMPARE(w.StatusText(), text);
     QCOMPARE(FilesIn(f), (QStringList{"a.txt", "b.txt"}));
     QCOMPARE(f.TableRows(), rowsBefore);
@@ -430,25 +540,14 @@ void ResultsActionsTests::failedExportSaysWhyAndLeavesNothing() {
 }
 
 void ResultsActionsTests::exportIsStoppedByStopOrClose_data() {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("Detiene") << "Detiene";
-    QTest::newRow("Escape") << "Escape";
-    QTest::newRow("Cierra") << "Cierra";
+    AddEndingRows();
 }
 
 void ResultsActionsTests::exportIsStoppedByStopOrClose() {
     QFETCH(QString, how);
-    WindowFixture f;
+    ManyMatches f;
     TForm1& w = *f.form;
-    // Enough match rows for the export to stop and dispatch events once.
-    constexpr int kMatches = 150000;
-    f.Write("x.txt", QByteArray(kMatches, 'x'));
-    f.ShowDirectory();
-    f.TypeSearchText("x");
-    QTest::mouseClick(w.Button1, Qt::LeftButton);
-    QCOMPARE(w.Results()->MatchRowCount(), kMatches);
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(w.Results()->MatchRowCount(), f.kMatches);
 
     const QString path = f.dir.filePath("resultados.csv");
     QString statusMeanwhile;
@@ -460,13 +559,7 @@ void ResultsActionsTests::exportIsStoppedByStopOrClose() {
             statusMeanwhile = w.StatusText();
             idleMeanwhile = w.Edit1->isEnabled() || w.Button1->isEnabled();
             exportEnabledMeanwhile = w.Exportaresultados1->isEnabled();
-            if (how == "Detiene") {
-                QTest::mouseClick(w.Button3, Qt::LeftButton);
-            } else if (how == "Escape") {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            } else {
-                w.Cierra1->trigger();
-            }
+            EndLongCommand(w, how);
         });
         return path;
     };
@@ -485,6 +578,105 @@ void ResultsActionsTests::exportIsStoppedByStopOrClose() {
         QVERIFY(w.Edit1->isEnabled());
         QVERIFY(w.Exportaresultados1->isEnabled());
     }
+}
+
+void ResultsActionsTests::copyAllIsStoppedByStopOrClose_data() {
+    AddEndingRows();
+}
+
+// "Copia todo" runs like an export: progress, and a stop or a close that
+// leaves the clipboard as it was.
+void ResultsActionsTests::copyAllIsStoppedByStopOrClose() {
+    QFETCH(QString, how);
+    ManyMatches f;
+    TForm1& w = *f.form;
+    QGuiApplication::clipboard()->setText("antes");
+
+    // Events are dispatched after the first batch of rows, whatever its time.
+    const auto interval = std::exchange(search::DispatchInterval, {});
+    const auto restore = qScopeGuard([&] { search::DispatchInterval = interval; });
+    QString statusMeanwhile;
+    bool idleMeanwhile = true;
+    // Runs at the first dispatch of events during the copy.
+    QTimer::singleShot(0, &w, [&] {
+        statusMeanwhile = w.StatusText();
+        idleMeanwhile = w.Edit1->isEnabled() || w.Button1->isEnabled();
+        EndLongCommand(w, how);
+    });
+    w.Actions()->Copiatodo1->trigger();
+    QCOMPARE(statusMeanwhile, QString("Copiando: 1000 de 150000 filas"));
+    QVERIFY(!idleMeanwhile);
+    const QString copied = QGuiApplication::clipboard()->text();
+    QCOMPARE(copied, QString("antes"));
+    if (how == "Cierra") {
+        QVERIFY(!w.isVisible());
+    } else {
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.StatusText(), QString("Archivos encontrados: 1"));
+        QVERIFY(w.Edit1->isEnabled());
+    }
+}
+
+void ResultsActionsTests::copyPastTheLimitOffersTheExport_data() {
+    QTest::addColumn<bool>("exportInstead");
+    QTest::newRow("exported instead") << true;
+    QTest::newRow("canceled") << false;
+}
+
+// Past its limit a copy puts nothing on the clipboard, and asks whether to
+// export the results instead.
+void ResultsActionsTests::copyPastTheLimitOffersTheExport() {
+    QFETCH(bool, exportInstead);
+    Searched f;
+    TForm1& w = *f.form;
+    f.Actions().CopyLimitBytes = 60;  // the three rows take more
+    const QString path = f.dir.filePath("resultados.csv");
+    f.Actions().ChooseExportFile = [&] { return path; };
+    QGuiApplication::clipboard()->setText("antes");
+    QString title;
+    QString text;
+    AnswerNextModal([&](QWidget* box) {
+        auto* question = qobject_cast<QMessageBox*>(box);
+        QVERIFY(question != nullptr);
+        title = question->windowTitle();
+        text = question->text();
+        QAbstractButton* exportButton = question->defaultButton();
+        QCOMPARE(exportButton->text(), QString("Exporta..."));
+        QTest::mouseClick(exportInstead ? exportButton : question->button(QMessageBox::Cancel),
+                          Qt::LeftButton);
+    });
+    f.OpenMenuAt(f.Centre(0, 1));
+    f.ChooseFromMenu(f.Actions().Copiatodo1);
+    QCOMPARE(title, QString("Copia todo"));
+    QVERIFY2(text.startsWith("El texto de estas filas pasa de 0 MiB"), qPrintable(text));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("antes"));
+    QCOMPARE(QFile::exists(path), exportInstead);
+    QCOMPARE(w.StatusText(), exportInstead
+                                 ? "Resultados exportados a " + QDir::toNativeSeparators(path)
+                                 : QString("Archivos encontrados: 2"));
+    QVERIFY(w.Edit1->isEnabled());
+}
+
+// Memory that runs out while the text is built ends the copy, not the
+// program.
+void ResultsActionsTests::copyOutOfMemoryKeepsTheProgram() {
+#if !defined(__linux__) || defined(__SANITIZE_ADDRESS__)
+    QSKIP("needs an address-space limit, which the address sanitizer does not take");
+#else
+    ManyMatches f(QByteArray(200, 'n') + ".txt");  // long lines: some 40 MB of text
+    TForm1& w = *f.form;
+    QGuiApplication::clipboard()->setText("antes");
+    {
+        AddressSpaceLimit limit(4 << 20);
+        QVERIFY(limit.IsSet());
+        w.Actions()->Copiatodo1->trigger();
+    }
+    QCOMPARE(w.StatusText(), QString("Copia cancelada: memoria insuficiente"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("antes"));
+    QVERIFY(w.isVisible() && w.Edit1->isEnabled());
+    w.Actions()->Copiatodo1->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text().count('\n'), f.kMatches);
+#endif
 }
 
 int main(int argc, char** argv) {

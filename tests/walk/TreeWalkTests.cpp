@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "WalkTestSupport.h"
+#include "tests/support/AddressSpaceLimit.h"
 #include "walk/TreeWalk.h"
 #include "walk/VirtualFileSystem.h"
 
@@ -137,6 +138,31 @@ TEST(TreeWalk, ReachesFilesBelowPathsPastTheSystemLimit) {
     tree.File("z");
     ASSERT_GT(tree.Root().size() + deep.size(), 4096u);
     EXPECT_EQ(Visit(tree.Root(), {}), (std::vector<std::string>{"z", deep + "/deepest"}));
+}
+
+// 1,200 levels of 250-byte names: 300 KB of path at the bottom, 180 MB if
+// every level kept its own. The walk gets 32 MiB more than the process has;
+// on the way back up, the path is the level's own again.
+TEST(TreeWalk, MemoryGrowsWithTheDepthNotWithItsSquare) {
+#if !defined(__linux__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "needs an address-space limit, which the address sanitizer does not take";
+#else
+    constexpr int kDepth = 1200;
+    constexpr int kNameLength = 250;
+    ScratchTree tree;
+    const std::string deep = walktest::BuildDeepChain(tree, "", kDepth, kNameLength);
+    const std::string middle = deep.substr(0, kDepth / 2 * (kNameLength + 1) - 1);
+    tree.File(deep + "/deepest");
+    tree.Dir(middle + "/~");
+    tree.File(middle + "/~/back");
+    std::vector<std::string> visited;
+    {
+        AddressSpaceLimit limit(32 << 20);
+        ASSERT_TRUE(limit.IsSet());
+        visited = Visit(tree.Root(), {});
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{deep + "/deepest", middle + "/~/back"}));
+#endif
 }
 
 TEST(TreeWalk, KeepsFewDirectoriesOpenInADeepTree) {

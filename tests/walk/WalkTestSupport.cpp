@@ -91,16 +91,27 @@ void ScratchTree::Fifo(const std::string& relative) const {
 
 std::string BuildDeepChain(const ScratchTree& tree, const std::string& at, int depth,
                            int nameLength) {
+    // Each level is made relative to the one before: one lookup a level.
     std::string relative = at;
-    for (int level = 0; level < depth; ++level) {
+    std::string unused;
+    int fd = OpenParentOf(tree.Root(), at.empty() ? "." : at + "/.", unused);
+    for (int level = 0; level < depth && fd >= 0; ++level) {
         std::string name = std::to_string(10 + level % 90);
         name.resize(static_cast<std::size_t>(nameLength), 'd');
         if (!relative.empty()) {
             relative += '/';
         }
         relative += name;
-        tree.Dir(relative);
+        const int next = ::mkdirat(fd, name.c_str(), 0755) == 0
+                             ? ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                             : -1;
+        ::close(fd);
+        fd = next;
     }
+    if (fd < 0) {
+        throw std::runtime_error("cannot make " + relative);
+    }
+    ::close(fd);
     return relative;
 }
 

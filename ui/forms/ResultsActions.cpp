@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -21,6 +22,7 @@
 #include "ui/forms/DesktopOpener.h"
 #include "ui/forms/ResultsHost.h"
 #include "ui/results/CsvExport.h"
+#include "ui/results/JsonLinesExport.h"
 #include "ui/results/ResultsGrid.h"
 #include "ui/results/ResultsModel.h"
 #include "ui/results/ResultsText.h"
@@ -35,6 +37,11 @@ namespace {
 
 // Long enough for a file manager that D-Bus starts on demand.
 constexpr int kFileManagerTimeoutMs = 10000;
+
+// A file named *.jsonl gets JSON Lines; any other, CSV.
+bool IsJsonLinesFile(const QString& path) {
+    return QFileInfo(path).suffix().compare(QStringLiteral("jsonl"), Qt::CaseInsensitive) == 0;
+}
 
 QByteArray ParentFolder(const QByteArray& file) {
     qsizetype slash = file.size() - 1;
@@ -55,6 +62,7 @@ ResultsActions::ResultsActions(ResultsHost& host, QObject* parent) : QObject(par
         box.setTextFormat(Qt::PlainText);
         box.exec();
     };
+    AskExportInstead = [this](const QString& command) { return AskToExportInstead(command); };
     ShowInFileManager = [this](const QByteArray& file, std::function<void()> otherwise) {
         ShowInFileManagerOverDBus(file, std::move(otherwise));
     };
@@ -193,23 +201,6 @@ void ResultsActions::ShowInFileManagerOverDBus(const QByteArray& file,
     otherwise();
 }
 
-// ----- Copy -----
-
-void ResultsActions::CopySelection() {
-    const CellRange range = form_.Grid()->SelectedRange();
-    if (range.IsEmpty()) {
-        return;
-    }
-    QGuiApplication::clipboard()->setText(
-        RangeText(*form_.Results(), range.firstCol, range.lastCol, range.firstRow, range.lastRow));
-}
-
-void ResultsActions::CopyAllMatches() {
-    if (form_.Results()->MatchRowCount() > 0) {
-        QGuiApplication::clipboard()->setText(AllMatchesText(*form_.Results()));
-    }
-}
-
 // ----- Export -----
 
 void ResultsActions::SetExportAllowed(bool allowed) {
@@ -227,8 +218,18 @@ QString ResultsActions::AskExportFile() {
     if (folder.isEmpty() || !QDir(folder).exists()) {
         folder = QDir::homePath();
     }
-    return QFileDialog::getSaveFileName(form_.Window(), "Exporta resultados",
-                                        QDir(folder).filePath("resultados.csv"), "CSV (*.csv)");
+    const QString csv = QStringLiteral("CSV (*.csv)");
+    const QString jsonLines = QStringLiteral("JSON Lines (*.jsonl)");
+    QString chosenKind;
+    QString path = QFileDialog::getSaveFileName(form_.Window(), "Exporta resultados",
+                                                QDir(folder).filePath("resultados.csv"),
+                                                csv + ";;" + jsonLines, &chosenKind);
+    // A name typed without an extension takes the chosen kind's, which
+    // decides the format.
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) {
+        path += chosenKind == jsonLines ? ".jsonl" : ".csv";
+    }
+    return path;
 }
 
 void ResultsActions::ExportResults() {
@@ -249,20 +250,21 @@ void ResultsActions::WriteExport(const QString& path) {
     };
     const ResultsModel& model = *form_.Results();
     showProgress(0, model.MatchRowCount());
-    const CsvExportResult result = ExportCsv(model, path, [&](qint64 written, qint64 total) {
+    const auto exportTo = IsJsonLinesFile(path) ? ExportJsonLines : ExportCsv;
+    const ExportResult result = exportTo(model, path, [&](qint64 written, qint64 total) {
         showProgress(written, total);
         QCoreApplication::processEvents();
         return !search::StopRequested;
     });
     switch (result.outcome) {
-        case CsvExportOutcome::Saved:
+        case ExportOutcome::Saved:
             form_.SetStatus("Resultados exportados a " + QDir::toNativeSeparators(path));
             break;
-        case CsvExportOutcome::Canceled:
+        case ExportOutcome::Canceled:
             // Nothing was written: the window is as it was before.
             form_.SetStatus(before);
             break;
-        case CsvExportOutcome::Failed:
+        case ExportOutcome::Failed:
             form_.SetStatus(result.message);
             if (ShowExportFailure) {
                 ShowExportFailure(result.message);

@@ -1,7 +1,8 @@
 #pragma once
 // What the window does with its results beyond showing them: the results
 // grid's context menu (open a row's file or its folder, copy the selected
-// cells or every match) and the export of every match to a CSV file.
+// cells or every match) and the export of every match to a CSV file, or to a
+// JSON Lines file where its name ends in ".jsonl".
 //
 // Owned by the window, which it reaches through ResultsHost; the menu items
 // act on the row under the menu, copy on the grid's selection. An export runs
@@ -14,6 +15,8 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+
+#include "ui/results/GridCells.h"
 
 class QAction;
 class QMenu;
@@ -32,8 +35,9 @@ class ResultsActions final : public QObject {
     QAction* Copiatodo1 = nullptr;
 
     // The file to export to; empty when the user cancels. The default asks
-    // with a save dialog, suggesting a name in the user's documents folder:
-    // one in the searched folder would turn up in the next search.
+    // with a save dialog, suggesting a name in the user's documents folder
+    // (one in the searched folder would turn up in the next search); its
+    // kinds are CSV and JSON Lines.
     std::function<QString()> ChooseExportFile;
     // Tells why an export failed; the default is a warning box.
     std::function<void(const QString& message)> ShowExportFailure;
@@ -48,9 +52,17 @@ class ResultsActions final : public QObject {
     void OpenRowFile(qint64 gridRow);
     void ShowRowFolder(qint64 gridRow);
     // The selected cells, or every match row, as tab-separated lines to the
-    // clipboard.
+    // clipboard. A copy runs like an export, with its progress in the status
+    // line; a text longer than CopyLimitBytes is not copied, and the user is
+    // asked whether to export the results instead. While a search runs, the
+    // copy is made at once, within the same limit.
     void CopySelection();
     void CopyAllMatches();
+    // Bytes of text (UTF-8) a copy may put on the clipboard.
+    qint64 CopyLimitBytes = qint64{64} << 20;
+    // Asks, for the command named, whether to export instead of copying
+    // more text than the limit; the default is a question box.
+    std::function<bool(const QString& command)> AskExportInstead;
     // "Exporta resultados...": asks for a file and writes every match row
     // into it; does nothing while the item is disabled.
     void ExportResults();
@@ -59,7 +71,13 @@ class ResultsActions final : public QObject {
     void SetExportAllowed(bool allowed);
 
   private:
+    enum class CopyOutcome { Copied, Canceled, TooLarge, OutOfMemory };
+
     void CreateMenu();
+    void CopyRange(CellRange range, const QString& command);
+    CopyOutcome CopyToClipboard(CellRange range, bool dispatch);
+    bool AskToExportInstead(const QString& command);
+    QString CopyLimitText() const;
     void ConnectHandlers();
     void ShowMenu(QPoint viewportPoint);
     void UpdateExportEnabled();

@@ -27,6 +27,7 @@
 
 #include "search/SearchFile.h"
 #include "ui/common/ElidedLabel.h"
+#include "ui/common/LongText.h"
 #include "ui/common/UnexpectedError.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/DirectoryReader.h"
@@ -47,6 +48,9 @@ namespace {
 const char* const FileFilter =
     "Todos|*.*|Textos|*.txt;*.doc;*.html;*.htm|Programas|*.pas;*.asm;*.c;*.bas|"
     "Ejecutables|*.exe;*.com;*.bat;*.pif";
+
+// More characters than the widest screen shows in the status line.
+constexpr qsizetype kStatusCharacters = 1000;
 
 QByteArray CurrentDirectory() {
     std::error_code error;
@@ -376,7 +380,9 @@ QString TForm1::StatusText() const {
 }
 
 void TForm1::SetStatus(const QString& text) {
-    StatusPanel->SetText(text);
+    // A line no screen is wide enough for: laying it out whole would hold
+    // the window at every change.
+    StatusPanel->SetText(ElidedInMiddle(text, kStatusCharacters));
 }
 
 QString TForm1::SummaryText() const {

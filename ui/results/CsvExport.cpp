@@ -1,7 +1,5 @@
 #include "ui/results/CsvExport.h"
 
-#include <QDir>
-#include <QSaveFile>
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -11,11 +9,17 @@
 
 namespace {
 
-// Text is gathered in one buffer and written in large pieces.
-constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
-
 // RFC 4180: a field with a comma, a quote or a line break goes in quotes,
 // its quotes doubled.
+void AppendQuotedBody(std::string& out, std::string_view field) {
+    for (const char c : field) {
+        if (c == '"') {
+            out += '"';
+        }
+        out += c;
+    }
+}
+
 bool NeedsQuotes(std::string_view field) {
     for (const char c : field) {
         if (c == ',' || c == '"' || c == '\r' || c == '\n') {
@@ -25,18 +29,31 @@ bool NeedsQuotes(std::string_view field) {
     return false;
 }
 
+// What a spreadsheet reads as the start of a formula.
+bool StartsFormula(std::string_view field) {
+    if (field.empty()) {
+        return false;
+    }
+    const char first = field.front();
+    return first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' ||
+           first == '\r';
+}
+
+// A text field, guarded against formulas, then quoted where it needs it.
 void AppendField(std::string& out, std::string_view field) {
+    if (StartsFormula(field)) {
+        out += '"';
+        out += '\'';
+        AppendQuotedBody(out, field);
+        out += '"';
+        return;
+    }
     if (!NeedsQuotes(field)) {
         out.append(field);
         return;
     }
     out += '"';
-    for (const char c : field) {
-        if (c == '"') {
-            out += '"';
-        }
-        out += c;
-    }
+    AppendQuotedBody(out, field);
     out += '"';
 }
 
@@ -46,91 +63,73 @@ void AppendNumber(std::string& out, qint64 number) {
     out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
-class CsvWriter {
+class CsvLines final : public ExportLines {
   public:
-    CsvWriter(const ResultsModel& model, const QString& path) : model_(model), file_(path) {
-        out_.reserve(kFlushBytes + (std::size_t{64} << 10));
-    }
+    explicit CsvLines(const ResultsModel& model) : model_(model), anyTyped_(model.HasTypedText()) {}
 
-    CsvExportResult Run(const CsvExportStep& step) {
-        if (!file_.open(QIODevice::WriteOnly)) {
-            return Failure();
-        }
-        out_ =
+    void AppendHeader(std::string& out) override {
+        out +=
             "\xEF\xBB\xBF"
             "Ruta,Posición,Cita,Tamaño\r\n";
-        const qint64 total = model_.MatchRowCount();
-        anyTyped_ = model_.HasTypedText();
-        qint64 written = 0;
-        for (qint64 gridRow = 1; gridRow < model_.GridRowCount(); ++gridRow) {
-            if (!model_.ReadMatch(gridRow, match_)) {
-                continue;
-            }
-            AppendRow(gridRow);
-            if (out_.size() >= kFlushBytes && !Flush()) {
-                return Failure();
-            }
-            if (++written % kCsvExportStepRows == 0 && step && !step(written, total)) {
-                file_.cancelWriting();
-                return {CsvExportOutcome::Canceled, {}};
-            }
-        }
-        // Flushed apart: Qt 6.4's commit() misses a failure of its own flush.
-        if (!Flush() || !file_.flush() || !file_.commit()) {
-            return Failure();
-        }
-        return {CsvExportOutcome::Saved, {}};
+    }
+
+    void AppendRow(std::string& out, qint64 gridRow, const ResultsModel::Match& match) override {
+        out_ = &out;
+        match_ = &match;
+        AppendCells(gridRow);
     }
 
   private:
-    void AppendRow(qint64 gridRow) {
-        if (fileRow_ != match_.fileGridRow) {
+    void AppendCells(qint64 gridRow) {
+        std::string& out = *out_;
+        if (fileRow_ != match_->fileGridRow) {
             ReadFile();
         }
         if (!AppendTyped(0, gridRow)) {
-            out_ += pathField_;
+            out += pathField_;
         }
-        out_ += ',';
+        out += ',';
         if (!AppendTyped(1, gridRow)) {
-            AppendNumber(out_, match_.position);
+            AppendNumber(out, match_->position);
         }
-        out_ += ',';
+        out += ',';
         if (!AppendTyped(2, gridRow)) {
             AppendQuote();
         }
-        out_ += ',';
+        out += ',';
         if (!AppendTyped(3, gridRow)) {
-            out_ += sizeField_;
+            out += sizeField_;
         }
-        out_ += "\r\n";
+        out += "\r\n";
     }
 
-    // Decoded straight into the buffer; the rare quote that needs quoting is
-    // moved out and put back quoted.
+    // Decoded straight into the buffer; the rare quote that needs quoting or
+    // guarding is moved out and put back so.
     void AppendQuote() {
-        const std::size_t start = out_.size();
-        AppendQuoteDisplayUtf8(out_,
-                               std::string_view(match_.quote.constData(), match_.quote.size()),
-                               match_.encoding, match_.shape);
-        const std::string_view text(out_.data() + start, out_.size() - start);
-        if (NeedsQuotes(text)) {
+        std::string& out = *out_;
+        const std::size_t start = out.size();
+        AppendQuoteDisplayUtf8(out,
+                               std::string_view(match_->quote.constData(), match_->quote.size()),
+                               match_->encoding, match_->shape);
+        const std::string_view text(out.data() + start, out.size() - start);
+        if (StartsFormula(text) || NeedsQuotes(text)) {
             field_.assign(text);
-            out_.resize(start);
-            AppendField(out_, field_);
+            out.resize(start);
+            AppendField(out, field_);
         }
     }
 
     // A file's path and size fields, made once for all its rows.
     void ReadFile() {
-        fileRow_ = match_.fileGridRow;
+        fileRow_ = match_->fileGridRow;
         pathField_.clear();
         sizeField_.clear();
         if (fileRow_ < 0) {
             return;
         }
-        const QByteArray path = PathDisplayText(match_.path).toUtf8();
+        const QByteArray path = PathDisplayText(match_->path).toUtf8();
         AppendField(pathField_, std::string_view(path.constData(), path.size()));
-        AppendNumber(sizeField_, match_.size);
+        AppendNumber(sizeField_, match_->size);
     }
 
     bool AppendTyped(int col, qint64 gridRow) {
@@ -139,40 +138,23 @@ class CsvWriter {
             return false;
         }
         const QByteArray utf8 = typed->toUtf8();
-        AppendField(out_, std::string_view(utf8.constData(), utf8.size()));
+        AppendField(*out_, std::string_view(utf8.constData(), utf8.size()));
         return true;
-    }
-
-    bool Flush() {
-        const auto size = static_cast<qint64>(out_.size());
-        if (file_.write(out_.data(), size) != size) {
-            return false;
-        }
-        out_.clear();
-        return true;
-    }
-
-    CsvExportResult Failure() {
-        file_.cancelWriting();
-        return {CsvExportOutcome::Failed,
-                QStringLiteral("No se pudo guardar %1: %2")
-                    .arg(QDir::toNativeSeparators(file_.fileName()), file_.errorString())};
     }
 
     const ResultsModel& model_;
-    QSaveFile file_;
-    ResultsModel::Match match_;
-    std::string out_;
+    const bool anyTyped_;
+    std::string* out_ = nullptr;
+    const ResultsModel::Match* match_ = nullptr;
     std::string field_;
     qint64 fileRow_ = -1;
-    bool anyTyped_ = true;
     std::string pathField_;
     std::string sizeField_;
 };
 
 }  // namespace
 
-CsvExportResult ExportCsv(const ResultsModel& model, const QString& path,
-                          const CsvExportStep& step) {
-    return CsvWriter(model, path).Run(step);
+ExportResult ExportCsv(const ResultsModel& model, const QString& path, const ExportStep& step) {
+    CsvLines lines(model);
+    return WriteExport(model, path, lines, step);
 }

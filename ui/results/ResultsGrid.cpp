@@ -9,9 +9,17 @@
 #include <limits>
 
 #include "ui/common/DesignScale.h"
+#include "ui/common/LongText.h"
 #include "ui/results/CellEditor.h"
 #include "ui/results/ResultsGridAccessible.h"
 #include "ui/results/ResultsModel.h"
+
+namespace {
+
+// A column fitted to its text grows no wider than this many characters.
+constexpr qsizetype kMeasuredCharacters = 4000;
+
+}  // namespace
 
 ResultsGrid::ResultsGrid(QWidget* parent) : QAbstractScrollArea(parent) {
     header_ = new QHeaderView(Qt::Horizontal, this);
@@ -322,7 +330,8 @@ int ResultsGrid::FittedWidth(int col) const {
     const QFontMetrics metrics = fontMetrics();
     int widest = 0;
     for (qint64 row = TopRow(); row <= LastRowInView(); ++row) {
-        widest = std::max(widest, metrics.horizontalAdvance(DisplayText({col, row})));
+        const QString text = LeadingText(DisplayText({col, row}), kMeasuredCharacters);
+        widest = std::max(widest, metrics.horizontalAdvance(text));
     }
     return std::max(widest + 2 * TextMargin(), header_->sectionSizeHint(col));
 }

@@ -75,6 +75,7 @@ class ResultsGrid final : public QAbstractScrollArea {
     // What the cell shows; "" outside the table.
     QString DisplayText(GridCell cell) const;
     // The same as drawn in the cell's width: a path elided in its middle.
+    // A line no wider than the cell: a pixel shows at most one character.
     QString PaintedText(GridCell cell) const;
 
   signals:

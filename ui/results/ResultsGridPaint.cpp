@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include "ui/common/LongText.h"
 #include "ui/results/ResultsGridAccessible.h"
 
 QModelIndex ResultsGrid::Index(GridCell cell) const {
@@ -22,13 +23,15 @@ QString ResultsGrid::DisplayText(GridCell cell) const {
 }
 
 QString ResultsGrid::PaintedText(GridCell cell) const {
+    const int width = header_->sectionSize(cell.col);
     const QString text = DisplayText(cell);
     if (cell.col != kPathColumn || text.isEmpty()) {
-        return text;
+        return LeadingText(text, width);
     }
-    // Both the folder and the file's name stay in sight; the tooltip has it whole.
-    return fontMetrics().elidedText(text, Qt::ElideMiddle,
-                                    header_->sectionSize(cell.col) - 2 * TextMargin());
+    // Both the folder and the file's name stay in sight; the tooltip has it
+    // whole.
+    return fontMetrics().elidedText(ElidedInMiddle(text, width), Qt::ElideMiddle,
+                                    width - 2 * TextMargin());
 }
 
 void ResultsGrid::paintEvent(QPaintEvent* event) {
