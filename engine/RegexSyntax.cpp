@@ -458,9 +458,15 @@ class Reader {
         bool first = true;
         while (!AtEnd() && (Peek() != ']' || first)) {
             first = false;
-            if (Peek() == '[' && Peek(1) == ':') {
+            if (Peek() == '[' && (Peek(1) == ':' || Peek(1) == '.' || Peek(1) == '=')) {
+                // Only a plain "[:name:]" is read; PCRE2 has its own rules for
+                // where any other such bracket ends.
                 const std::size_t end = text_.find(":]", at_ + 2);
-                if (end == std::string_view::npos || Peek(2) == '^') {
+                if (Peek(1) != ':' || end == std::string_view::npos ||
+                    !std::all_of(text_.begin() + std::ptrdiff_t(at_ + 2),
+                                 text_.begin() + std::ptrdiff_t(end), [](char c) {
+                                     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                                 })) {
                     return std::nullopt;
                 }
                 // Every named class: its ASCII letters and signs, and beyond.

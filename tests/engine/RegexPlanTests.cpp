@@ -62,6 +62,10 @@ TEST(RegexPlan, FindsTheLiteralsEveryMatchHolds) {
         {"x{2,}yz", false, "yz<2,1> ascii"},
         {"(?<=ab)cd(?=ef)", false, "cd<0,0> ascii"},
         {"[a-z\\d]+\\.[[:alpha:]]", false, ".<1,164> ascii"},
+        // "[:" that names no class is two members: the class ends at the
+        // first "]", and "c:]]" is a second alternative without "zz".
+        {"zz[a[:b]|c:]]", false, "any"},
+        {"[[:^alpha:]]x", false, "any"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Describe(engine::PlanRegex(c.pattern, c.caseless)), c.plan) << c.pattern;
