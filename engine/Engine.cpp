@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 #include "engine/FormSearch.h"
@@ -39,6 +40,29 @@ thread_local std::string PreparedText;
 thread_local PatternOptions PreparedOptions;
 thread_local bool Prepared = false;
 thread_local int MatchForm = -1;
+
+// The range a scan reports matches from: those that start in
+// [RangeStart, RangeEnd). A whole file's scan has [0, Unbounded).
+constexpr std::int64_t Unbounded = std::numeric_limits<std::int64_t>::max();
+thread_local std::int64_t RangeStart = 0;
+thread_local std::int64_t RangeEnd = Unbounded;
+thread_local bool RangeEnded = false;
+// A read found the end of the file.
+thread_local bool FileEnded = false;
+
+// How many bytes before a match the matcher looks at to decide it: none for
+// the forms of plain text.
+std::int64_t LooksBehind() {
+    return 0;
+}
+
+// How far past the range's end the reads go: as far as a match that starts
+// before the end can reach, so that the last bytes that could start one are
+// looked at with all the bytes their match needs.
+std::int64_t ReadLimit() {
+    const std::int64_t reach = std::max<std::int64_t>(Forms.Longest() - 1, 0);
+    return RangeEnd > Unbounded - reach ? Unbounded : RangeEnd + reach;
+}
 
 void PrepareForms() {
     const std::string_view text(Pattern.data(), static_cast<std::size_t>(PatLen));
@@ -86,6 +110,10 @@ bool StartScan(bool opened) {
     MatchStart = -1;
     MatchForm = -1;
     AtEnd = false;
+    RangeStart = 0;
+    RangeEnd = Unbounded;
+    RangeEnded = false;
+    FileEnded = false;
     return opened;
 }
 
@@ -115,10 +143,10 @@ namespace {
 // block or less is read at once: a second read would only cost a call.
 constexpr std::int64_t FirstReadSize = 4096;
 
-// Reads the file's next block into `into`, `readSoFar` bytes into the file:
-// the bytes read, 0 at the end of the file, -1 on an error. A first block read
-// in two reads is as long as any other.
-std::int64_t ReadNextBlock(unsigned char* into, std::int64_t readSoFar) {
+// Reads up to `count` (at most a block) of the file's next bytes into `into`,
+// `readSoFar` bytes into the file: the bytes read, 0 at the end of the file,
+// -1 on an error. A first block read in two reads is as long as any other.
+std::int64_t ReadNextBlock(unsigned char* into, std::int64_t readSoFar, std::int64_t count) {
     const std::int64_t size = ScanFile.SizeAtOpen();
     if (BlocksRead > 0 && size > 0 && size <= BlockSize && readSoFar == size) {
         // All the bytes the open found are read: the read that would return 0
@@ -126,20 +154,28 @@ std::int64_t ReadNextBlock(unsigned char* into, std::int64_t readSoFar) {
         // since returned more, and is read on.
         return 0;
     }
-    if (BlocksRead > 0 || size <= BlockSize) {
-        return ScanFile.Read(into, BlockSize);
+    if (BlocksRead > 0 || size <= BlockSize || count <= FirstReadSize) {
+        return ScanFile.Read(into, count);
     }
     const std::int64_t first = ScanFile.Read(into, FirstReadSize);
     if (first < FirstReadSize) {
         return first;  // the end of the file, an error, or a read that came up short
     }
-    const std::int64_t rest = ScanFile.Read(into + first, BlockSize - first);
+    const std::int64_t rest = ScanFile.Read(into + first, count - first);
     return rest > 0 ? first + rest : first;
 }
 
 }  // namespace
 
 bool ReadBlock() {
+    // The bytes up to the read limit are all there: every start before the
+    // range's end has its bytes. Nothing moves, so that a range made longer
+    // goes on from here.
+    const std::int64_t room = ReadLimit() - (BufStart + BufLen);
+    if (room <= 0) {
+        RangeEnded = true;
+        return false;
+    }
     // Keep the unexamined tail that could still begin a match: from the
     // current byte, but no more than the longest form's length - 1 bytes.
     const std::int64_t keepFrom = std::max<std::int64_t>(BufPos, BufLen - Forms.Longest() + 2);
@@ -151,10 +187,12 @@ bool ReadBlock() {
     }
     BufStart += std::max<std::int64_t>(BufLen - keep, 0);
     BufPos = 1;
-    const std::int64_t got = static_cast<std::int64_t>(ScanBuffer.size()) >= BlockSize
-                                 ? ReadNextBlock(ScanBuffer.data() + keep, BufStart + keep)
-                                 : -1;
+    const std::int64_t got =
+        static_cast<std::int64_t>(ScanBuffer.size()) >= BlockSize
+            ? ReadNextBlock(ScanBuffer.data() + keep, BufStart + keep, std::min(BlockSize, room))
+            : -1;
     if (got <= 0) {
+        FileEnded = got == 0;
         if (Forms.MixedLengths()) {
             // A shorter form may still match in the tail: it stays the buffer.
             BufLen = keep;
@@ -170,12 +208,45 @@ bool ReadBlock() {
     return true;
 }
 
+bool StartRange(std::int64_t start, std::int64_t end) {
+    RangeStart = std::max<std::int64_t>(start, 0);
+    RangeEnd = std::max(end, RangeStart);
+    RangeEnded = false;
+    const std::int64_t from = std::max<std::int64_t>(RangeStart - LooksBehind(), 0);
+    BufStart = from;
+    BufLen = 0;
+    BufPos = 1;
+    return ScanFile.Seek(from) && ReadBlock();
+}
+
+void ExtendRange(std::int64_t end) {
+    if (end > RangeEnd) {
+        RangeEnd = end;
+        RangeEnded = false;
+    }
+}
+
+bool ScanCompleted() {
+    return RangeEnded || FileEnded;
+}
+
+std::int64_t ScanOffset() {
+    return std::max(BufStart + BufPos - 1, RangeStart);
+}
+
 bool FindFirstChar() {
     if (BufLen == 0 || Forms.Empty()) {
         return false;
     }
     for (;;) {
+        // Bytes before the range's start are context only, also when a short
+        // read left them to the next block.
+        BufPos = std::max(BufPos, RangeStart - BufStart + 1);
         const FormHit hit = Forms.Find(ScanBuffer.data(), BufPos - 1, BufLen, BufStart, AtEnd);
+        if (hit.at >= 0 && BufStart + hit.at >= RangeEnd) {
+            RangeEnded = true;  // BufPos stays, so that a longer range finds this match
+            return false;
+        }
         if (hit.at >= 0) {
             BufPos = hit.at + 1;
             return true;

@@ -10,7 +10,8 @@
 // Calling order for one file: SetPattern, OpenScanFile, one ReadBlock, then
 // FindFirstChar / MatchRest (MatchPosition, MatchLength, MatchEncoding and
 // BuildQuote after each MatchRest that returned true) until FindFirstChar
-// returns false, then CloseScanFile.
+// returns false, then CloseScanFile. A part of a file is scanned the same way
+// with StartRange in place of the first ReadBlock.
 //
 // The text is looked for in one or more forms (Forms.h): its own bytes, and
 // with the options its other case and other encodings. Matches are leftmost
@@ -65,8 +66,28 @@ bool OpenScanFile(const std::string& path);
 bool OpenScanFileAt(NativeDirectory directory, const std::string& name);
 bool CloseScanFile();
 bool ReadBlock();
+// Scans only the matches that start in [start, end) of the open file, in
+// place of the first ReadBlock: false when the file cannot be read from
+// there. The scan begins at `start` as if the file began there: a match that
+// starts before it is never reported, even one that reaches past it, and the
+// matches after start are those of a scan that begins there (which differ
+// from a whole scan's only where a match of the whole scan spans `start`).
+// The bytes a matcher looks at before a match (none for plain text) are read
+// as context. Reads go past `end` only as far as a match that starts before
+// it can reach.
+bool StartRange(std::int64_t start, std::int64_t end);
+// Moves the end of the range further, before or after the scan reached it;
+// the scan then goes on from where it stood.
+void ExtendRange(std::int64_t end);
+// After FindFirstChar returned false: whether the scan looked at every start
+// its range (or its file) has, stopping at the range's end or at the end of
+// the file; false when a read failed or BetweenBlocks asked to stop.
+bool ScanCompleted();
+// 0-based file offset where the scan stands: every match that starts before
+// it has been reported, and the next one starts at or after it.
+std::int64_t ScanOffset();
 // Moves to the start of the next match of any form; false at end of file, on
-// a read error, or when BetweenBlocks asked to stop.
+// a read error, at the end of a range, or when BetweenBlocks asked to stop.
 bool FindFirstChar();
 // Compares the forms from the current byte; true on a full match, which then
 // is the longest form that matches there.

@@ -38,6 +38,8 @@ class ScanHandle {
     bool Close();
     bool IsOpen() const;
 
+    // Moves the sequential position to `offset` from the file's start.
+    bool Seek(std::int64_t offset);
     // Reads up to `count` bytes at the sequential position and advances it.
     // Returns the number of bytes read (0 at end of file), or -1 on error.
     // Fewer bytes than asked do not mean the end: network, FUSE and /proc

@@ -86,6 +86,11 @@ bool ScanHandle::IsOpen() const {
 }
 
 // NOLINTNEXTLINE(readability-make-member-function-const): moves the file position
+bool ScanHandle::Seek(std::int64_t offset) {
+    return fd_ >= 0 && offset >= 0 && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+// NOLINTNEXTLINE(readability-make-member-function-const): moves the file position
 std::int64_t ScanHandle::Read(void* buffer, std::int64_t count) {
     if (fd_ < 0) {
         return -1;

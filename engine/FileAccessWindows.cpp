@@ -120,6 +120,14 @@ bool ScanHandle::IsOpen() const {
     return handle_ != nullptr;
 }
 
+bool ScanHandle::Seek(std::int64_t offset) {
+    if (handle_ == nullptr || offset < 0) {
+        return false;
+    }
+    position_ = offset;
+    return true;
+}
+
 std::int64_t ScanHandle::Read(void* buffer, std::int64_t count) {
     if (handle_ == nullptr) {
         return -1;

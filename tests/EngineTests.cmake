@@ -10,6 +10,7 @@ add_executable(engine_tests
   ${CMAKE_CURRENT_LIST_DIR}/engine/FormsTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine/OptionsScanTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine/BinaryContentTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/engine/RangeTests.cpp
 )
 target_link_libraries(engine_tests PRIVATE tivoza_engine GTest::gtest_main)
 gtest_discover_tests(engine_tests TEST_PREFIX "engine." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
