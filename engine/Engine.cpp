@@ -133,6 +133,14 @@ bool CloseScanFile() {
     return ScanFile.Close();
 }
 
+OpenFailure ScanOpenFailure() {
+    return ScanFile.Failure();
+}
+
+int ScanFileError() {
+    return ScanFile.Error();
+}
+
 namespace {
 
 // The first read of a file longer than a block asks for one page, the later

@@ -60,11 +60,16 @@ extern thread_local std::int64_t BlocksRead;
 extern thread_local std::int64_t PatPos;
 
 // Opens an existing regular file for reading (closing any file an earlier
-// scan left open) and resets the scan state whatever the outcome.
+// scan left open) and resets the scan state whatever the outcome. A file on
+// a virtual file system is never opened (see VirtualFileSystem.h).
 bool OpenScanFile(const std::string& path);
 // The same for the entry `name` of an open directory.
 bool OpenScanFileAt(NativeDirectory directory, const std::string& name);
 bool CloseScanFile();
+// Why the last open failed (None after one that succeeded), and the system's
+// error code of that open or of the last read that failed since (0: none).
+OpenFailure ScanOpenFailure();
+int ScanFileError();
 bool ReadBlock();
 // Scans only the matches that start in [start, end) of the open file, in
 // place of the first ReadBlock: false when the file cannot be read from

@@ -5,19 +5,38 @@
 // Every operation reports failure through its result; nothing here throws.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 namespace engine {
 
-// An open directory as the operating system names it: a descriptor, or a
-// handle on Windows. Files are opened relative to it, so that a path of any
-// length reaches them and the directory's own path is looked up only once.
+// An open file or directory as the operating system names it: a descriptor,
+// or a handle on Windows.
 #ifdef _WIN32
-using NativeDirectory = void*;
+using NativeHandle = void*;
 #else
-using NativeDirectory = int;
+using NativeHandle = int;
 #endif
+// An open directory. Files are opened relative to it, so that a path of any
+// length reaches them and the directory's own path is looked up only once.
+using NativeDirectory = NativeHandle;
+
+// Why an open failed.
+enum class OpenFailure : std::uint8_t {
+    None,
+    NotRegular,         // a FIFO, socket, device or directory: never opened
+    VirtualFileSystem,  // on a virtual file system (VirtualFileSystem.h): never read
+    SystemError,        // the system refused, or the file is gone: see Error()
+};
+
+class ScanHandle;
+
+// For tests: when set, every read of every handle calls it first, on the
+// reading thread, with the handle, so that a test can hold a read as a file
+// system that never answers would. Null in the program.
+using ReadGate = void (*)(const ScanHandle& file);
+inline std::atomic<ReadGate> ReadGateForTests{nullptr};
 
 class ScanHandle {
   public:
@@ -27,9 +46,10 @@ class ScanHandle {
     ~ScanHandle() { Close(); }
 
     // Opens `path` for reading only. Succeeds only for a regular file (or a
-    // link to one); FIFOs, sockets, devices and directories count as files
-    // that cannot be opened, and trying them never blocks. Reads of the
-    // opened file do block: they wait for the bytes rather than fail.
+    // link to one) on a file system that is not virtual; FIFOs, sockets,
+    // devices and directories count as files that cannot be opened, and
+    // trying them never blocks. Reads of the opened file do block: they wait
+    // for the bytes rather than fail.
     bool Open(const std::string& path);
     // Opens the entry `name` of the open `directory`, with the same rules as
     // Open: a link to a regular file is followed, anything else is refused.
@@ -37,6 +57,11 @@ class ScanHandle {
     // True when a file was open and closing it succeeded.
     bool Close();
     bool IsOpen() const;
+    // Why the last Open or OpenAt failed; None after one that succeeded.
+    OpenFailure Failure() const { return failure_; }
+    // The system's error code of the last failed open, or of the last read
+    // that failed since; 0 when there was none.
+    int Error() const { return error_; }
 
     // Moves the sequential position to `offset` from the file's start.
     bool Seek(std::int64_t offset);
@@ -74,9 +99,18 @@ class ScanHandle {
     std::int64_t Capped(std::int64_t count) const {
         return readCap_ > 0 ? std::min(count, readCap_) : count;
     }
+    void PassReadGate() const {
+        if (const ReadGate gate = ReadGateForTests.load(std::memory_order_acquire)) {
+            gate(*this);
+        }
+    }
 
     std::int64_t readCap_ = 0;
     std::int64_t sizeAtOpen_ = 0;
+    OpenFailure failure_ = OpenFailure::None;
+    // Written by the const ReadAt too: what failed last is no part of the
+    // file's state.
+    mutable int error_ = 0;
 #ifdef _WIN32
     void* handle_ = nullptr;
     // Windows moves the file pointer on every read of a synchronous handle,
