@@ -235,11 +235,15 @@ void ExtendRange(std::int64_t end) {
 }
 
 bool ScanCompleted() {
-    return RangeEnded || FileEnded;
+    return RangeEnded || FileEnded || Forms.Empty();  // no forms: nothing to look for
 }
 
 std::int64_t ScanOffset() {
     return std::max(BufStart + BufPos - 1, RangeStart);
+}
+
+std::int64_t ReadOffset() {
+    return BufStart + BufLen;
 }
 
 bool FindFirstChar() {
@@ -315,6 +319,14 @@ std::int64_t MatchLength() {
 
 Encoding MatchEncoding() {
     return MatchForm < 0 ? Encoding::Utf8 : Forms.EncodingOf(MatchForm);
+}
+
+std::int64_t ScanFileSizeAtOpen() {
+    return ScanFile.SizeAtOpen();
+}
+
+FileIdentity ScanFileIdentity() {
+    return ScanFile.Identity();
 }
 
 std::int64_t ScanFileSize() {

@@ -91,6 +91,8 @@ bool ScanCompleted();
 // 0-based file offset where the scan stands: every match that starts before
 // it has been reported, and the next one starts at or after it.
 std::int64_t ScanOffset();
+// 0-based file offset up to which the scan's reads went.
+std::int64_t ReadOffset();
 // Moves to the start of the next match of any form; false at end of file, on
 // a read error, at the end of a range, or when BetweenBlocks asked to stop.
 bool FindFirstChar();
@@ -105,6 +107,11 @@ std::int64_t MatchLength();
 Encoding MatchEncoding();
 // Size of the open file; throws std::system_error when it cannot be queried.
 std::int64_t ScanFileSize();
+// The size the open found, without asking the system again.
+std::int64_t ScanFileSizeAtOpen();
+// Which file the open reached (all zero when none is open): another open of
+// the same name may reach another file.
+FileIdentity ScanFileIdentity();
 // Where the match sits in a quote BuildQuote made: its "[" is the byte at
 // index `before`, its "]" the byte `after` bytes before the quote's end. Those
 // two bytes are the only brackets that mark the match: the context and the

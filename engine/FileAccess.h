@@ -30,6 +30,14 @@ enum class OpenFailure : std::uint8_t {
     SystemError,        // the system refused, or the file is gone: see Error()
 };
 
+// What tells two files apart on one machine: device and inode on POSIX,
+// volume and file index on Windows.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 class ScanHandle;
 
 // For tests: when set, every read of every handle calls it first, on the
@@ -77,8 +85,10 @@ class ScanHandle {
     // Current size of the file, or -1 with the error code in `error`.
     std::int64_t Size(int& error) const;
     // The size the open found, without asking again; 0 when no file is open,
-    // and for files that report 0, as /proc files do.
+    // and for files that report 0.
     std::int64_t SizeAtOpen() const { return sizeAtOpen_; }
+    // Which file the open reached; all zero when no file is open.
+    FileIdentity Identity() const { return identity_; }
 
     // Makes every later read, sequential or addressed, of this handle return
     // at most `bytes` bytes, as the file systems above do; 0 lifts the cap.
@@ -107,6 +117,7 @@ class ScanHandle {
 
     std::int64_t readCap_ = 0;
     std::int64_t sizeAtOpen_ = 0;
+    FileIdentity identity_;
     OpenFailure failure_ = OpenFailure::None;
     // Written by the const ReadAt too: what failed last is no part of the
     // file's state.

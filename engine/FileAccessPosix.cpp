@@ -28,8 +28,9 @@ bool MakeReadsBlock(int fd) {
 }
 
 // Readies the descriptor just opened: a regular file on a file system that
-// is not virtual, now with reads that wait; its size goes to `size`.
-OpenFailure ReadyToScan(int fd, std::int64_t& size) {
+// is not virtual, now with reads that wait; its size and identity go to
+// `size` and `identity`.
+OpenFailure ReadyToScan(int fd, std::int64_t& size, FileIdentity& identity) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         return OpenFailure::SystemError;
@@ -44,6 +45,7 @@ OpenFailure ReadyToScan(int fd, std::int64_t& size) {
         return OpenFailure::SystemError;
     }
     size = info.st_size;
+    identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
     return OpenFailure::None;
 }
 
@@ -80,7 +82,8 @@ bool ScanHandle::OpenAt(NativeDirectory directory, const std::string& name) {
     if (fd < 0) {
         return fail(OpenFailure::SystemError);
     }
-    if (const OpenFailure failure = ReadyToScan(fd, sizeAtOpen_); failure != OpenFailure::None) {
+    if (const OpenFailure failure = ReadyToScan(fd, sizeAtOpen_, identity_);
+        failure != OpenFailure::None) {
         fail(failure);
         ::close(fd);
         return false;
@@ -99,6 +102,7 @@ bool ScanHandle::Close() {
     const int result = ::close(fd_);
     fd_ = -1;
     sizeAtOpen_ = 0;
+    identity_ = {};
     return result == 0;
 }
 

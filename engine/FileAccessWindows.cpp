@@ -46,8 +46,8 @@ std::int64_t ReadAtOffset(HANDLE handle, void* buffer, std::int64_t count, std::
 
 // Opens a disk file (not a directory) for reading, with its size in `size`;
 // null when that fails, with the reason in `failure` and `error`.
-HANDLE OpenDiskFile(const std::wstring& path, std::int64_t& size, OpenFailure& failure,
-                    int& error) {
+HANDLE OpenDiskFile(const std::wstring& path, std::int64_t& size, FileIdentity& identity,
+                    OpenFailure& failure, int& error) {
     // Others may go on reading and writing the file; it is only read here.
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -64,6 +64,8 @@ HANDLE OpenDiskFile(const std::wstring& path, std::int64_t& size, OpenFailure& f
         return nullptr;
     }
     size = (static_cast<std::int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    identity = {info.dwVolumeSerialNumber,
+                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
     failure = OpenFailure::None;
     return handle;
 }
@@ -90,7 +92,7 @@ std::wstring FinalPath(HANDLE directory) {
 bool ScanHandle::Open(const std::string& path) {
     Close();
     error_ = 0;
-    handle_ = OpenDiskFile(Widen(path), sizeAtOpen_, failure_, error_);
+    handle_ = OpenDiskFile(Widen(path), sizeAtOpen_, identity_, failure_, error_);
     position_ = 0;
     return handle_ != nullptr;
 }
@@ -110,7 +112,7 @@ bool ScanHandle::OpenAt(NativeDirectory directory, const std::string& name) {
         path.push_back(L'\\');
     }
     path += Widen(name);
-    handle_ = OpenDiskFile(path, sizeAtOpen_, failure_, error_);
+    handle_ = OpenDiskFile(path, sizeAtOpen_, identity_, failure_, error_);
     position_ = 0;
     return handle_ != nullptr;
 }
@@ -122,6 +124,7 @@ bool ScanHandle::Close() {
     const BOOL closed = CloseHandle(static_cast<HANDLE>(handle_));
     handle_ = nullptr;
     sizeAtOpen_ = 0;
+    identity_ = {};
     return closed != 0;
 }
 
