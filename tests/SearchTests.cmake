@@ -2,6 +2,8 @@ add_executable(search_tests
   search/RecordingWindow.h
   search/SearchFileTests.cpp
   search/SearchSubfoldersTests.cpp
+  search/ParallelSearchTests.cpp
+  search/StuckReadTests.cpp
   search/JoinPathTests.cpp
 )
 target_link_libraries(search_tests PRIVATE tivoza_search GTest::gtest_main)

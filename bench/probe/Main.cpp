@@ -24,7 +24,7 @@ int Usage() {
         "usage: tivoza-probe --engine [--radius N] [--quiet] [OPTIONS] TEXT DIR\n"
         "       tivoza-probe [--radius N] [--quiet] [OPTIONS] [--file NAME] [--stop-after MS] "
         "[--export PATH] TEXT DIR\n"
-        "OPTIONS: [--ignore-case] [--all-encodings] [--subdirs]\n",
+        "OPTIONS: [--ignore-case] [--all-encodings] [--subdirs] [--threads N]\n",
         stderr);
     return probe::ExitUsage;
 }

@@ -11,9 +11,11 @@ namespace probe {
 using Arguments = std::vector<std::string>;
 
 // What the modes are asked: [--radius N] [--quiet] [--ignore-case]
-// [--all-encodings] [--subdirs] [--file NAME] [--stop-after MS] TEXT DIR.
+// [--all-encodings] [--subdirs] [--threads N] [--file NAME] [--stop-after MS]
+// TEXT DIR.
 struct Options {
     int radius = 10;
+    int threads = 0;  // threads that scan files; 0: one per core
     bool quiet = false;
     bool ignoreCase = false;
     bool allEncodings = false;
@@ -28,11 +30,13 @@ struct Options {
 // Nothing when the arguments are not of that form.
 std::optional<Options> ParseOptions(const Arguments& arguments, bool takesWindowOptions);
 
-// --engine [--radius N] [--quiet] [--ignore-case] [--all-encodings] [--subdirs] TEXT DIR
+// --engine [--radius N] [--quiet] [--ignore-case] [--all-encodings] [--subdirs]
+// [--threads N] TEXT DIR
 int RunEngineMode(const Arguments& arguments);
 
 // [--radius N] [--quiet] [--ignore-case] [--all-encodings] [--subdirs]
-// [--file NAME] [--stop-after MS] TEXT DIR: the real window, offscreen, with
+// [--threads N] [--file NAME] [--stop-after MS] TEXT DIR: the real window,
+// offscreen, with
 // the options ticked in its Opciones menu.
 int RunWindowMode(const Arguments& arguments);
 

@@ -113,6 +113,7 @@ int Search(const Options& options) {
     form.Ignoramaysculas1->setChecked(options.ignoreCase);
     form.Todaslascodificaciones1->setChecked(options.allEncodings);
     form.Incluyesubcarpetas1->setChecked(options.subdirs);
+    form.SearchThreads = options.threads;
     QPushButton* button = form.Button1;
     if (options.file) {
         if (!form.FileListBox1->SelectName(QByteArray::fromStdString(*options.file))) {
@@ -164,7 +165,7 @@ int RunWindowMode(const Arguments& arguments) {
     if (!options || options->radius < 10) {
         std::fputs(
             "usage: tivoza-probe [--radius 10..50] [--quiet] [--ignore-case] [--all-encodings] "
-            "[--subdirs] [--file NAME] [--stop-after MS] [--export PATH] TEXT DIR\n",
+            "[--subdirs] [--threads N] [--file NAME] [--stop-after MS] [--export PATH] TEXT DIR\n",
             stderr);
         return ExitUsage;
     }
