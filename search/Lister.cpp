@@ -2,6 +2,7 @@
 // the files of the walk. It reads the directories, so that a directory whose
 // reading never returns holds this thread, never the window.
 
+#include <string_view>
 #include <utility>
 
 #include "search/SearchThreads.h"
@@ -19,20 +20,23 @@ class Queue {
     explicit Queue(Job& job) : job_(job) {}
 
     // False once the job stops.
-    bool Add(std::shared_ptr<const Folder> folder, std::string name) {
-        auto task = std::make_shared<FileTask>();
-        task->folder = std::move(folder);
-        task->name = std::move(name);
-        batch_.push_back(std::move(task));
-        return batch_.size() < BatchSize || Flush();
+    bool Add(const std::shared_ptr<const Folder>& folder, std::string_view name) {
+        if (filled_ == batch_.size()) {
+            const std::lock_guard lock(job_.mutex);
+            job_.TakeSpareTasks(batch_, BatchSize);
+        }
+        FileTask& task = *batch_[filled_++];
+        task.folder = folder;
+        task.name.assign(name);
+        return filled_ < BatchSize || Flush();
     }
 
     bool Flush() {
-        if (batch_.empty()) {
+        if (filled_ == 0) {
             return !job_.stop;
         }
         std::unique_lock lock(job_.mutex);
-        for (std::shared_ptr<FileTask>& task : batch_) {
+        for (std::size_t i = 0; i < filled_; ++i) {
             while (job_.tasks.size() >= job_.queueAhead && !job_.stop) {
                 job_.producerWaiting = true;
                 job_.producerWakes.wait(lock);
@@ -40,9 +44,10 @@ class Queue {
             if (job_.stop) {
                 return false;
             }
-            job_.tasks.push_back(std::move(task));
+            job_.Queue(std::move(batch_[i]));
         }
-        batch_.clear();
+        batch_.erase(batch_.begin(), batch_.begin() + static_cast<std::ptrdiff_t>(filled_));
+        filled_ = 0;
         job_.WakeWorkers();
         job_.WakeLoop();
         return !job_.stop;
@@ -50,7 +55,8 @@ class Queue {
 
   private:
     Job& job_;
-    std::vector<std::shared_ptr<FileTask>> batch_;
+    std::vector<std::shared_ptr<FileTask>> batch_;  // the first filled_ are filled
+    std::size_t filled_ = 0;
 };
 
 bool QueueWalk(Job& job, Queue& queue, const SearchPlan& plan) {
@@ -97,8 +103,8 @@ void RunLister(const std::shared_ptr<Job>& job, SearchPlan plan) {
         if (!plan.names.empty()) {
             const auto listed = std::make_shared<const Folder>(
                 Folder{plan.directory, walk::Directory::Open(plan.directory)});
-            for (std::string& name : plan.names) {
-                if (!(going = queue.Add(listed, std::move(name)))) {
+            for (const std::string& name : plan.names) {
+                if (!(going = queue.Add(listed, name))) {
                     break;
                 }
             }

@@ -1,6 +1,7 @@
 #include "search/Search.h"
 
 #include <algorithm>
+#include <deque>
 #include <thread>
 #include <utility>
 
@@ -40,9 +41,14 @@ using job::PieceState;
 // only once in this many rows.
 constexpr int RowsPerClockCheck = 64;
 // Files the workers may take ahead of the loop, per worker, and files the
-// lister may queue ahead of it.
-constexpr std::size_t FilesAheadPerThread = 8;
+// lister may queue ahead of it. The loop takes the files scanned in batches,
+// and a worker out of room tells it: a run of small files costs a lock and a
+// wake-up per batch, not per file.
+constexpr std::size_t FilesAheadPerThread = 64;
 constexpr std::size_t QueuedFiles = 4096;
+// How long the loop waits before it looks again for rows and files the
+// workers did not announce.
+constexpr auto PollInterval = std::chrono::milliseconds(1);
 
 // When the window last dispatched its events, across searches: the interval
 // runs from one dispatch to the next whichever search made it.
@@ -66,10 +72,14 @@ class Search::Loop {
   private:
     void Start(SearchPlan plan);
     void Stop();
-    std::shared_ptr<FileTask> WaitForFile();
+    std::shared_ptr<FileTask> NextFile(bool& scanned);
+    void TakeScannedFiles();
+    void WakeLister();
     void StartFile(const FileTask& task);
+    void AddScannedRows(const FileTask& task);
     void AddRows(FileTask& task);
-    void AddChunk(const Chunk& chunk, std::int64_t from);
+    bool AddChunk(const Chunk& chunk, std::int64_t from);
+    bool EndPiece(const Piece& piece, std::size_t pieces, std::size_t& next, std::int64_t& from);
     void EndFile();
     template <typename Ready>
     bool WaitUntil(std::unique_lock<std::mutex>& lock, Ready ready);
@@ -79,6 +89,13 @@ class Search::Loop {
     SearchWindow& window_;
     std::shared_ptr<Job> job_ = std::make_shared<Job>();
     std::vector<std::thread> threads_;
+    // Files whose scan is over, taken from the job in one batch: their rows
+    // are added without the lock. Their chunks count as held until the batch
+    // is done, and go back to the job then.
+    std::deque<std::shared_ptr<FileTask>> scanned_;
+    std::int64_t scannedBytes_ = 0;
+    std::vector<std::unique_ptr<Chunk>> used_;
+    std::vector<std::shared_ptr<FileTask>> done_;  // added, to be reused
     // The file whose rows are being added, or the last one.
     std::string path_;  // capacity kept from file to file
     std::int64_t count_ = 0;
@@ -201,28 +218,74 @@ bool Search::Loop::WaitUntil(std::unique_lock<std::mutex>& lock, Ready ready) {
             continue;
         }
         job_->loopWaiting = true;
-        if (never) {
-            job_->loopWakes.wait(lock);
-        } else {
-            job_->loopWakes.wait_until(lock, due);
-        }
+        job_->loopWakes.wait_until(lock, std::min(due, now + PollInterval));
         job_->loopWaiting = false;
     }
     return true;
 }
 
-std::shared_ptr<FileTask> Search::Loop::WaitForFile() {
-    std::unique_lock lock(job_->mutex);
-    if (!WaitUntil(lock, [this] { return !job_->tasks.empty() || job_->allQueued; })) {
-        return nullptr;
+// Under the lock: moves the files at the front whose scan is over to
+// scanned_, and frees their room ahead.
+void Search::Loop::TakeScannedFiles() {
+    Job& job = *job_;
+    job.held -= scannedBytes_;  // the last batch is done
+    scannedBytes_ = 0;
+    for (std::unique_ptr<Chunk>& chunk : used_) {
+        job.Recycle(std::move(chunk));
     }
-    if (job_->tasks.empty()) {
-        if (job_->listerError) {
-            std::rethrow_exception(job_->listerError);
+    used_.clear();
+    for (std::shared_ptr<FileTask>& task : done_) {
+        job.RecycleTask(std::move(task));
+    }
+    done_.clear();
+    const std::size_t before = job.tasks.size();
+    while (!job.tasks.empty() && Job::Scanned(*job.tasks.front())) {
+        for (const Piece& piece : job.tasks.front()->pieces) {
+            for (const std::unique_ptr<Chunk>& chunk : piece.chunks) {
+                scannedBytes_ += chunk->Bytes();
+            }
         }
-        return nullptr;
+        scanned_.push_back(job.PopFront());
     }
-    return job_->tasks.front();
+    if (job.tasks.size() != before) {
+        job.WakeWorkers();
+        WakeLister();
+    }
+}
+
+// Under the lock: the lister goes on once a good part of its queue is free,
+// not for each file.
+void Search::Loop::WakeLister() {
+    Job& job = *job_;
+    if (job.producerWaiting && job.tasks.size() <= job.queueAhead - job.queueAhead / 4) {
+        job.producerWaiting = false;
+        job.producerWakes.notify_one();
+    }
+}
+
+// The next file: one whose scan is over (`scanned`), or the one the workers
+// scan now.
+std::shared_ptr<FileTask> Search::Loop::NextFile(bool& scanned) {
+    if (scanned_.empty()) {
+        std::unique_lock lock(job_->mutex);
+        TakeScannedFiles();
+        if (scanned_.empty()) {
+            if (!WaitUntil(lock, [this] { return !job_->tasks.empty() || job_->allQueued; })) {
+                return nullptr;
+            }
+            TakeScannedFiles();
+            if (scanned_.empty()) {
+                if (job_->tasks.empty() && job_->listerError) {
+                    std::rethrow_exception(job_->listerError);
+                }
+                return job_->tasks.empty() ? nullptr : job_->tasks.front();
+            }
+        }
+    }
+    scanned = true;
+    std::shared_ptr<FileTask> task = std::move(scanned_.front());
+    scanned_.pop_front();
+    return task;
 }
 
 void Search::Loop::StartFile(const FileTask& task) {
@@ -232,7 +295,8 @@ void Search::Loop::StartFile(const FileTask& task) {
     started_ = true;
 }
 
-void Search::Loop::AddChunk(const Chunk& chunk, std::int64_t from) {
+// False once the search has to stop.
+bool Search::Loop::AddChunk(const Chunk& chunk, std::int64_t from) {
     for (const job::Row& row : chunk.rows) {
         if (row.position - 1 < from) {
             continue;  // before where this piece's rows became the file's
@@ -243,12 +307,12 @@ void Search::Loop::AddChunk(const Chunk& chunk, std::int64_t from) {
             }
             if (!window_.OpenFileBlock(path_, chunk.fileSize)) {
                 StopRequested = true;  // the results are full: the search ends here
-                return;
+                return false;
             }
         }
         if (!window_.AddMatch(row.position, chunk.Quote(row), row.shape, row.encoding)) {
             StopRequested = true;
-            return;
+            return false;
         }
         ++count_;
         shown_ = false;
@@ -259,21 +323,54 @@ void Search::Loop::AddChunk(const Chunk& chunk, std::int64_t from) {
             rowsUntilClockCheck_ = RowsPerClockCheck;
             DispatchIfDue();
             if (StopRequested) {
-                return;
+                return false;
             }
         }
     }
     DispatchIfDue();
+    return !StopRequested;
 }
 
-// Adds the file's rows piece by piece: each piece's own, then from where its
-// last match led.
+// After a piece's rows: notes a failure, and says where the file's rows go
+// on, in a file of `pieces` pieces (false: they end here).
+bool Search::Loop::EndPiece(const Piece& piece, std::size_t pieces, std::size_t& next,
+                            std::int64_t& from) {
+    if (piece.error) {
+        std::rethrow_exception(piece.error);
+    }
+    if (piece.skipped) {
+        window_.NoteSkipped(path_, *piece.skipped);
+    }
+    if (!piece.completed || piece.next >= pieces) {
+        return false;
+    }
+    next = piece.next;
+    from = piece.nextFrom;
+    return true;
+}
+
+// A file whose scan is over: no worker touches it, no lock needed.
+void Search::Loop::AddScannedRows(const FileTask& task) {
+    std::size_t piece = 0;
+    std::int64_t from = 0;
+    do {
+        for (const std::unique_ptr<Chunk>& chunk : task.pieces[piece].chunks) {
+            if (!AddChunk(*chunk, from)) {
+                return;
+            }
+        }
+    } while (EndPiece(task.pieces[piece], task.pieces.size(), piece, from));
+}
+
+// A file being scanned: its rows piece by piece as the workers hand them
+// over, each piece's own, then from where its last match led.
 void Search::Loop::AddRows(FileTask& task) {
     std::size_t piece = 0;
     std::int64_t from = 0;
     for (;;) {
         std::unique_ptr<Chunk> chunk;
         Piece ended;
+        std::size_t pieces = 0;
         {
             std::unique_lock lock(job_->mutex);
             if (job_->place.task != &task || job_->place.piece != piece) {
@@ -289,8 +386,7 @@ void Search::Loop::AddRows(FileTask& task) {
             }
             Piece& current = task.pieces[piece];
             if (!current.chunks.empty()) {
-                chunk = std::move(current.chunks.front());
-                current.chunks.pop_front();
+                chunk = current.chunks.pop_front();
                 job_->held -= chunk->Bytes();
                 job_->WakeWorkers();
             } else {
@@ -299,39 +395,30 @@ void Search::Loop::AddRows(FileTask& task) {
                 ended.nextFrom = current.nextFrom;
                 ended.skipped = current.skipped;
                 ended.error = current.error;
-                if (ended.completed && ended.next < task.pieces.size()) {
-                    for (std::size_t k = piece + 1; k < ended.next; ++k) {
-                        job_->Drop(task.pieces[k]);
-                    }
-                } else {
-                    ended.next = job::NoPiece;
+                pieces = task.pieces.size();
+                // The pieces passed over are not wanted.
+                for (std::size_t k = piece + 1; k < std::min(ended.next, pieces); ++k) {
+                    job_->Drop(task.pieces[k]);
                 }
             }
         }
-        if (chunk != nullptr) {
-            AddChunk(*chunk, from);
-            const std::lock_guard lock(job_->mutex);
-            job_->Recycle(std::move(chunk));
-            if (StopRequested) {
+        if (chunk == nullptr) {
+            if (!EndPiece(ended, pieces, piece, from)) {
                 return;
             }
             continue;
         }
-        if (ended.error) {
-            std::rethrow_exception(ended.error);
-        }
-        if (ended.skipped) {
-            window_.NoteSkipped(path_, *ended.skipped);
-        }
-        if (ended.next == job::NoPiece) {
+        const bool going = AddChunk(*chunk, from);
+        const std::lock_guard lock(job_->mutex);
+        job_->Recycle(std::move(chunk));
+        if (!going) {
             return;
         }
-        piece = ended.next;
-        from = ended.nextFrom;
     }
 }
 
-// The loop leaves the file: pieces still scanned are not wanted any more.
+// The loop leaves a file being scanned: its pieces still scanned are not
+// wanted any more.
 void Search::Loop::EndFile() {
     const std::lock_guard lock(job_->mutex);
     FileTask& task = *job_->tasks.front();
@@ -340,35 +427,44 @@ void Search::Loop::EndFile() {
             job_->Drop(piece);
         }
     }
-    job_->tasks.pop_front();
+    job_->PopFront();
     job_->place = {};
-    job_->WakeWorkers();
-    if (job_->producerWaiting) {
-        job_->producerWaiting = false;
-        job_->producerWakes.notify_one();
-    }
+    WakeLister();
 }
 
 bool Search::Loop::AddNextFile() {
     if (StopRequested) {
         return false;
     }
-    const std::shared_ptr<FileTask> task = WaitForFile();
+    bool scanned = false;
+    std::shared_ptr<FileTask> task = NextFile(scanned);
     if (task == nullptr) {
         return false;
     }
-    struct Leave {
-        Loop& loop;
-        ~Leave() { loop.EndFile(); }
-    } leave{*this};
     StartFile(*task);
     // A run of small files, or of files that cannot be opened, must keep the
     // window alive too.
     DispatchIfDue();
-    if (StopRequested) {
-        return false;
+    if (scanned) {
+        if (!StopRequested) {
+            AddScannedRows(*task);
+        }
+        for (Piece& piece : task->pieces) {
+            for (std::unique_ptr<Chunk>& chunk : piece.chunks) {
+                used_.push_back(std::move(chunk));
+            }
+            piece.chunks.clear();
+        }
+        done_.push_back(std::move(task));
+    } else {
+        struct Leave {
+            Loop& loop;
+            ~Leave() { loop.EndFile(); }
+        } leave{*this};
+        if (!StopRequested) {
+            AddRows(*task);
+        }
     }
-    AddRows(*task);
     if (!shown_ && count_ > 0) {
         ShowProgress();
     }

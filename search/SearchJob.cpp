@@ -12,33 +12,91 @@ constexpr std::size_t SpareChunksPerThread = 2;
 
 }  // namespace
 
-std::optional<Job::Claim> Job::ClaimNext() {
+std::optional<Job::Claim> Job::Claimable() {
+    const std::uint64_t end = frontIndex + std::min(tasks.size(), filesAhead);
+    for (std::uint64_t i = std::max(claimFrom, frontIndex); i < end; ++i) {
+        FileTask& task = *tasks[i - frontIndex];
+        for (std::size_t k = 0; k < task.pieces.size(); ++k) {
+            Piece& piece = task.pieces[k];
+            if (piece.state == PieceState::Waiting) {
+                piece.state = PieceState::Scanning;
+                claimFrom = i;
+                return Claim{tasks[i - frontIndex], k, piece.start, piece.end};
+            }
+        }
+        claimFrom = i + 1;  // a split moves it back
+    }
+    return std::nullopt;
+}
+
+void Job::Queue(std::shared_ptr<FileTask> task) {
+    task->index = frontIndex + tasks.size();
+    ++undecided;
+    tasks.push_back(std::move(task));
+}
+
+std::shared_ptr<FileTask> Job::PopFront() {
+    std::shared_ptr<FileTask> task = std::move(tasks.front());
+    tasks.pop_front();
+    ++frontIndex;
+    return task;
+}
+
+void Job::TakeSpareTasks(std::vector<std::shared_ptr<FileTask>>& into, std::size_t count) {
+    while (into.size() < count && !spareTasks.empty()) {
+        into.push_back(std::move(spareTasks.back()));
+        spareTasks.pop_back();
+    }
+    while (into.size() < count) {
+        into.push_back(std::make_shared<FileTask>());
+    }
+}
+
+void Job::RecycleTask(std::shared_ptr<FileTask> task) {
+    // Only a file no worker holds any more; enough for a few batches.
+    constexpr std::size_t KeptTasks = 1024;
+    if (task.use_count() == 1 && spareTasks.size() < KeptTasks) {
+        task->Reset();
+        spareTasks.push_back(std::move(task));
+    }
+}
+
+void Job::Decide(FileTask& task) {
+    if (!task.split) {
+        task.split = true;
+        --undecided;
+    }
+}
+
+std::optional<Job::Claim> Job::Next(const Claim* scanned, std::unique_ptr<Chunk>& chunk,
+                                    PieceEnd end) {
     std::unique_lock lock(mutex);
+    if (scanned != nullptr) {
+        Finish(*scanned, chunk, std::move(end));
+    }
     for (;;) {
         if (stop) {
             return std::nullopt;
         }
-        const std::size_t reach = std::min(tasks.size(), filesAhead);
-        bool undecided = false;
-        for (std::size_t t = 0; t < reach; ++t) {
-            FileTask& task = *tasks[t];
-            for (std::size_t k = 0; k < task.pieces.size(); ++k) {
-                Piece& piece = task.pieces[k];
-                if (piece.state == PieceState::Waiting) {
-                    piece.state = PieceState::Scanning;
-                    return Claim{tasks[t], k, piece.start, piece.end};
-                }
-            }
-            undecided = undecided || !task.split;
+        if (auto claim = Claimable()) {
+            return claim;
         }
         // A file being opened may still be split into pieces to take.
-        if (allQueued && reach == tasks.size() && !undecided) {
+        if (allQueued && tasks.size() <= filesAhead && undecided == 0) {
             return std::nullopt;
         }
+        // Out of room ahead of the loop: it may be waiting to be told.
+        WakeLoop();
         ++workersWaiting;
         workersWake.wait(lock);
         --workersWaiting;
     }
+}
+
+bool Job::Scanned(const FileTask& task) {
+    return task.split && std::all_of(task.pieces.begin(), task.pieces.end(), [](const Piece& p) {
+               return p.state == PieceState::Done || p.state == PieceState::Dropped;
+           });
 }
 
 bool Job::MayRunAhead(const FileTask& task, std::size_t piece) const {
@@ -90,6 +148,7 @@ bool Job::Publish(FileTask& task, std::size_t piece, std::unique_ptr<Chunk>& chu
     Hand(own, chunk);
     while (held > heldLimit && !stop && task.pieces[piece].state != PieceState::Dropped &&
            !MayRunAhead(task, piece)) {
+        WakeLoop();  // it has rows to take
         ++workersWaiting;
         workersWake.wait(lock);
         --workersWaiting;
@@ -105,15 +164,12 @@ void Job::Hand(Piece& piece, std::unique_ptr<Chunk>& chunk) {
     mostHeld = std::max(mostHeld, held);
     piece.chunks.push_back(std::move(chunk));
     chunk = SpareChunk();
-    WakeLoop();
 }
 
 void Job::SplitLocked(FileTask& task, std::int64_t size, engine::FileIdentity identity) {
     task.identity = identity;
-    task.split = true;
-    if (size == 0) {
-        return;
-    }
+    Decide(task);
+    claimFrom = std::min(claimFrom, task.index);
     const std::int64_t count = size / pieceBytes;
     task.pieces[0].end = pieceBytes;
     for (std::int64_t i = 1; i < count; ++i) {
@@ -175,12 +231,12 @@ bool Job::MeetsLaterPiece(FileTask& task, std::size_t piece, std::int64_t positi
     return false;
 }
 
-void Job::Finish(FileTask& task, std::size_t piece, std::unique_ptr<Chunk>& chunk, PieceEnd end) {
-    const std::lock_guard lock(mutex);
-    task.split = true;  // a first piece that failed to open is not split either
-    filesSearched += piece == 0 && end.opened ? 1 : 0;
+void Job::Finish(const Claim& scanned, std::unique_ptr<Chunk>& chunk, PieceEnd end) {
+    FileTask& task = *scanned.task;
+    Decide(task);  // a file too small to split, or one that failed to open
+    filesSearched += scanned.piece == 0 && end.opened ? 1 : 0;
     bytesScanned += end.bytes;
-    Piece& own = task.pieces[piece];
+    Piece& own = task.pieces[scanned.piece];
     if (own.state == PieceState::Dropped || stop) {
         chunk->rows.clear();
         chunk->quotes.clear();
@@ -197,8 +253,6 @@ void Job::Finish(FileTask& task, std::size_t piece, std::unique_ptr<Chunk>& chun
     own.nextFrom = end.nextFrom;
     own.skipped = end.skipped;
     own.error = end.error;
-    WakeLoop();
-    WakeWorkers();
 }
 
 }  // namespace search::job

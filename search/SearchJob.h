@@ -57,6 +57,33 @@ struct Chunk {
     }
 };
 
+// Chunks in order, the loop taking them from the front. A vector and the
+// index of its first chunk: a file without rows allocates nothing.
+class ChunkQueue {
+  public:
+    bool empty() const { return first_ == chunks_.size(); }
+    void push_back(std::unique_ptr<Chunk> chunk) { chunks_.push_back(std::move(chunk)); }
+    std::unique_ptr<Chunk> pop_front() {
+        std::unique_ptr<Chunk> chunk = std::move(chunks_[first_++]);
+        if (empty()) {
+            clear();
+        }
+        return chunk;
+    }
+    void clear() {
+        chunks_.clear();
+        first_ = 0;
+    }
+    auto begin() { return chunks_.begin() + static_cast<std::ptrdiff_t>(first_); }
+    auto end() { return chunks_.end(); }
+    auto begin() const { return chunks_.begin() + static_cast<std::ptrdiff_t>(first_); }
+    auto end() const { return chunks_.end(); }
+
+  private:
+    std::vector<std::unique_ptr<Chunk>> chunks_;
+    std::size_t first_ = 0;
+};
+
 // A folder files are opened in: by its handle, or by the joined path where
 // the handle could not be opened.
 struct Folder {
@@ -77,7 +104,7 @@ struct Piece {
     std::int64_t start = 0;
     std::int64_t end = Unbounded;
     PieceState state = PieceState::Waiting;
-    std::deque<std::unique_ptr<Chunk>> chunks;
+    ChunkQueue chunks;
     // Every match this piece's own scan found that starts before this file
     // offset is in its chunks.
     std::int64_t coveredTo = 0;
@@ -95,13 +122,24 @@ struct Piece {
 };
 
 struct FileTask {
+    std::uint64_t index = 0;  // in the search's order of files
     std::shared_ptr<const Folder> folder;
     std::string name;
-    // A deque: splitting adds pieces while others are looked at.
-    std::deque<Piece> pieces = std::deque<Piece>(1);
+    // Looked at by index, under the lock: splitting adds pieces.
+    std::vector<Piece> pieces = std::vector<Piece>(1);
     // Set by the worker that opened the file: the pieces are final.
     bool split = false;
     engine::FileIdentity identity;
+
+    // Ready to be queued again, storage kept.
+    void Reset() {
+        folder.reset();
+        name.clear();
+        pieces.resize(1);
+        pieces[0] = Piece{};
+        split = false;
+        identity = {};
+    }
 };
 
 // Where the loop stands: the piece whose rows it adds now.
@@ -133,7 +171,13 @@ class Job {
 
     // The files from the loop's current one on, in order; front() is the
     // loop's. Shared so that a worker keeps its file after the loop left it.
+    // Changed only through Queue and PopFront.
     std::deque<std::shared_ptr<FileTask>> tasks;
+    std::uint64_t frontIndex = 0;  // the index of tasks.front()
+    // No piece before this file's waits for a worker.
+    std::uint64_t claimFrom = 0;
+    // Files queued whose first piece's worker has not yet decided on pieces.
+    std::size_t undecided = 0;
     bool allQueued = false;
     std::exception_ptr listerError;  // what ended the listing early
     LoopPlace place;
@@ -148,17 +192,30 @@ class Job {
     int workersWaiting = 0;
     bool producerWaiting = false;
     std::vector<std::unique_ptr<Chunk>> spareChunks;
+    std::vector<std::shared_ptr<FileTask>> spareTasks;
 
-    // Worker side, each under the lock. The next piece to scan, in order,
-    // within filesAhead files of the loop; waits while there is none.
-    // Nothing once the job stops or every file is taken.
+    // Worker side, each under the lock.
     struct Claim {
         std::shared_ptr<FileTask> task;
         std::size_t piece = 0;
         std::int64_t start = 0;  // the piece's range, as it stood when taken
         std::int64_t end = Unbounded;
     };
-    std::optional<Claim> ClaimNext();
+    struct PieceEnd {
+        bool completed = false;
+        std::size_t next = 0;
+        std::int64_t nextFrom = 0;
+        std::optional<SkipReason> skipped{};
+        std::exception_ptr error{};
+        bool opened = false;
+        std::int64_t bytes = 0;  // of the piece's own range the scan went through
+    };
+    // Ends the piece the worker scanned, if any: hands over its last rows in
+    // `chunk`, as Publish does without waiting, and how it ended. Then takes
+    // the next piece to scan, in order, within filesAhead files of the loop,
+    // waiting while there is none. Nothing once the job stops or every file
+    // is taken. One lock for both: a run of small files costs few.
+    std::optional<Claim> Next(const Claim* scanned, std::unique_ptr<Chunk>& chunk, PieceEnd end);
     // Hands `chunk` (rows of the piece, possibly none) to the loop, with the
     // piece's own matches published up to coveredTo; `chunk` comes back empty,
     // ready for more. Waits while the rows held pass the bound, unless the
@@ -177,18 +234,6 @@ class Job {
     // worker has taken yet is left to the caller, who scans past it anyway.
     bool MeetsLaterPiece(FileTask& task, std::size_t piece, std::int64_t position,
                          std::int64_t length, std::size_t& meetPiece);
-    struct PieceEnd {
-        bool completed = false;
-        std::size_t next = 0;
-        std::int64_t nextFrom = 0;
-        std::optional<SkipReason> skipped{};
-        std::exception_ptr error{};
-        bool opened = false;
-        std::int64_t bytes = 0;  // of the piece's own range the scan went through
-    };
-    // Hands over the piece's last rows in `chunk`, as Publish does without
-    // waiting, and how the piece ended.
-    void Finish(FileTask& task, std::size_t piece, std::unique_ptr<Chunk>& chunk, PieceEnd end);
     std::unique_ptr<Chunk> SpareChunk();
 
     // Loop side, each under the lock.
@@ -199,18 +244,37 @@ class Job {
     void WakeWorkers();
     void WakeLoop();
 
+    // Whether every piece of the file is scanned: its rows are all there,
+    // and no worker touches the file any more.
+    static bool Scanned(const FileTask& task);
+    void Queue(std::shared_ptr<FileTask> task);
+    std::shared_ptr<FileTask> PopFront();
+    // Files are reused rather than allocated one by one: the lister takes
+    // `count` of them at once, the loop gives them back in batches.
+    void TakeSpareTasks(std::vector<std::shared_ptr<FileTask>>& into, std::size_t count);
+    void RecycleTask(std::shared_ptr<FileTask> task);
+
   private:
     bool MayRunAhead(const FileTask& task, std::size_t piece) const;
-    // Under the lock: moves the chunk's rows, if any, to the piece.
+    std::optional<Claim> Claimable();
+    void Finish(const Claim& scanned, std::unique_ptr<Chunk>& chunk, PieceEnd end);
+    // Moves the chunk's rows, if any, to the piece.
     void Hand(Piece& piece, std::unique_ptr<Chunk>& chunk);
+    // The file's pieces are final.
+    void Decide(FileTask& task);
     void SplitLocked(FileTask& task, std::int64_t size, engine::FileIdentity identity);
 };
 
 template <typename IdentityOf>
 std::int64_t Job::Split(FileTask& task, std::int64_t size, IdentityOf identity) {
-    const bool large = threads > 1 && pieceBytes > 0 && size >= 2 * pieceBytes;
+    // A file too small to split is marked so when its scan ends: no lock
+    // taken here for it.
+    if (threads < 2 || pieceBytes <= 0 || size < 2 * pieceBytes) {
+        return Unbounded;
+    }
+    const engine::FileIdentity id = identity();
     const std::lock_guard lock(mutex);
-    SplitLocked(task, large ? size : 0, large ? identity() : engine::FileIdentity{});
+    SplitLocked(task, size, id);
     return task.pieces[0].end;
 }
 

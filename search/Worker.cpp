@@ -163,7 +163,7 @@ Job::PieceEnd PieceScan::Run() {
     return scanned;
 }
 
-void ScanPiece(Job& job, const Job::Claim& claim, std::unique_ptr<Chunk>& chunk) {
+Job::PieceEnd ScanPiece(Job& job, const Job::Claim& claim, std::unique_ptr<Chunk>& chunk) {
     PieceScan scan(job, claim, chunk);
     Current = &scan;
     Job::PieceEnd end;
@@ -174,7 +174,7 @@ void ScanPiece(Job& job, const Job::Claim& claim, std::unique_ptr<Chunk>& chunk)
     }
     Current = nullptr;
     engine::CloseScanFile();
-    job.Finish(*claim.task, claim.piece, chunk, end);
+    return end;
 }
 
 }  // namespace
@@ -186,8 +186,10 @@ void RunWorker(const std::shared_ptr<Job>& job) {
         const std::lock_guard lock(job->mutex);
         return job->SpareChunk();
     }();
-    while (const auto claim = job->ClaimNext()) {
-        ScanPiece(*job, *claim, chunk);
+    std::optional<Job::Claim> claim = job->Next(nullptr, chunk, {});
+    while (claim) {
+        Job::PieceEnd end = ScanPiece(*job, *claim, chunk);
+        claim = job->Next(&*claim, chunk, std::move(end));
     }
     engine::BetweenBlocks = nullptr;
 }
