@@ -133,6 +133,9 @@ std::string BuildQuote(std::int64_t Pos, int Radius);
 // The same into `quote`, whose storage is reused: no allocation per match.
 // Returns where the match sits in it (all zero for an empty quote).
 QuoteShape BuildQuote(std::int64_t Pos, int Radius, std::string& quote);
+// The same appended to `text`, which keeps what it held: many quotes in one
+// buffer, copied once. The shape is the appended quote's own.
+QuoteShape AppendQuote(std::int64_t Pos, int Radius, std::string& text);
 
 // Called by FindFirstChar after each block it reads while skipping; returning
 // false ends the scan of this file as if it had reached its end. Lets the

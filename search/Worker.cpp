@@ -51,7 +51,9 @@ class PieceScan {
     std::unique_ptr<Chunk>& chunk_;
     std::int64_t start_;
     std::int64_t end_;
-    std::string quote_;
+    bool sized_ = false;
+    std::int64_t fileSize_ = 0;
+    std::exception_ptr sizeFailure_;
 };
 
 thread_local PieceScan* Current = nullptr;
@@ -76,21 +78,28 @@ bool PieceScan::Open() {
 void PieceScan::Record() {
     Chunk& chunk = *chunk_;
     if (chunk.rows.empty()) {
-        // The size is shown on a file's first row, found in some chunk's
-        // first; a failed query throws there, in the loop.
-        chunk.fileSizeFailure = nullptr;
-        try {
-            chunk.fileSize = engine::ScanFileSize();
-        } catch (const std::system_error&) {
-            chunk.fileSizeFailure = std::current_exception();
+        // The size is shown on a file's first row. It is asked at the piece's
+        // first match; a failed query throws where that size is shown, in
+        // the loop.
+        if (!sized_) {
+            sized_ = true;
+            try {
+                fileSize_ = engine::ScanFileSize();
+            } catch (const std::system_error&) {
+                sizeFailure_ = std::current_exception();
+            }
         }
+        chunk.fileSize = fileSize_;
+        chunk.fileSizeFailure = sizeFailure_;
+        chunk.rows.reserve(ChunkBytes / sizeof(Row));
+        chunk.quotes.reserve(ChunkBytes);
     }
     const std::int64_t position = engine::MatchPosition();
-    const engine::QuoteShape shape = engine::BuildQuote(position, job_.radius, quote_);
-    chunk.rows.push_back(
-        {position, engine::MatchLength(), static_cast<std::uint32_t>(chunk.quotes.size()),
-         static_cast<std::uint32_t>(quote_.size()), shape, engine::MatchEncoding()});
-    chunk.quotes += quote_;
+    const auto quoteAt = static_cast<std::uint32_t>(chunk.quotes.size());
+    const engine::QuoteShape shape = engine::AppendQuote(position, job_.radius, chunk.quotes);
+    chunk.rows.push_back({position, engine::MatchLength(), quoteAt,
+                          static_cast<std::uint32_t>(chunk.quotes.size() - quoteAt), shape,
+                          engine::MatchEncoding()});
 }
 
 Job::PieceEnd PieceScan::Scan() {
@@ -116,6 +125,7 @@ Job::PieceEnd PieceScan::Scan() {
             end.completed = true;
             end.next = meetPiece;
             end.nextFrom = at;
+            end.bytes = end_ - start_;
             return end;
         }
         Record();
