@@ -13,7 +13,7 @@ namespace search {
 
 bool StopRequested = false;
 std::chrono::steady_clock::duration DispatchInterval = std::chrono::milliseconds(15);
-std::chrono::steady_clock::duration WorkerGrace = std::chrono::milliseconds(20);
+std::chrono::steady_clock::duration WorkerGrace = std::chrono::milliseconds(10);
 
 int DefaultThreads() {
     const unsigned cores = std::thread::hardware_concurrency();

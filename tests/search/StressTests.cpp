@@ -10,6 +10,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RecordingWindow.h"
@@ -29,6 +30,7 @@ int OpenDescriptors() {
 class StressTest : public ::testing::Test {
   protected:
     fs::path dir;
+    std::chrono::steady_clock::duration grace{};
 
     void SetUp() override {
         dir =
@@ -36,13 +38,13 @@ class StressTest : public ::testing::Test {
             ("tivoza-stress-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
         fs::remove_all(dir);
         search::StopRequested = false;
-        search::WorkerGrace = std::chrono::seconds(10);  // every worker has left after a search
+        grace = std::exchange(search::WorkerGrace, std::chrono::seconds(10));  // all leave
     }
     void TearDown() override {
         fs::remove_all(dir);
         search::StopRequested = false;
         search::DispatchInterval = std::chrono::milliseconds(15);
-        search::WorkerGrace = std::chrono::milliseconds(20);
+        search::WorkerGrace = grace;
     }
     void Write(const fs::path& relative, const std::string& content) const {
         fs::create_directories((dir / relative).parent_path());
