@@ -18,5 +18,6 @@ class ResultsModelTest final : public QObject {
     void toolTips();
     void markupToolTipShowsAsText();
     void budgetRefusesAndKeepsRows();
+    void rowsHeldElsewhereCountInTheBudget();
     void allocationFailureRefuses();
 };

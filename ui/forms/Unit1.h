@@ -27,9 +27,10 @@ class FilterComboBox;
 class ResultsGrid;
 class ResultsActions;
 class ResultsModel;
-namespace walk {
-class Directory;
-}
+namespace search {
+class Search;
+struct SearchPlan;
+}  // namespace search
 
 // The main window: search text, file selection, results table, search
 // buttons and status bar. It is also what the file search writes into.
@@ -79,6 +80,8 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
 
     // Files with at least one match since the count was last reset.
     std::int32_t FilesFound = 0;
+    // Threads that scan files during a search; 0: one per core.
+    int SearchThreads = 0;
 
     ResultsModel* Results() const { return Model; }
     // The results grid's context menu, copy and export.
@@ -142,15 +145,16 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     bool AddMatch(std::int64_t position, std::string_view quote, engine::QuoteShape shape,
                   engine::Encoding encoding) override;
     void CountFileFound() override;
+    void NoteSkipped(const std::string& path, search::SkipReason reason) override;
     void ProcessMessages() override;
-    void NotePartlySearched(const std::string& path) override;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
     // Lays the client area out again whenever it changes size, and fades the
     // track bar while it is disabled.
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Searches one file of a search command.
+    // Adds the rows of one listed file of a search command, `path`, as the
+    // search's workers find them.
     virtual void SearchOneFile(const std::string& path);
 
   private:
@@ -166,8 +170,9 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     void ShowStartDirectory();
     void SetCaption(QLabel* label, const QString& caption);
     // Searches `count` files of the file list's directory, named by nameAt, in
-    // that order, until a stop.
-    void SearchListedFiles(int count, const std::function<QByteArray(int)>& nameAt);
+    // that order, then, with `subfolders`, the subfolders, until a stop.
+    void SearchListedFiles(int count, const std::function<QByteArray(int)>& nameAt,
+                           bool subfolders);
     // Runs one search command between the searching and idle states.
     void RunSearchCommand(const std::function<void()>& searchFiles);
     void ShowFinalStatus();
@@ -194,10 +199,8 @@ class TForm1 : public QMainWindow, public search::SearchWindow {
     // The first file of this command that could not be searched whole.
     std::string PartlySearchedPath;
     bool PartlySearched = false;
-    // While "Busca aquí" runs: the listed directory, open, and the name of
-    // the file SearchOneFile is given, which it then opens relative to it.
-    const walk::Directory* ListedDirectory = nullptr;
-    std::string ListedName;
+    // The search a search command runs, while it runs.
+    search::Search* CurrentSearch = nullptr;
 };
 
 // The one main window, alive from start-up to exit.
