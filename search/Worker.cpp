@@ -36,8 +36,18 @@ class PieceScan {
           end_(claim.end) {}
 
     Job::PieceEnd Run();
-    // The engine's between-blocks hook: hands over what was found so far.
-    bool BetweenBlocks() { return Publish(); }
+    // The engine's between-blocks hook: hands over what was found so far,
+    // once per block read. A regular expression also calls it every few
+    // PCRE2 calls, many times a block where matches are dense: there it only
+    // looks for a stop, which costs no lock.
+    bool BetweenBlocks() {
+        const std::int64_t read = engine::ReadOffset();
+        if (read == publishedRead_) {
+            return !job_.stop.load(std::memory_order_relaxed);
+        }
+        publishedRead_ = read;
+        return Publish();
+    }
 
   private:
     bool Open();
@@ -54,6 +64,7 @@ class PieceScan {
     bool sized_ = false;
     std::int64_t fileSize_ = 0;
     std::exception_ptr sizeFailure_;
+    std::int64_t publishedRead_ = -1;  // ReadOffset at the last hook's publish
 };
 
 thread_local PieceScan* Current = nullptr;
