@@ -3,7 +3,10 @@
 # plain read()+memchr loop and against `rg -j1 -boaF`, and prints the ratios
 # from one hyperfine run (medians).
 #
-#   bench/run-bench.sh [--runs N] [--size MiB]
+# --threads sets the engine's workers (default: one per core); the rg
+# commands keep -j1.
+#
+#   bench/run-bench.sh [--runs N] [--size MiB] [--threads N]
 #
 # Needs ripgrep and hyperfine: scripts/install-deps.sh --bench.
 set -euo pipefail
@@ -12,11 +15,13 @@ source bench/common.sh
 
 runs=7
 size_mib=1024
+threads=""
 while [[ $# -gt 0 ]]; do
     case $1 in
         --runs) runs=$2; shift 2 ;;
         --size) size_mib=$2; shift 2 ;;
-        *) echo "usage: $0 [--runs N] [--size MiB]" >&2; exit 2 ;;
+        --threads) threads="--threads $2"; shift 2 ;;
+        *) echo "usage: $0 [--runs N] [--size MiB] [--threads N]" >&2; exit 2 ;;
     esac
 done
 require_tools rg hyperfine
@@ -41,7 +46,7 @@ csv=bench/out/bench.csv
 
 echo "checking that the engine and rg agree on the number of matches..."
 for needle in "$rare" "$dense"; do
-    ours=$("$probe" --engine --quiet "$needle" "$corpus" | awk '{print $2}')
+    ours=$("$probe" --engine --quiet $threads "$needle" "$corpus" | awk '{print $2}')
     theirs=$(rg -j1 -oaF -uuu --no-filename -- "$needle" "$corpus" | wc -l)
     echo "  '$needle': engine $ours, rg $theirs"
     [[ $ours == "$theirs" ]] || { echo "the engine and rg disagree on '$needle'" >&2; exit 1; }
@@ -49,9 +54,9 @@ done
 
 hyperfine --style basic --warmup 2 --runs "$runs" --export-csv "$csv" \
     -n readloop "$readloop $rare_byte $corpus" \
-    -n engine-rare "$probe --engine $rare $corpus" \
+    -n engine-rare "$probe --engine $threads $rare $corpus" \
     -n rg-rare "rg -j1 -boaF -uuu $rare $corpus" \
-    -n engine-dense "$probe --engine '$dense' $corpus" \
+    -n engine-dense "$probe --engine $threads '$dense' $corpus" \
     -n rg-dense "rg -j1 -boaF -uuu '$dense' $corpus" >bench/out/hyperfine.txt
 
 bytes=$(find "$corpus/" -maxdepth 1 -type f -printf '%s\n' | awk '{s += $1} END {print s}')

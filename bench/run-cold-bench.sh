@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Measures a rare needle over the benchmark corpus with the page cache empty:
-# the engine (through `tivoza-probe --engine`) against `rg -j1 -boaF` and the
-# plain read()+memchr loop, with reads of the engine's block size and of
-# 128 KiB (the usual readahead window). Prints medians and ratios.
+# the engine (through `tivoza-probe --engine`) with 1, 2, 3 and 4 threads,
+# that is, reading that many files at once, against `rg -j1 -boaF`, rg with
+# its default threads, and the plain read()+memchr loop, with reads of the
+# engine's block size and of 128 KiB (the usual readahead window). Prints
+# medians and ratios.
 #
 #   sudo bench/run-cold-bench.sh [--runs N] [--size MiB] [--programs-cold]
-#                                [--also NAME=COMMAND]...
+#                                [--threads "1 2 3 4"] [--also NAME=COMMAND]...
 #
 # Runs as root: before every command the caches are dropped (sync; echo 3 >
 # /proc/sys/vm/drop_caches). Then each program is run once on an empty
@@ -27,15 +29,18 @@ source bench/common.sh
 runs=9
 size_mib=1024
 programs_cold=0
+threads="1 2 3 4"
 extra=()
 while [[ $# -gt 0 ]]; do
     case $1 in
         --runs) runs=$2; shift 2 ;;
         --size) size_mib=$2; shift 2 ;;
         --programs-cold) programs_cold=1; shift ;;
+        --threads) threads=$2; shift 2 ;;
         --also) extra+=("$2"); shift 2 ;;
         *)
-            echo "usage: $0 [--runs N] [--size MiB] [--programs-cold] [--also NAME=COMMAND]..." >&2
+            echo "usage: $0 [--runs N] [--size MiB] [--programs-cold] [--threads LIST]" \
+                "[--also NAME=COMMAND]..." >&2
             exit 2
             ;;
     esac
@@ -53,9 +58,13 @@ bash bench/make-corpus.sh --size "$size_mib"
 corpus=bench/corpus
 rare=zqxj
 
-commands=(
-    "engine=$probe --engine --quiet $rare $corpus"
+commands=()
+for t in $threads; do
+    commands+=("engine-t$t=$probe --engine --quiet --threads $t $rare $corpus")
+done
+commands+=(
     "rg=rg -j1 -boaF -uuu $rare $corpus"
+    "rg-threads=rg -boaF -uuu $rare $corpus"
     "readloop=$readloop z $corpus"
     "readloop-128k=$readloop --block 131072 z $corpus"
 )
@@ -102,13 +111,17 @@ awk -F, -v rare="$rare" -v cold="$programs_cold" -v names="$names" '
     }
     END {
         printf "page cache empty before each run (%s); medians of %d rounds:\n", \
-            cold ? "programs too" : "programs loaded", split(times["engine"], x, " ")
+            cold ? "programs too" : "programs loaded", split(times["rg"], x, " ")
         n = split(names, order, " ")
         for (i = 1; i <= n; i++) {
             m[order[i]] = median(times[order[i]])
             printf "  %-14s %7.3f s\n", order[i], m[order[i]]
         }
-        printf "engine time / rg -j1 -boaF time, rare \x27%s\x27: %.2f (target <= 0.90)\n", \
-            rare, m["engine"] / m["rg"]
-        printf "engine time / read+memchr loop time: %.2f\n", m["engine"] / m["readloop"]
+        for (i = 1; i <= n; i++) {
+            if (order[i] !~ /^engine-t/) continue
+            e = m[order[i]]
+            printf "%s, rare \x27%s\x27: / rg -j1 %.2f (target <= 0.90), / rg %.2f (target <= 1.0)," \
+                " / read+memchr loop %.2f\n", order[i], rare, e / m["rg"], e / m["rg-threads"], \
+                e / m["readloop"]
+        }
     }' "$rounds"/*.csv | tee "$out/cold-bench.txt"

@@ -14,7 +14,10 @@
 #      between two dispatches of window events, and how soon it ends after a
 #      stop (bench/walk_latency, a recording window in place of the real one).
 #
-#   bench/run-walk-bench.sh [--runs N] [--base DIR]
+# --threads sets the workers of the engine and the window (default: one per
+# core).
+#
+#   bench/run-walk-bench.sh [--runs N] [--base DIR] [--threads N]
 #
 # The trees are made by bench/make-small-files.sh under bench/ (git-ignored),
 # or under DIR, and kept for later runs. A tmpfs DIR (/dev/shm) keeps them in
@@ -26,11 +29,13 @@ source bench/common.sh
 
 runs=7
 base=bench
+threads=""
 while [[ $# -gt 0 ]]; do
     case $1 in
         --runs) runs=$2; shift 2 ;;
         --base) base=$2; shift 2 ;;
-        *) echo "usage: $0 [--runs N] [--base DIR]" >&2; exit 2 ;;
+        --threads) threads="--threads $2"; shift 2 ;;
+        *) echo "usage: $0 [--runs N] [--base DIR] [--threads N]" >&2; exit 2 ;;
     esac
 done
 require_tools rg hyperfine
@@ -51,14 +56,14 @@ warm() { find "$@" -type f -exec cat {} + >/dev/null; find "$@" >/dev/null; }
 
 echo "(a) $tree: 20,000 files in 2,000 directories, needle 'zqxj'"
 warm "$tree"
-probe_matches=$("$probe" --engine --subdirs --quiet zqxj "$tree" | awk '{ print $2 }')
+probe_matches=$("$probe" --engine --subdirs --quiet $threads zqxj "$tree" | awk '{ print $2 }')
 rg_matches=$(rg -j1 -boaF --no-ignore --hidden zqxj "$tree" | wc -l)
 if [[ $probe_matches != "$rg_matches" ]]; then
     echo "the engine found $probe_matches matches and rg $rg_matches: not the same files" >&2
     exit 1
 fi
 hyperfine --style none --warmup 2 --runs "$runs" --export-csv bench/out/walk-tree.csv \
-    -n engine "$probe --engine --subdirs --quiet zqxj $tree" \
+    -n engine "$probe --engine --subdirs --quiet $threads zqxj $tree" \
     -n rg "rg -j1 -boaF --no-ignore --hidden zqxj $tree" >/dev/null
 awk -F, -v m="$probe_matches" 'NR > 1 { t[$1] = $4 } END {
     printf "  engine --subdirs %.3f s   rg %.3f s   ratio %.2f (target <= 1.0), %d matches each\n",
@@ -70,8 +75,8 @@ warm "$flat"
 : >bench/out/walk-flat-engine.txt
 : >bench/out/walk-flat-window.txt
 for (( i = 0; i < runs; i++ )); do
-    "$probe" --engine --quiet zqxj "$flat" | awk '{ print $8 }' >>bench/out/walk-flat-engine.txt
-    "$probe" --quiet zqxj "$flat" 2>/dev/null | awk '{ print $6 }' >>bench/out/walk-flat-window.txt
+    "$probe" --engine --quiet $threads zqxj "$flat" | awk '{ print $8 }' >>bench/out/walk-flat-engine.txt
+    "$probe" --quiet $threads zqxj "$flat" 2>/dev/null | awk '{ print $6 }' >>bench/out/walk-flat-window.txt
 done
 engine_s=$(median <bench/out/walk-flat-engine.txt)
 window_s=$(median <bench/out/walk-flat-window.txt)

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "search/SearchFile.h"
-#include "search/SearchSubfolders.h"
 
 namespace {
 
@@ -36,6 +35,7 @@ class TimingWindow final : public search::SearchWindow {
         return true;
     }
     void CountFileFound() override {}
+    void NoteSkipped(const std::string&, search::SkipReason) override {}
     void ProcessMessages() override {
         const Clock::time_point now = Clock::now();
         maxGap_ = std::max(maxGap_, now - last_);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 #include "engine/Forms.h"
@@ -39,6 +40,12 @@ thread_local std::int64_t MatchLen = 0;
 thread_local Encoding MatchEnc = Encoding::Utf8;
 thread_local int AloneForm = -1;
 thread_local std::int64_t AloneAt = -1;
+thread_local std::int64_t RangeStart = 0;
+thread_local std::int64_t RangeEnd = RangeUnbounded;
+thread_local bool RangeEnded = false;
+thread_local bool FileEnded = false;
+thread_local bool ReadsHeld = false;
+thread_local bool ScanStopped = false;
 
 namespace {
 
@@ -139,6 +146,12 @@ bool StartScan(bool opened) {
     AtEnd = false;
     RegexSawBuffer = false;
     RegexMatchWaiting = false;
+    RangeStart = 0;
+    RangeEnd = RangeUnbounded;
+    RangeEnded = false;
+    FileEnded = false;
+    ReadsHeld = false;
+    ScanStopped = false;
     return opened;
 }
 
@@ -158,6 +171,14 @@ bool CloseScanFile() {
     return ScanFile.Close();
 }
 
+OpenFailure ScanOpenFailure() {
+    return ScanFile.Failure();
+}
+
+int ScanFileError() {
+    return ScanFile.Error();
+}
+
 namespace {
 
 // The first read of a file longer than a block asks for one page, the later
@@ -168,10 +189,10 @@ namespace {
 // block or less is read at once: a second read would only cost a call.
 constexpr std::int64_t FirstReadSize = 4096;
 
-// Reads the file's next block into `into`, `readSoFar` bytes into the file:
-// the bytes read, 0 at the end of the file, -1 on an error. A first block read
-// in two reads is as long as any other.
-std::int64_t ReadNextBlock(unsigned char* into, std::int64_t readSoFar) {
+// Reads up to `count` (at most a block) of the file's next bytes into `into`,
+// `readSoFar` bytes into the file: the bytes read, 0 at the end of the file,
+// -1 on an error. A first block read in two reads is as long as any other.
+std::int64_t ReadNextBlock(unsigned char* into, std::int64_t readSoFar, std::int64_t count) {
     const std::int64_t size = ScanFile.SizeAtOpen();
     if (BlocksRead > 0 && size > 0 && size <= BlockSize && readSoFar == size) {
         // All the bytes the open found are read: the read that would return 0
@@ -179,14 +200,14 @@ std::int64_t ReadNextBlock(unsigned char* into, std::int64_t readSoFar) {
         // since returned more, and is read on.
         return 0;
     }
-    if (BlocksRead > 0 || size <= BlockSize) {
-        return ScanFile.Read(into, BlockSize);
+    if (BlocksRead > 0 || size <= BlockSize || count <= FirstReadSize) {
+        return ScanFile.Read(into, count);
     }
     const std::int64_t first = ScanFile.Read(into, FirstReadSize);
     if (first < FirstReadSize) {
         return first;  // the end of the file, an error, or a read that came up short
     }
-    const std::int64_t rest = ScanFile.Read(into + first, BlockSize - first);
+    const std::int64_t rest = ScanFile.Read(into + first, count - first);
     return rest > 0 ? first + rest : first;
 }
 
@@ -205,9 +226,57 @@ std::int64_t BytesToKeep() {
                                     static_cast<std::int64_t>(ScanBuffer.size()) - BlockSize);
 }
 
+// How many bytes before a range's start the searcher looks at to decide a
+// match at or after it: none for the forms (whole words read their few bytes
+// beside a match themselves), the regular expression's context for it, the
+// same that the scan of a whole file keeps before its earliest open start.
+std::int64_t LooksBehind() {
+    return Active == Searcher::Regex ? Regexes.ContextBytes() : 0;
+}
+
+// No pattern to look for: an invalid one, or text with no form.
+bool NothingToFind() {
+    return Active == Searcher::None || (Active == Searcher::Forms && Forms.Empty());
+}
+
+// How many more bytes the forms' reads may take: up to as far as a match
+// that starts before the range's end can reach.
+std::int64_t ReadRoom() {
+    if (Active != Searcher::Forms || RangeEnd == RangeUnbounded) {
+        return BlockSize;
+    }
+    const std::int64_t reach = std::max<std::int64_t>(Forms.Longest() - 1, 0);
+    const std::int64_t limit =
+        RangeEnd > RangeUnbounded - reach ? RangeUnbounded : RangeEnd + reach;
+    return limit - (BufStart + BufLen);
+}
+
+// Whether the scan may read on: not once every start before the range's end
+// is decided. A regular expression decides a start once the bytes that
+// follow it hold its longest match and the slack RegexScan asks for, so its
+// reads go past the range's end about that far, and a block.
+bool MayReadOn() {
+    if (RangeEnd == RangeUnbounded) {
+        return true;
+    }
+    if (Active == Searcher::Regex) {
+        return Regexes.NextStart() < RangeEnd;
+    }
+    return ReadRoom() > 0;
+}
+
 }  // namespace
 
 bool ReadBlock() {
+    if (!MayReadOn()) {
+        // Every start before the range's end is decided. Nothing moves, so
+        // that a range made longer goes on from here.
+        RangeEnded = true;
+        ReadsHeld = true;
+        return false;
+    }
+    ReadsHeld = false;
+    const std::int64_t count = std::min(BlockSize, ReadRoom());
     const std::int64_t keep = BytesToKeep();
     if (static_cast<std::int64_t>(ScanBuffer.size()) < keep + BlockSize) {
         ScanBuffer.resize(static_cast<std::size_t>(keep + BlockSize));
@@ -219,8 +288,9 @@ bool ReadBlock() {
     BufStart += std::max<std::int64_t>(BufLen - keep, 0);
     BufPos = 1;
     RegexSawBuffer = false;
-    const std::int64_t got = ReadNextBlock(ScanBuffer.data() + keep, BufStart + keep);
+    const std::int64_t got = ReadNextBlock(ScanBuffer.data() + keep, BufStart + keep, count);
     if (got <= 0) {
+        FileEnded = got == 0;
         if (Forms.MixedLengths() || Active == Searcher::Regex) {
             // A shorter form, or the regular expression, may still match in
             // the tail: it stays the buffer.
@@ -237,6 +307,46 @@ bool ReadBlock() {
     return true;
 }
 
+bool StartRange(std::int64_t start, std::int64_t end) {
+    RangeStart = std::max<std::int64_t>(start, 0);
+    RangeEnd = std::max(end, RangeStart);
+    RangeEnded = false;
+    const std::int64_t from = std::max<std::int64_t>(RangeStart - LooksBehind(), 0);
+    BufStart = from;
+    BufLen = 0;
+    BufPos = 1;
+    RegexSawBuffer = false;
+    RegexMatchWaiting = false;
+    if (Active == Searcher::Regex) {
+        Regexes.Reset(RangeStart);
+    }
+    return ScanFile.Seek(from) && ReadBlock();
+}
+
+void ExtendRange(std::int64_t end) {
+    if (end > RangeEnd) {
+        RangeEnd = end;
+        RangeEnded = false;
+    }
+}
+
+bool ScanCompleted() {
+    return !ScanStopped && (RangeEnded || FileEnded || NothingToFind());
+}
+
+std::int64_t ScanOffset() {
+    if (Active == Searcher::Regex) {
+        // A match found and not yet reported, or the earliest start the
+        // search has not yet decided.
+        return std::max(RegexMatchWaiting ? Regexes.MatchStart() : Regexes.NextStart(), RangeStart);
+    }
+    return std::max(BufStart + BufPos - 1, RangeStart);
+}
+
+std::int64_t ReadOffset() {
+    return BufStart + BufLen;
+}
+
 std::int64_t MatchPosition() {
     return MatchStart + 1;
 }
@@ -251,6 +361,14 @@ Encoding MatchEncoding() {
 
 bool ScanIncomplete() {
     return Active == Searcher::Regex && Regexes.Incomplete();
+}
+
+std::int64_t ScanFileSizeAtOpen() {
+    return ScanFile.SizeAtOpen();
+}
+
+FileIdentity ScanFileIdentity() {
+    return ScanFile.Identity();
 }
 
 std::int64_t ScanFileSize() {

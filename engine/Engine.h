@@ -10,7 +10,8 @@
 // Calling order for one file: SetPattern, OpenScanFile, one ReadBlock, then
 // FindFirstChar / MatchRest (MatchPosition, MatchLength, MatchEncoding and
 // BuildQuote after each MatchRest that returned true) until FindFirstChar
-// returns false, then CloseScanFile.
+// returns false, then CloseScanFile. A part of a file is scanned the same way
+// with StartRange in place of the first ReadBlock.
 //
 // The search text is one of three kinds of pattern. Literal text is looked
 // for in one or more forms (Forms.h): its own bytes, and with the options its
@@ -83,14 +84,41 @@ extern thread_local std::int64_t BlocksRead;
 extern thread_local std::int64_t PatPos;
 
 // Opens an existing regular file for reading (closing any file an earlier
-// scan left open) and resets the scan state whatever the outcome.
+// scan left open) and resets the scan state whatever the outcome. A file on
+// a virtual file system is never opened (see VirtualFileSystem.h).
 bool OpenScanFile(const std::string& path);
 // The same for the entry `name` of an open directory.
 bool OpenScanFileAt(NativeDirectory directory, const std::string& name);
 bool CloseScanFile();
+// Why the last open failed (None after one that succeeded), and the system's
+// error code of that open or of the last read that failed since (0: none).
+OpenFailure ScanOpenFailure();
+int ScanFileError();
 bool ReadBlock();
+// Scans only the matches that start in [start, end) of the open file, in
+// place of the first ReadBlock: false when the file cannot be read from
+// there. The scan begins at `start` as if the file began there: a match that
+// starts before it is never reported, even one that reaches past it, and the
+// matches after start are those of a scan that begins there (which differ
+// from a whole scan's only where a match of the whole scan spans `start`).
+// The bytes a matcher looks at before a match (none for plain text) are read
+// as context. Reads go past `end` only as far as a match that starts before
+// it can reach.
+bool StartRange(std::int64_t start, std::int64_t end);
+// Moves the end of the range further, before or after the scan reached it;
+// the scan then goes on from where it stood.
+void ExtendRange(std::int64_t end);
+// After FindFirstChar returned false: whether the scan looked at every start
+// its range (or its file) has, stopping at the range's end or at the end of
+// the file; false when a read failed or BetweenBlocks asked to stop.
+bool ScanCompleted();
+// 0-based file offset where the scan stands: every match that starts before
+// it has been reported, and the next one starts at or after it.
+std::int64_t ScanOffset();
+// 0-based file offset up to which the scan's reads went.
+std::int64_t ReadOffset();
 // Moves to the start of the next match of any form; false at end of file, on
-// a read error, or when BetweenBlocks asked to stop.
+// a read error, at the end of a range, or when BetweenBlocks asked to stop.
 bool FindFirstChar();
 // Compares the forms from the current byte; true on a full match, which then
 // is the longest form that matches there.
@@ -106,6 +134,11 @@ Encoding MatchEncoding();
 bool ScanIncomplete();
 // Size of the open file; throws std::system_error when it cannot be queried.
 std::int64_t ScanFileSize();
+// The size the open found, without asking the system again.
+std::int64_t ScanFileSizeAtOpen();
+// Which file the open reached (all zero when none is open): another open of
+// the same name may reach another file.
+FileIdentity ScanFileIdentity();
 // Where the match sits in a quote BuildQuote made: its "[" is the byte at
 // index `before`, its "]" the byte `after` bytes before the quote's end. Those
 // two bytes are the only brackets that mark the match: the context and the
@@ -128,6 +161,9 @@ std::string BuildQuote(std::int64_t Pos, int Radius);
 // The same into `quote`, whose storage is reused: no allocation per match.
 // Returns where the match sits in it (all zero for an empty quote).
 QuoteShape BuildQuote(std::int64_t Pos, int Radius, std::string& quote);
+// The same appended to `text`, which keeps what it held: many quotes in one
+// buffer, copied once. The shape is the appended quote's own.
+QuoteShape AppendQuote(std::int64_t Pos, int Radius, std::string& text);
 
 // Called by FindFirstChar after each block it reads while skipping, and while
 // a regular expression works through costly text, at least once in every few

@@ -5,19 +5,46 @@
 // Every operation reports failure through its result; nothing here throws.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 namespace engine {
 
-// An open directory as the operating system names it: a descriptor, or a
-// handle on Windows. Files are opened relative to it, so that a path of any
-// length reaches them and the directory's own path is looked up only once.
+// An open file or directory as the operating system names it: a descriptor,
+// or a handle on Windows.
 #ifdef _WIN32
-using NativeDirectory = void*;
+using NativeHandle = void*;
 #else
-using NativeDirectory = int;
+using NativeHandle = int;
 #endif
+// An open directory. Files are opened relative to it, so that a path of any
+// length reaches them and the directory's own path is looked up only once.
+using NativeDirectory = NativeHandle;
+
+// Why an open failed.
+enum class OpenFailure : std::uint8_t {
+    None,
+    NotRegular,         // a FIFO, socket, device or directory: never opened
+    VirtualFileSystem,  // on a virtual file system (VirtualFileSystem.h): never read
+    SystemError,        // the system refused, or the file is gone: see Error()
+};
+
+// What tells two files apart on one machine: device and inode on POSIX,
+// volume and file index on Windows.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+class ScanHandle;
+
+// For tests: when set, every read of every handle calls it first, on the
+// reading thread, with the handle, so that a test can hold a read as a file
+// system that never answers would. Null in the program.
+using ReadGate = void (*)(const ScanHandle& file);
+inline std::atomic<ReadGate> ReadGateForTests{nullptr};
 
 class ScanHandle {
   public:
@@ -27,9 +54,10 @@ class ScanHandle {
     ~ScanHandle() { Close(); }
 
     // Opens `path` for reading only. Succeeds only for a regular file (or a
-    // link to one); FIFOs, sockets, devices and directories count as files
-    // that cannot be opened, and trying them never blocks. Reads of the
-    // opened file do block: they wait for the bytes rather than fail.
+    // link to one) on a file system that is not virtual; FIFOs, sockets,
+    // devices and directories count as files that cannot be opened, and
+    // trying them never blocks. Reads of the opened file do block: they wait
+    // for the bytes rather than fail.
     bool Open(const std::string& path);
     // Opens the entry `name` of the open `directory`, with the same rules as
     // Open: a link to a regular file is followed, anything else is refused.
@@ -37,7 +65,14 @@ class ScanHandle {
     // True when a file was open and closing it succeeded.
     bool Close();
     bool IsOpen() const;
+    // Why the last Open or OpenAt failed; None after one that succeeded.
+    OpenFailure Failure() const { return failure_; }
+    // The system's error code of the last failed open, or of the last read
+    // that failed since; 0 when there was none.
+    int Error() const { return error_; }
 
+    // Moves the sequential position to `offset` from the file's start.
+    bool Seek(std::int64_t offset);
     // Reads up to `count` bytes at the sequential position and advances it.
     // Returns the number of bytes read (0 at end of file), or -1 on error.
     // Fewer bytes than asked do not mean the end: network, FUSE and /proc
@@ -50,8 +85,10 @@ class ScanHandle {
     // Current size of the file, or -1 with the error code in `error`.
     std::int64_t Size(int& error) const;
     // The size the open found, without asking again; 0 when no file is open,
-    // and for files that report 0, as /proc files do.
+    // and for files that report 0.
     std::int64_t SizeAtOpen() const { return sizeAtOpen_; }
+    // Which file the open reached; all zero when no file is open.
+    FileIdentity Identity() const { return identity_; }
 
     // Makes every later read, sequential or addressed, of this handle return
     // at most `bytes` bytes, as the file systems above do; 0 lifts the cap.
@@ -72,9 +109,19 @@ class ScanHandle {
     std::int64_t Capped(std::int64_t count) const {
         return readCap_ > 0 ? std::min(count, readCap_) : count;
     }
+    void PassReadGate() const {
+        if (const ReadGate gate = ReadGateForTests.load(std::memory_order_acquire)) {
+            gate(*this);
+        }
+    }
 
     std::int64_t readCap_ = 0;
     std::int64_t sizeAtOpen_ = 0;
+    FileIdentity identity_;
+    OpenFailure failure_ = OpenFailure::None;
+    // Written by the const ReadAt too: what failed last is no part of the
+    // file's state.
+    mutable int error_ = 0;
 #ifdef _WIN32
     void* handle_ = nullptr;
     // Windows moves the file pointer on every read of a synchronous handle,

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "engine/FileAccess.h"
+#include "engine/VirtualFileSystem.h"
 
 namespace engine {
 
@@ -26,15 +27,26 @@ bool MakeReadsBlock(int fd) {
     return ::fcntl(fd, F_SETFL, 0) == 0;
 }
 
-// True when the descriptor just opened is a regular file, now with reads
-// that wait; its size goes to `size`.
-bool ReadyToScan(int fd, std::int64_t& size) {
+// Readies the descriptor just opened: a regular file on a file system that
+// is not virtual, now with reads that wait; its size and identity go to
+// `size` and `identity`.
+OpenFailure ReadyToScan(int fd, std::int64_t& size, FileIdentity& identity) {
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !IsRegular(info) || !MakeReadsBlock(fd)) {
-        return false;
+    if (::fstat(fd, &info) != 0) {
+        return OpenFailure::SystemError;
+    }
+    if (!IsRegular(info)) {
+        return OpenFailure::NotRegular;
+    }
+    if (IsFileOnVirtualFileSystem(fd, static_cast<std::uint64_t>(info.st_dev))) {
+        return OpenFailure::VirtualFileSystem;
+    }
+    if (!MakeReadsBlock(fd)) {
+        return OpenFailure::SystemError;
     }
     size = info.st_size;
-    return true;
+    identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return OpenFailure::None;
 }
 
 constexpr int OpenFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
@@ -47,25 +59,37 @@ bool ScanHandle::Open(const std::string& path) {
 
 bool ScanHandle::OpenAt(NativeDirectory directory, const std::string& name) {
     Close();
+    error_ = 0;
+    const auto fail = [this](OpenFailure failure) {
+        failure_ = failure;
+        error_ = failure == OpenFailure::SystemError ? errno : 0;
+        return false;
+    };
     // Looking first keeps devices and FIFOs from being opened at all (opening
     // some devices has side effects); the check after the open closes the
     // race with a file replaced in between.
     struct stat info {};
-    if (::fstatat(directory, name.c_str(), &info, 0) != 0 || !IsRegular(info)) {
-        return false;
+    if (::fstatat(directory, name.c_str(), &info, 0) != 0) {
+        return fail(OpenFailure::SystemError);
+    }
+    if (!IsRegular(info)) {
+        return fail(OpenFailure::NotRegular);
     }
     int fd = -1;
     do {
         fd = ::openat(directory, name.c_str(), OpenFlags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        return false;
+        return fail(OpenFailure::SystemError);
     }
-    if (!ReadyToScan(fd, sizeAtOpen_)) {
+    if (const OpenFailure failure = ReadyToScan(fd, sizeAtOpen_, identity_);
+        failure != OpenFailure::None) {
+        fail(failure);
         ::close(fd);
         return false;
     }
     fd_ = fd;
+    failure_ = OpenFailure::None;
     return true;
 }
 
@@ -78,6 +102,7 @@ bool ScanHandle::Close() {
     const int result = ::close(fd_);
     fd_ = -1;
     sizeAtOpen_ = 0;
+    identity_ = {};
     return result == 0;
 }
 
@@ -86,14 +111,23 @@ bool ScanHandle::IsOpen() const {
 }
 
 // NOLINTNEXTLINE(readability-make-member-function-const): moves the file position
+bool ScanHandle::Seek(std::int64_t offset) {
+    return fd_ >= 0 && offset >= 0 && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+// NOLINTNEXTLINE(readability-make-member-function-const): moves the file position
 std::int64_t ScanHandle::Read(void* buffer, std::int64_t count) {
     if (fd_ < 0) {
         return -1;
     }
+    PassReadGate();
     ssize_t got = 0;
     do {
         got = ::read(fd_, buffer, static_cast<size_t>(Capped(count)));
     } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        error_ = errno;
+    }
     return got;
 }
 
@@ -101,6 +135,7 @@ std::int64_t ScanHandle::ReadAt(void* buffer, std::int64_t count, std::int64_t o
     if (fd_ < 0 || offset < 0) {
         return -1;
     }
+    PassReadGate();
     auto* into = static_cast<unsigned char*>(buffer);
     std::int64_t got = 0;
     while (got < count) {
@@ -110,6 +145,7 @@ std::int64_t ScanHandle::ReadAt(void* buffer, std::int64_t count, std::int64_t o
             continue;
         }
         if (part < 0) {
+            error_ = errno;
             return -1;
         }
         if (part == 0) {

@@ -45,21 +45,28 @@ std::int64_t ReadAtOffset(HANDLE handle, void* buffer, std::int64_t count, std::
 }
 
 // Opens a disk file (not a directory) for reading, with its size in `size`;
-// null when that fails.
-HANDLE OpenDiskFile(const std::wstring& path, std::int64_t& size) {
+// null when that fails, with the reason in `failure` and `error`.
+HANDLE OpenDiskFile(const std::wstring& path, std::int64_t& size, FileIdentity& identity,
+                    OpenFailure& failure, int& error) {
     // Others may go on reading and writing the file; it is only read here.
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
+        failure = OpenFailure::SystemError;
+        error = static_cast<int>(GetLastError());
         return nullptr;
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         CloseHandle(handle);
+        failure = OpenFailure::NotRegular;
         return nullptr;
     }
     size = (static_cast<std::int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    identity = {info.dwVolumeSerialNumber,
+                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    failure = OpenFailure::None;
     return handle;
 }
 
@@ -84,7 +91,8 @@ std::wstring FinalPath(HANDLE directory) {
 
 bool ScanHandle::Open(const std::string& path) {
     Close();
-    handle_ = OpenDiskFile(Widen(path), sizeAtOpen_);
+    error_ = 0;
+    handle_ = OpenDiskFile(Widen(path), sizeAtOpen_, identity_, failure_, error_);
     position_ = 0;
     return handle_ != nullptr;
 }
@@ -93,15 +101,18 @@ bool ScanHandle::OpenAt(NativeDirectory directory, const std::string& name) {
     Close();
     // Only the native API opens relative to a handle; the directory's final
     // path joined with the name reaches the same file.
+    error_ = 0;
     std::wstring path = FinalPath(static_cast<HANDLE>(directory));
     if (path.empty()) {
+        failure_ = OpenFailure::SystemError;
+        error_ = static_cast<int>(GetLastError());
         return false;
     }
     if (path.back() != L'\\') {
         path.push_back(L'\\');
     }
     path += Widen(name);
-    handle_ = OpenDiskFile(path, sizeAtOpen_);
+    handle_ = OpenDiskFile(path, sizeAtOpen_, identity_, failure_, error_);
     position_ = 0;
     return handle_ != nullptr;
 }
@@ -113,6 +124,7 @@ bool ScanHandle::Close() {
     const BOOL closed = CloseHandle(static_cast<HANDLE>(handle_));
     handle_ = nullptr;
     sizeAtOpen_ = 0;
+    identity_ = {};
     return closed != 0;
 }
 
@@ -120,14 +132,26 @@ bool ScanHandle::IsOpen() const {
     return handle_ != nullptr;
 }
 
+bool ScanHandle::Seek(std::int64_t offset) {
+    if (handle_ == nullptr || offset < 0) {
+        return false;
+    }
+    position_ = offset;
+    return true;
+}
+
 std::int64_t ScanHandle::Read(void* buffer, std::int64_t count) {
     if (handle_ == nullptr) {
         return -1;
     }
+    PassReadGate();
     const std::int64_t got =
         ReadAtOffset(static_cast<HANDLE>(handle_), buffer, Capped(count), position_);
     if (got > 0) {
         position_ += got;
+    }
+    if (got < 0) {
+        error_ = static_cast<int>(GetLastError());
     }
     return got;
 }
@@ -136,12 +160,14 @@ std::int64_t ScanHandle::ReadAt(void* buffer, std::int64_t count, std::int64_t o
     if (handle_ == nullptr || offset < 0) {
         return -1;
     }
+    PassReadGate();
     auto* into = static_cast<unsigned char*>(buffer);
     std::int64_t got = 0;
     while (got < count) {
         const std::int64_t part = ReadAtOffset(static_cast<HANDLE>(handle_), into + got,
                                                Capped(count - got), offset + got);
         if (part < 0) {
+            error_ = static_cast<int>(GetLastError());
             return -1;
         }
         if (part == 0) {

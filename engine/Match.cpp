@@ -18,11 +18,21 @@ namespace {
 bool EndScan() {
     BufLen = 0;
     AtEnd = false;
+    ScanStopped = true;
     return false;
 }
 
 bool FindRegexMatch() {
     for (;;) {
+        if (RegexMatchWaiting) {
+            if (Regexes.MatchStart() >= RangeEnd) {
+                // It stays waiting, so that a longer range reports it.
+                RangeEnded = true;
+                return false;
+            }
+            BufPos = Regexes.MatchStart() - BufStart + 1;
+            return true;
+        }
         if (!RegexSawBuffer) {
             const std::int64_t size = ScanFile.SizeAtOpen();
             const bool lastBytes = AtEnd || (size > 0 && BufStart + BufLen >= size);
@@ -31,9 +41,8 @@ bool FindRegexMatch() {
         }
         const RegexScan::Step step = Regexes.Find(BetweenBlocks);
         if (step == RegexScan::Step::Match) {
-            BufPos = Regexes.MatchStart() - BufStart + 1;
             RegexMatchWaiting = true;
-            return true;
+            continue;
         }
         if (Regexes.Stopped()) {
             return EndScan();
@@ -42,7 +51,7 @@ bool FindRegexMatch() {
             return false;
         }
         if (!ReadBlock() && !AtEnd) {
-            return false;  // a read error ends the file
+            return false;  // a read error ends the file; or the range ends here
         }
         if (BetweenBlocks != nullptr && !BetweenBlocks()) {
             return EndScan();
@@ -100,14 +109,24 @@ int LongestAlone(std::int64_t start) {
 }  // namespace
 
 bool FindFirstChar() {
+    // An empty buffer is the end of the scan, but where the range's end held
+    // the reads back: a longer range reads on.
+    const bool bytes = BufLen > 0 || ReadsHeld;
     if (Active == Searcher::Regex) {
-        return (BufLen > 0 || AtEnd) && FindRegexMatch();
+        return (bytes || AtEnd) && FindRegexMatch();
     }
-    if (BufLen == 0 || Forms.Empty()) {
+    if (!bytes || Forms.Empty()) {
         return false;
     }
     for (;;) {
+        // Bytes before the range's start are context only, also when a short
+        // read left them to the next block.
+        BufPos = std::max(BufPos, RangeStart - BufStart + 1);
         const FormHit hit = Forms.Find(ScanBuffer.data(), BufPos - 1, BufLen, BufStart, AtEnd);
+        if (hit.at >= 0 && BufStart + hit.at >= RangeEnd) {
+            RangeEnded = true;  // BufPos stays, so that a longer range finds this match
+            return false;
+        }
         if (hit.at >= 0) {
             BufPos = hit.at + 1;
             if (FormWords) {

@@ -81,6 +81,11 @@ std::string BuildQuote(std::int64_t Pos, int Radius) {
 
 QuoteShape BuildQuote(std::int64_t Pos, int Radius, std::string& quote) {
     quote.clear();
+    return AppendQuote(Pos, Radius, quote);
+}
+
+QuoteShape AppendQuote(std::int64_t Pos, int Radius, std::string& text) {
+    const std::size_t begin = text.size();
     // One quote read covers one side, so the radius is capped there.
     const std::int64_t radius = std::clamp<std::int64_t>(Radius, 0, QuoteReadSize);
     if (Pos < 1) {
@@ -93,12 +98,12 @@ QuoteShape BuildQuote(std::int64_t Pos, int Radius, std::string& quote) {
         return {};
     }
     const std::int64_t shown = ShownMatchBytes();
-    quote.reserve(static_cast<std::size_t>(2 * radius + shown + 2));
-    Append(quote, before);
-    quote += '[';
+    text.reserve(begin + static_cast<std::size_t>(2 * radius + shown + 2));
+    Append(text, before);
+    text += '[';
     // The file's bytes: another case or encoding than the text's.
-    quote.append(MatchBytes, 0, static_cast<std::size_t>(shown));
-    quote += ']';
+    text.append(MatchBytes, 0, static_cast<std::size_t>(shown));
+    text += ']';
 
     // The file's end is where the reads stop, not its reported size: /proc
     // files report 0 and still have content, and a file may grow or shrink
@@ -106,10 +111,10 @@ QuoteShape BuildQuote(std::int64_t Pos, int Radius, std::string& quote) {
     const std::int64_t afterAt = matchAt + MatchLength();
     const Context after = ContextBytes(afterAt, radius);
     if (!after.ok) {
-        quote.clear();
+        text.resize(begin);
         return {};
     }
-    Append(quote, after);
+    Append(text, after);
     return {.before = static_cast<int>(before.count),
             .after = static_cast<int>(after.count),
             .cut = shown < MatchLength()};

@@ -25,10 +25,6 @@ constexpr int CallsPerCheck = 8;
 constexpr std::int64_t Unbounded = std::numeric_limits<std::int64_t>::max();
 // Past this many start positions a narrowed call is unbounded again.
 constexpr std::int64_t WideEnough = std::int64_t{1} << 20;
-// A match that ran into the buffer's end is cut only when this many bytes
-// beyond the longest match are in, so that a match of exactly MaxMatchBytes
-// still sees what follows it.
-constexpr std::int64_t CutSlack = 4096;
 
 bool HasHighByte(const unsigned char* data, std::int64_t size) {
     constexpr std::int64_t Chunk = 256;  // looked at together, then tested once
@@ -221,25 +217,30 @@ void RegexScan::SetBuffer(const unsigned char* raw, std::int64_t size, std::int6
 }
 
 std::int64_t RegexScan::KeepFrom() const {
-    std::int64_t keep = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t keep = NextStart();
+    if (keep == std::numeric_limits<std::int64_t>::max()) {
+        return keep;
+    }
+    return std::max<std::int64_t>(keep - regex_->ContextBytes(), 0);
+}
+
+std::int64_t RegexScan::NextStart() const {
+    std::int64_t next = std::numeric_limits<std::int64_t>::max();
     for (const View& view : views_) {
         switch (view.state) {
             case View::State::Pending:
-                keep = std::min(keep, view.pending.start);
+                next = std::min(next, view.pending.start);
                 break;
             case View::State::Searching:
             case View::State::NeedMore:
-                keep = std::min(keep, view.from);
+                next = std::min(next, view.from);
                 break;
             case View::State::Exhausted:
             case View::State::Skipped:
                 break;
         }
     }
-    if (keep == std::numeric_limits<std::int64_t>::max()) {
-        return keep;
-    }
-    return std::max<std::int64_t>(keep - regex_->ContextBytes(), 0);
+    return next;
 }
 
 RegexScan::Step RegexScan::Find(bool (*keepGoing)()) {

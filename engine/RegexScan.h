@@ -35,6 +35,10 @@
 namespace engine {
 
 inline constexpr std::int64_t MaxMatchBytes = 65536;
+// A match that ran into the buffer's end is cut only when this many bytes
+// beyond the longest match are in, so that a match of exactly MaxMatchBytes
+// still sees what follows it.
+inline constexpr std::int64_t CutSlack = 4096;
 
 class RegexScan {
   public:
@@ -64,6 +68,11 @@ class RegexScan {
     Encoding MatchEncoding() const { return match_.encoding; }
     // The earliest file offset the next Find needs in the buffer.
     std::int64_t KeepFrom() const;
+    // The earliest file offset where a match not yet handed back may start:
+    // every start before it is decided.
+    std::int64_t NextStart() const;
+    // How many bytes before a start position the pattern may look at.
+    std::int64_t ContextBytes() const { return regex_->ContextBytes(); }
     // Whether a start position was skipped because PCRE2's limits stopped it.
     bool Incomplete() const { return incomplete_; }
     // Whether the last Find ended because `keepGoing` said so.

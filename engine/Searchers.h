@@ -4,6 +4,7 @@
 // matches. Thread-local like all of the engine's state.
 
 #include <cstdint>
+#include <limits>
 
 #include "engine/Encoding.h"
 #include "engine/Engine.h"
@@ -37,5 +38,19 @@ extern thread_local Encoding MatchEnc;
 // With whole words: the form FindFirstChar found standing alone at AloneAt.
 extern thread_local int AloneForm;
 extern thread_local std::int64_t AloneAt;
+
+// The range a scan reports matches from: those that start in
+// [RangeStart, RangeEnd). A whole file's scan has [0, RangeUnbounded).
+inline constexpr std::int64_t RangeUnbounded = std::numeric_limits<std::int64_t>::max();
+extern thread_local std::int64_t RangeStart;
+extern thread_local std::int64_t RangeEnd;
+// The scan decided every start before RangeEnd; ExtendRange goes on.
+extern thread_local bool RangeEnded;
+// A read found the end of the file.
+extern thread_local bool FileEnded;
+// ReadBlock read nothing, held back by the range's end.
+extern thread_local bool ReadsHeld;
+// BetweenBlocks asked the scan to stop.
+extern thread_local bool ScanStopped;
 
 }  // namespace engine

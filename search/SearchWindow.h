@@ -8,9 +8,26 @@
 
 namespace search {
 
+// Why a file was left unread, or read only in part.
+struct SkipReason {
+    enum class Kind : std::uint8_t {
+        VirtualFileSystem,  // on proc, sysfs, ...: never read
+        CannotOpen,         // the system refused, or the file was gone
+        ReadFailed,         // a read failed: the rows before it stay
+        PartlySearched,     // a regular expression ran into PCRE2's limits at
+                            // some positions; the search went on past them
+    };
+    Kind kind = Kind::CannotOpen;
+    int error = 0;  // the system's error code, 0 where there is none
+
+    bool operator==(const SkipReason&) const = default;
+};
+
 // What the file search needs of the window. Texts are raw bytes: the search
 // text as typed (UTF-8), paths as the file system spells them, quotes as read
-// from the file. The window decides how to show them.
+// from the file. The window decides how to show them. Every call comes from
+// the thread that runs the search's command loop; the threads that scan the
+// files never call the window.
 class SearchWindow {
   public:
     virtual ~SearchWindow() = default;
@@ -29,9 +46,9 @@ class SearchWindow {
                           engine::Encoding encoding) = 0;
     // Called once a file's first match is stored.
     virtual void CountFileFound() = 0;
-    // Called after a file of which part could not be searched: a regular
-    // expression ran into PCRE2's limits there and the search went on past it.
-    virtual void NotePartlySearched(const std::string& /*path*/) {}
+    // A file of the search that was left unread, or read only in part, and
+    // why; called in the files' order, after the file's rows.
+    virtual void NoteSkipped(const std::string& path, SkipReason reason) = 0;
     // Shows what was written so far and dispatches pending window events.
     virtual void ProcessMessages() = 0;
 };

@@ -16,6 +16,7 @@ add_executable(engine_tests
   ${CMAKE_CURRENT_LIST_DIR}/engine/PatternTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine/RegexPlanTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine/Pcre2grepAgreementTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/engine/RangeTests.cpp
 )
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)

@@ -38,6 +38,9 @@ class Directory {
     Directory OpenChild(const std::string& name) const;
     // Opens this directory's parent, as ".." names it.
     Directory OpenParent() const;
+    // A second handle on this very directory, to open files in it after this
+    // one is closed or moved on.
+    Directory Duplicate() const;
 
     bool IsOpen() const;
     NativeDirectory Native() const { return native_; }

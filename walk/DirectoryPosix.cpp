@@ -84,6 +84,13 @@ Directory Directory::OpenParent() const {
     return Directory(OpenRetrying(native_, "..", OpenFlags));
 }
 
+Directory Directory::Duplicate() const {
+    if (native_ < 0) {
+        return Directory();
+    }
+    return Directory(::fcntl(native_, F_DUPFD_CLOEXEC, 0));
+}
+
 bool Directory::IsOpen() const {
     return native_ >= 0;
 }

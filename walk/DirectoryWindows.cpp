@@ -34,6 +34,10 @@ Directory Directory::OpenParent() const {
     return Directory();
 }
 
+Directory Directory::Duplicate() const {
+    return Directory();
+}
+
 bool Directory::IsOpen() const {
     return native_ != nullptr;
 }

@@ -1,15 +1,17 @@
 #pragma once
-// Virtual file systems (proc, sysfs, devtmpfs, cgroup, debugfs, ...) show the
-// kernel's state as files: endless, changing, some with side effects when
-// read. A walk never enters them. They are told by the file system's type,
-// not by where they are mounted, so a bind mount or a chroot changes nothing.
+// The walk never enters a directory on a virtual file system (see
+// engine/VirtualFileSystem.h, where the list of them lives, shared with the
+// files the engine opens).
 
+#include "engine/VirtualFileSystem.h"
 #include "walk/Directory.h"
 
 namespace walk {
 
 // Whether the open directory lies on a virtual file system. False where the
 // type cannot be read, and on systems where no check is written yet.
-bool IsOnVirtualFileSystem(const Directory& directory);
+inline bool IsOnVirtualFileSystem(const Directory& directory) {
+    return directory.IsOpen() && engine::IsOnVirtualFileSystem(directory.Native());
+}
 
 }  // namespace walk

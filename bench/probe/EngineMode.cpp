@@ -1,7 +1,7 @@
 // --engine: searches the regular files directly inside DIR, in name order,
-// driving the engine exactly as the file search does: the directory is opened
-// once and each file relative to it. With --subdirs the subdirectories follow,
-// walked in the window's order of names.
+// through the same search the window runs (its workers, its pieces of large
+// files) but with a window that only prints. With --subdirs the
+// subdirectories follow, walked in the window's order of names.
 
 #include <algorithm>
 #include <chrono>
@@ -12,73 +12,59 @@
 
 #include "Modes.h"
 #include "Output.h"
-#include "engine/Engine.h"
 #include "engine/PatternError.h"
-#include "engine/ScanState.h"
-#include "search/JoinPath.h"
+#include "search/Search.h"
+#include "search/SearchFile.h"
 #include "ui/filesel/DirectoryReader.h"
 #include "walk/Listing.h"
-#include "walk/TreeWalk.h"
 
 namespace probe {
 
 namespace {
 
-struct Totals {
-    std::int64_t matches = 0;
-    std::int64_t files = 0;
-    std::int64_t bytes = 0;
-};
-
-class Searcher {
+// Prints each match as `path<TAB>position<TAB>quote`, or only counts them.
+class PrintingWindow final : public search::SearchWindow {
   public:
-    Searcher(const Options& options, Totals& totals) : options_(options), totals_(totals) {}
+    explicit PrintingWindow(const Options& options) : options_(options), text_(options.text) {}
 
-    void Search(engine::NativeDirectory directory, const std::string& directoryPath,
-                const std::string& name) {
-        if (!engine::OpenScanFileAt(directory, name)) {
-            return;
+    std::int64_t matches = 0;
+
+    const std::string& SearchText() const override { return text_; }
+    engine::PatternOptions SearchOptions() const override { return PatternOptionsOf(options_); }
+    int QuoteRadius() const override { return options_.radius; }
+    void SetStatusText(const std::string&) override {}
+    bool OpenFileBlock(const std::string& path, std::int64_t) override {
+        if (!options_.quiet) {  // only files with matches pay for their path
+            escapedPath_.clear();
+            AppendEscaped(escapedPath_, path);
         }
-        ++totals_.files;
-        engine::ReadBlock();
-        bool pathWritten = false;
-        while (engine::FindFirstChar()) {
-            if (!engine::MatchRest()) {
-                continue;
-            }
-            const std::int64_t position = engine::MatchPosition();
-            const engine::QuoteShape shape = engine::BuildQuote(position, options_.radius, quote_);
-            ++totals_.matches;
-            if (!options_.quiet) {
-                if (!pathWritten) {  // only files with matches pay for their path
-                    search::JoinPathInto(path_, directoryPath, name);
-                    escapedPath_.clear();
-                    AppendEscaped(escapedPath_, path_);
-                    pathWritten = true;
-                }
-                out_.Raw(escapedPath_);
-                out_.Char('\t');
-                out_.Number(position);
-                out_.Char('\t');
-                WriteQuote(shape);
-                out_.Char('\n');
-            }
-        }
-        // The bytes the scan went through, which is the whole file: counted
-        // from the reads, as the window's search asks no size per file.
-        totals_.bytes += engine::BufStart + engine::BufLen;
-        engine::CloseScanFile();
+        return true;
     }
+    bool AddMatch(std::int64_t position, std::string_view quote, engine::QuoteShape shape,
+                  engine::Encoding) override {
+        ++matches;
+        if (!options_.quiet) {
+            out_.Raw(escapedPath_);
+            out_.Char('\t');
+            out_.Number(position);
+            out_.Char('\t');
+            WriteQuote(quote, shape);
+            out_.Char('\n');
+        }
+        return true;
+    }
+    void CountFileFound() override {}
+    void NoteSkipped(const std::string&, search::SkipReason) override {}
+    void ProcessMessages() override {}
 
   private:
     // A quote whose match was cut shows "\..." before its "]": no file byte
     // prints so, since a backslash prints doubled.
-    void WriteQuote(engine::QuoteShape shape) {
+    void WriteQuote(std::string_view quote, engine::QuoteShape shape) {
         if (!shape.cut) {
-            out_.Escaped(quote_);
+            out_.Escaped(quote);
             return;
         }
-        const std::string_view quote(quote_);
         const std::size_t close = quote.size() - static_cast<std::size_t>(shape.after) - 1;
         out_.Escaped(quote.substr(0, close));
         out_.Raw("\\...");
@@ -86,16 +72,14 @@ class Searcher {
     }
 
     const Options& options_;
-    Totals& totals_;
+    std::string text_;
     LineWriter out_{stdout};
-    std::string quote_;
-    std::string path_;
     std::string escapedPath_;
 };
 
 // The regular files (links to them included) directly inside the directory,
-// sorted by name byte for byte.
-void SearchDirectory(const std::string& dir, Searcher& searcher) {
+// in the order `sort` gives.
+std::vector<std::string> ListedFiles(const std::string& dir, walk::NameSorter sort) {
     const walk::Directory directory = walk::Directory::Open(dir);
     std::vector<walk::Entry> entries;
     if (!walk::ListDirectory(directory, entries)) {
@@ -107,25 +91,8 @@ void SearchDirectory(const std::string& dir, Searcher& searcher) {
             names.push_back(std::move(entry.name));
         }
     }
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        searcher.Search(directory.Native(), dir, name);
-    }
-}
-
-// The directory's files, then its subdirectories depth first, in the window's
-// order (the lists' own sort, so that a change of that order carries over
-// here) and without a mask ("Todos").
-void SearchTree(const std::string& dir, Searcher& searcher) {
-    if (!walk::Directory::Open(dir).IsOpen()) {
-        throw std::runtime_error("cannot read directory " + dir);
-    }
-    walk::TreeWalk tree(dir, {.sortNames = SortNativeNames});
-    for (walk::TreeWalk::Step step; (step = tree.Next()) != walk::TreeWalk::Step::End;) {
-        if (step == walk::TreeWalk::Step::File) {
-            searcher.Search(tree.FileDirectory().Native(), tree.DirectoryPath(), tree.FileName());
-        }
-    }
+    sort(names);
+    return names;
 }
 
 }  // namespace
@@ -137,26 +104,35 @@ int RunEngineMode(const Arguments& arguments) {
                      PatternUsage);
         return ExitUsage;
     }
-    const engine::PatternOptions patternOptions = PatternOptionsOf(*options);
-    if (const auto fault = engine::CheckPattern(options->text, patternOptions)) {
+    if (const auto fault = engine::CheckPattern(options->text, PatternOptionsOf(*options))) {
         std::fprintf(stderr, "%s\n", fault->c_str());
         return ExitUsage;
     }
     const auto started = std::chrono::steady_clock::now();
-    Totals totals;
+    // Nothing to dispatch: the loop only waits for the workers.
+    search::DispatchInterval = std::chrono::steady_clock::duration::max();
+    search::StopRequested = false;
+    PrintingWindow window(*options);
+    search::Search::Totals totals;
     {
-        Searcher searcher(*options, totals);
-        engine::SetPattern(options->text, patternOptions);
+        // With subdirectories, the whole tree in the window's order of
+        // names (the lists' own sort, so that a change of that order carries
+        // over here) and without a mask ("Todos"); without, byte order.
+        search::SearchPlan plan{.directory = options->dir};
+        plan.names = ListedFiles(
+            options->dir, options->subdirs ? walk::NameSorter(SortNativeNames) : walk::SortByBytes);
         if (options->subdirs) {
-            SearchTree(options->dir, searcher);
-        } else {
-            SearchDirectory(options->dir, searcher);
+            plan.subfolders = true;
+            plan.sortNames = SortNativeNames;
         }
+        search::Search search(window, std::move(plan), {.threads = options->threads});
+        search.AddRemainingFiles();
+        totals = search.SearchedSoFar();
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     if (options->quiet) {
         std::printf("matches %lld files %lld bytes %lld seconds %.3f\n",
-                    static_cast<long long>(totals.matches), static_cast<long long>(totals.files),
+                    static_cast<long long>(window.matches), static_cast<long long>(totals.files),
                     static_cast<long long>(totals.bytes), elapsed.count());
     }
     return ExitOk;

@@ -24,7 +24,8 @@ int Usage() {
         "usage: tivoza-probe --engine [--radius N] [--quiet] [OPTIONS] TEXT DIR\n"
         "       tivoza-probe [--radius N] [--quiet] [OPTIONS] [--file NAME] [--stop-after MS] "
         "[--export PATH] [--copy-all] TEXT DIR\n"
-        "OPTIONS: [--ignore-case] [--all-encodings] [--regex | --hex] [--word] [--subdirs]\n",
+        "OPTIONS: [--ignore-case] [--all-encodings] [--regex | --hex] [--word] [--subdirs] "
+        "[--threads N]\n",
         stderr);
     return probe::ExitUsage;
 }

@@ -13,10 +13,11 @@ namespace probe {
 using Arguments = std::vector<std::string>;
 
 // What the modes are asked: [--radius N] [--quiet] [--ignore-case]
-// [--all-encodings] [--regex | --hex] [--word] [--subdirs] [--file NAME]
-// [--stop-after MS] [--export PATH] [--copy-all] TEXT DIR.
+// [--all-encodings] [--regex | --hex] [--word] [--subdirs] [--threads N]
+// [--file NAME] [--stop-after MS] [--export PATH] [--copy-all] TEXT DIR.
 struct Options {
     int radius = 10;
+    int threads = 0;  // threads that scan files; 0: one per core
     bool quiet = false;
     bool ignoreCase = false;
     bool allEncodings = false;
@@ -39,7 +40,7 @@ std::optional<Options> ParseOptions(const Arguments& arguments, bool takesWindow
 engine::PatternOptions PatternOptionsOf(const Options& options);
 // The pattern options as usage text.
 inline constexpr const char* PatternUsage =
-    "[--ignore-case] [--all-encodings] [--regex | --hex] [--word] [--subdirs]";
+    "[--ignore-case] [--all-encodings] [--regex | --hex] [--word] [--subdirs] [--threads N]";
 
 // --engine [--radius N] [--quiet] PATTERN OPTIONS TEXT DIR. A text that is
 // not a valid pattern ends the probe with status 2 and the window's message

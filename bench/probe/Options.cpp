@@ -9,14 +9,14 @@ namespace probe {
 
 namespace {
 
-bool ParseRadius(const std::string& value, int& radius) {
+bool ParseNumber(const std::string& value, int& number, int least, int most) {
     std::size_t used = 0;
     try {
-        radius = std::stoi(value, &used);
+        number = std::stoi(value, &used);
     } catch (const std::exception&) {
         return false;
     }
-    return used == value.size() && radius >= 0 && radius <= engine::QuoteReadSize;
+    return used == value.size() && number >= least && number <= most;
 }
 
 }  // namespace
@@ -30,7 +30,11 @@ std::optional<Options> ParseOptions(const Arguments& arguments, bool takesWindow
         if (arg == "--quiet") {
             options.quiet = true;
         } else if (arg == "--radius" && hasValue) {
-            if (!ParseRadius(arguments[++i], options.radius)) {
+            if (!ParseNumber(arguments[++i], options.radius, 0, engine::QuoteReadSize)) {
+                return std::nullopt;
+            }
+        } else if (arg == "--threads" && hasValue) {
+            if (!ParseNumber(arguments[++i], options.threads, 1, 1024)) {
                 return std::nullopt;
             }
         } else if (arg == "--ignore-case") {

@@ -186,6 +186,7 @@ int Search(const Options& options) {
     // A text that is not a valid pattern starts no search: the table keeps
     // nothing to print, and the status line says why.
     const bool valid = !engine::CheckPattern(options.text, PatternOptionsOf(options));
+    form.SearchThreads = options.threads;
     QPushButton* button = form.Button1;
     if (options.file) {
         if (!form.FileListBox1->SelectName(QByteArray::fromStdString(*options.file))) {

@@ -118,6 +118,52 @@ TEST(OpenScanFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
     ::close(sock);
 }
 
+// A regular file of /proc may wait for good in its read (/proc/kmsg) or take
+// something away from another reader; one reached through a link, or one of
+// the folder a search starts in, is refused all the same.
+TEST(OpenScanFile, RefusesFilesOnVirtualFileSystemsHoweverReachedAndSaysWhy) {
+    TempDir dir;
+    dir.Write("plain", "Linux");
+    ASSERT_EQ(::symlink("/proc/version", (dir.Path() / "version").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir.Path() / "fifo").c_str(), 0600), 0);
+    const int directory = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(directory, 0);
+    ASSERT_GE(proc, 0);
+    struct Case {
+        const char* name;
+        std::function<bool()> open;
+        engine::OpenFailure failure;
+        int error;
+    };
+    const Case cases[] = {
+        {"a plain file", [&] { return engine::OpenScanFileAt(directory, "plain"); },
+         engine::OpenFailure::None, 0},
+        {"a /proc file by its path", [] { return engine::OpenScanFile("/proc/version"); },
+         engine::OpenFailure::VirtualFileSystem, 0},
+        {"a /proc file in /proc", [&] { return engine::OpenScanFileAt(proc, "version"); },
+         engine::OpenFailure::VirtualFileSystem, 0},
+        {"a link to a /proc file", [&] { return engine::OpenScanFileAt(directory, "version"); },
+         engine::OpenFailure::VirtualFileSystem, 0},
+        {"a FIFO", [&] { return engine::OpenScanFileAt(directory, "fifo"); },
+         engine::OpenFailure::NotRegular, 0},
+        {"a file that is gone", [&] { return engine::OpenScanFileAt(directory, "gone"); },
+         engine::OpenFailure::SystemError, ENOENT},
+    };
+    engine::SetPattern("Linux");
+    const int descriptors = enginetest::OpenDescriptorCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.open(), c.failure == engine::OpenFailure::None);
+        EXPECT_EQ(engine::ScanOpenFailure(), c.failure);
+        EXPECT_EQ(engine::ScanFileError(), c.error);
+        engine::CloseScanFile();
+        EXPECT_EQ(enginetest::OpenDescriptorCount(), descriptors);
+    }
+    ::close(proc);
+    ::close(directory);
+}
+
 TEST(OpenScanFile, ClosesAFileAnEarlierScanLeftOpen) {
     TempDir dir;
     const auto first = dir.Write("first", "XYZ");

@@ -170,19 +170,30 @@ TEST(BuildQuote, ReadsTheContextWholeFromShortReads) {
     }
 }
 
-// /proc files report size 0 yet have content; the context after a match is
+// A file may report size 0 yet have content, as files of some file systems
+// do (the engine never reads /proc's own): here, a file empty when it was
+// opened and written to before its first read. The context after a match is
 // what the reads return, wherever the read that found the match ended.
-TEST(BuildQuote, QuotesAFileThatReportsSizeZero) {
-    const std::string path = "/proc/self/status";
-    ASSERT_EQ(std::filesystem::file_size(path), 0U);
-    std::ifstream in(path, std::ios::binary);
-    const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    // The process name and its umask lead the file and do not change.
+TEST(BuildQuote, QuotesAFileThatReportedSizeZeroAtItsOpen) {
+    TempDir dir;
+    const std::string content = "Name:\tengine_tests\nUmask:\t0022\nState:\tR (running)\n";
     for (const std::int64_t cap : {0, 7}) {
         const enginetest::CappedReads capped(cap);
         for (const std::string pattern : {"Name:", "Umask:"}) {
-            EXPECT_EQ(enginetest::ScanFile(path, pattern).quotes,
-                      std::vector<std::string>{QuoteIn(content, pattern, 10)})
+            const std::string path = dir.Write("status", "");
+            engine::SetPattern(pattern);
+            ASSERT_TRUE(engine::OpenScanFile(path));
+            ASSERT_EQ(engine::ScanFileSizeAtOpen(), 0);
+            std::ofstream(path, std::ios::binary | std::ios::app) << content;
+            std::vector<std::string> quotes;
+            engine::ReadBlock();
+            while (engine::FindFirstChar()) {
+                if (engine::MatchRest()) {
+                    quotes.push_back(engine::BuildQuote(engine::MatchPosition(), 10));
+                }
+            }
+            engine::CloseScanFile();
+            EXPECT_EQ(quotes, std::vector<std::string>{QuoteIn(content, pattern, 10)})
                 << pattern << ", reads of " << cap;
         }
     }

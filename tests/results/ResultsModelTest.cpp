@@ -522,3 +522,24 @@ void ResultsModelTest::budgetHeedsTheAddressSpaceLimit() {
     QVERIFY2(budget > 0 && budget <= 64 * kMiB, qPrintable(QString::number(budget)));
 #endif
 }
+
+// A search holds rows ahead of the table: what it sets aside counts, but
+// never takes the room of the table's next growth.
+void ResultsModelTest::rowsHeldElsewhereCountInTheBudget() {
+    const QByteArray quote(3 << 19, 'q');  // 1.5 MiB: one to a text chunk
+    constexpr qint64 kChunk = LargeChunkBytes;
+    constexpr qint64 kBookkeeping = 1024;
+    ResultsModel model;
+    // Room for five more chunks: three for the next growth, two to set aside.
+    model.SetMemoryBudget(model.StorageBytes() + 5 * kChunk + kBookkeeping);
+    QCOMPARE(model.SetAside(10 * kChunk), 2 * kChunk + kBookkeeping);
+    QCOMPARE(model.SetAside(2 * kChunk), 2 * kChunk);
+    QVERIFY(model.OpenFileBlock("/d/A", 7));
+    QVERIFY(model.AddMatch(1, quote));   // a chunk for blocks, one for text
+    QVERIFY(model.AddMatch(2, quote));   // another for text: three chunks grown
+    QVERIFY(!model.AddMatch(3, quote));  // a fourth would take what is set aside
+    QCOMPARE(model.SetAside(0), 0);
+    QVERIFY(model.AddMatch(3, quote));
+    model.PublishRows();
+    QCOMPARE(model.MatchRowCount(), 3);
+}

@@ -19,6 +19,7 @@ class ResultsModelTest final : public QObject {
     void toolTips();
     void markupToolTipShowsAsText();
     void budgetRefusesAndKeepsRows();
+    void rowsHeldElsewhereCountInTheBudget();
     void allocationFailureRefuses();
     void budgetHeedsControlGroups_data();
     void budgetHeedsControlGroups();

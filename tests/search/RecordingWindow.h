@@ -2,6 +2,7 @@
 // A window for the search tests that records what the search asks of it, one
 // line per call, and can press "Detiene" at a chosen dispatch.
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,7 +19,8 @@ class RecordingWindow final : public search::SearchWindow {
     int radius = 10;
     std::vector<std::string> calls;
     int dispatches = 0;
-    int stopAfterDispatches = -1;  // sets StopRequested at this dispatch
+    int stopAfterDispatches = -1;    // sets StopRequested at this dispatch
+    std::function<bool()> stopWhen;  // sets StopRequested at the dispatch where it holds
     bool throwOnMatch = false;
 
     engine::PatternOptions options;
@@ -51,10 +53,14 @@ class RecordingWindow final : public search::SearchWindow {
         return true;
     }
     void CountFileFound() override { calls.push_back("found"); }
-    void NotePartlySearched(const std::string& path) override { calls.push_back("partly " + path); }
+    void NoteSkipped(const std::string& path, search::SkipReason reason) override {
+        static constexpr const char* Kinds[] = {"virtual", "cannot-open", "read-failed", "partly"};
+        calls.push_back("skipped " + path + " " + Kinds[static_cast<int>(reason.kind)] + " " +
+                        std::to_string(reason.error));
+    }
     void ProcessMessages() override {
         calls.push_back("dispatch");
-        if (++dispatches == stopAfterDispatches) {
+        if (++dispatches == stopAfterDispatches || (stopWhen && stopWhen())) {
             search::StopRequested = true;
         }
     }

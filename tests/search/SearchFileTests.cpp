@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -11,7 +12,7 @@
 
 #include "RecordingWindow.h"
 #include "engine/Engine.h"
-#include "walk/Directory.h"
+#include "search/Search.h"
 
 namespace {
 
@@ -69,19 +70,34 @@ TEST_F(SearchFileTest, WritesOneBlockWithEveryMatchAndCountsTheFileOnce) {
     EXPECT_EQ(window.calls, expected);
 }
 
+// Each status is written right before a dispatch, where it can be seen; how
+// many dispatches follow depends on how soon the workers answer.
+void ExpectStatusesRightBeforeDispatches(const std::vector<std::string>& calls,
+                                         const std::vector<std::string>& statuses) {
+    std::vector<std::string> seen;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].starts_with("status ")) {
+            seen.push_back(calls[i]);
+            EXPECT_TRUE(i + 1 < calls.size() && calls[i + 1] == "dispatch") << calls[i];
+        } else {
+            EXPECT_EQ(calls[i], "dispatch");
+        }
+    }
+    EXPECT_EQ(seen, statuses);
+}
+
 TEST_F(SearchFileTest, StatusLineIsWrittenOnlyRightBeforeADispatch) {
     struct Case {
         const char* name;
         std::string text;
         bool create;
         bool dispatchDue;
-        std::vector<std::string> calls;  // "P" stands for the path
+        std::vector<std::string> statuses;  // "P" stands for the path
     };
     const Case cases[] = {
         {"no match, no dispatch due", "zz", true, false, {}},
-        {"no match, dispatch due", "zz", true, true, {"status Revisando: P", "dispatch"}},
-        {"empty search text", "", true, true, {"status Revisando: P", "dispatch"}},
-        {"missing file", "ab", false, true, {"status Revisando: P", "dispatch"}},
+        {"no match, dispatch due", "zz", true, true, {"status Revisando: P"}},
+        {"empty search text", "", true, true, {"status Revisando: P"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,17 +106,17 @@ TEST_F(SearchFileTest, StatusLineIsWrittenOnlyRightBeforeADispatch) {
         RecordingWindow window;
         window.text = c.text;
         search::SearchFile(window, path);
-        std::vector<std::string> expected = c.calls;
+        std::vector<std::string> expected = c.statuses;
         for (std::string& call : expected) {
             if (call.ends_with(" P")) {
                 call.replace(call.size() - 1, 1, path);
             }
         }
-        EXPECT_EQ(window.calls, expected);
+        ExpectStatusesRightBeforeDispatches(window.calls, expected);
     }
 }
 
-TEST_F(SearchFileTest, EveryDispatchShowsTheFileBeingRead) {
+TEST_F(SearchFileTest, EveryDispatchShowsTheFileWhoseRowsAreAwaited) {
     const std::string small = Write("small.txt", "xxxx");
     const std::string big = Write("big.txt", std::string(4 * engine::BlockSize, 'x'));
     search::DispatchInterval = Always;
@@ -109,24 +125,24 @@ TEST_F(SearchFileTest, EveryDispatchShowsTheFileBeingRead) {
     search::SearchFile(window, small);
     search::SearchFile(window, big);
     // The text changes once per file, not at every dispatch.
-    std::vector<std::string> expected = {"status Revisando: " + small, "dispatch",
-                                         "status Revisando: " + big};
-    expected.resize(window.calls.size(), "dispatch");
-    EXPECT_EQ(window.calls, expected);
-    EXPECT_GE(window.dispatches, 5);  // once per file, then between blocks
+    ExpectStatusesRightBeforeDispatches(window.calls,
+                                        {"status Revisando: " + small, "status Revisando: " + big});
 }
 
-TEST_F(SearchFileTest, SearchFileAtOpensTheNameInTheDirectoryAndShowsThePathGiven) {
+TEST_F(SearchFileTest, ListedFilesAreOpenedInTheirDirectoryAndShownByTheirPath) {
     Write("a.txt", "..ab");
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-    const walk::Directory directory = walk::Directory::Open(dir.string());
     search::DispatchInterval = Never;
     RecordingWindow window;
     window.text = "ab";
-    search::SearchFileAt(window, directory.Native(), "a.txt", "shown/a.txt");
-    search::SearchFileAt(window, directory.Native(), "fifo", "shown/fifo");  // never opened
-    const std::vector<std::string> expected = {"block shown/a.txt 4", "match 3 ..[ab]", "found",
-                                               "status Revisando: shown/a.txt  Apariciones: 1"};
+    // The FIFO is never opened, nor noted: it is no file to search.
+    search::Search(window, {.directory = dir.string(), .names = {"a.txt", "fifo", "gone"}})
+        .AddRemainingFiles();
+    const std::string a = (dir / "a.txt").string();
+    const std::vector<std::string> expected = {
+        "block " + a + " 4", "match 3 ..[ab]", "found",
+        "status Revisando: " + a + "  Apariciones: 1",
+        "skipped " + (dir / "gone").string() + " cannot-open " + std::to_string(ENOENT)};
     EXPECT_EQ(window.calls, expected);
 }
 
@@ -140,27 +156,32 @@ TEST_F(SearchFileTest, QuotesTakeTheWindowsRadius) {
               "match 61 " + std::string(50, 'x') + "[HIT]" + std::string(50, 'y'));
 }
 
-TEST_F(SearchFileTest, StopEndsTheScanWithTheFileClosedAndRowsComplete) {
+TEST_F(SearchFileTest, StopEndsTheSearchWithTheFileClosedAndRowsComplete) {
     std::string content;
     for (int i = 0; i < 4; ++i) {
         content += std::string(engine::BlockSize, 'x') + "ab";
     }
     const std::string path = Write("stop.txt", content);
-    search::DispatchInterval = std::chrono::steady_clock::duration::zero();
+    search::DispatchInterval = Always;
     const int descriptorsBefore = OpenDescriptors();
 
     RecordingWindow window;
     window.text = "ab";
-    window.stopAfterDispatches = 3;  // file start, second block, third block
-    search::SearchFile(window, path);
+    window.stopAfterDispatches = 3;
+    search::SearchFile(window, path, {.threads = 1});
 
     EXPECT_TRUE(search::StopRequested);
     EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
-    const auto rows = window.RowCalls();
-    // block, the matches seen before the stop (some, not all four), found.
-    EXPECT_GE(rows.size(), 3u);
-    EXPECT_LT(rows.size(), 6u);
     EXPECT_EQ(window.dispatches, 3);
+    // Whole rows only, none after the stop: a block, then matches, then
+    // "found" after the first.
+    const auto rows = window.RowCalls();
+    EXPECT_LE(rows.size(), 6u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_TRUE(i == 0 ? rows[i].starts_with("block ")
+                           : rows[i].starts_with("match ") || (i == 2 && rows[i] == "found"))
+            << rows[i];
+    }
 
     // A later search starts only when the flag is cleared.
     RecordingWindow next;
@@ -220,7 +241,6 @@ TEST_F(SearchFileTest, AnEscapingExceptionClosesTheFile) {
     window.throwOnMatch = true;
     EXPECT_THROW(search::SearchFile(window, path), std::runtime_error);
     EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
-    EXPECT_EQ(engine::BetweenBlocks, nullptr);
 }
 
 }  // namespace
@@ -239,6 +259,6 @@ TEST_F(SearchFileTest, NamesAFileThatCouldNotBeSearchedWhole) {
     search::SearchFile(window, calm);
     EXPECT_EQ(window.RowCalls(),
               (std::vector<std::string>{"block " + runaway + " 2004", "match 2002 aaaaaaaaa\n[aab]",
-                                        "found", "partly " + runaway, "block " + calm + " 3",
-                                        "match 1 [aab]", "found"}));
+                                        "found", "skipped " + runaway + " partly 0",
+                                        "block " + calm + " 3", "match 1 [aab]", "found"}));
 }

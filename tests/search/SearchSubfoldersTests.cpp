@@ -1,4 +1,4 @@
-#include "search/SearchSubfolders.h"
+#include "search/SearchFile.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "RecordingWindow.h"
-#include "search/SearchFile.h"
 
 namespace {
 
@@ -96,26 +95,20 @@ TEST_F(SearchSubfoldersTest, SearchesSubfoldersDepthFirstInTheCallersOrderThroug
     EXPECT_EQ(window.calls.back(), "status Revisando: " + Path("b/1.txt") + "  Apariciones: 1");
 }
 
-TEST_F(SearchSubfoldersTest, StopEndsTheWalkOfALargeEmptyTree) {
-    // Reading the root takes several steps (its own files are not searched),
-    // entering and leaving each directory more; each step may dispatch.
+TEST_F(SearchSubfoldersTest, StopEndsTheWalkOfALargeTreeWhereverItStands) {
     // Directories are few: removing them is slow on some file systems.
-    for (int i = 0; i < 1100; ++i) {
-        Write(std::to_string(i) + ".txt", "hola");
+    for (int i = 0; i < 300; ++i) {
+        Write(std::to_string(1000 + i) + "/x.txt", "hola");
     }
-    for (int i = 0; i < 100; ++i) {
-        fs::create_directory(root / std::to_string(100 + i));
-    }
-    Write("z/last.txt", "hola");
     search::DispatchInterval = Always;
 
     RecordingWindow whole;
     whole.text = "hola";
     search::SearchSubfolders(whole, root.string(), walk::SortByBytes, {});
-    ASSERT_EQ(Blocks(whole), std::vector<std::string>{"block " + Path("z/last.txt") + " 4"});
-    ASSERT_GT(whole.dispatches, 200);
+    const std::vector<std::string> all = Blocks(whole);
+    ASSERT_EQ(all.size(), 300u);
 
-    for (const int stopAt : {2, 100}) {  // while the root is read; between directories
+    for (const int stopAt : {1, 2, 50}) {
         SCOPED_TRACE(stopAt);
         search::StopRequested = false;
         RecordingWindow stopped;
@@ -123,7 +116,9 @@ TEST_F(SearchSubfoldersTest, StopEndsTheWalkOfALargeEmptyTree) {
         stopped.stopAfterDispatches = stopAt;
         search::SearchSubfolders(stopped, root.string(), walk::SortByBytes, {});
         EXPECT_EQ(stopped.dispatches, stopAt);
-        EXPECT_TRUE(Blocks(stopped).empty());
+        const std::vector<std::string> some = Blocks(stopped);
+        EXPECT_LT(some.size(), all.size());
+        EXPECT_TRUE(std::equal(some.begin(), some.end(), all.begin()));
     }
 }
 
@@ -149,7 +144,7 @@ TEST_F(SearchSubfoldersTest, BetweenDirectoriesTheStatusShowsOnlyAFileOfThisWalk
                             [](const std::string& c) { return c == "dispatch"; }));
     EXPECT_TRUE(std::all_of(shown + 1, window.calls.end(),
                             [](const std::string& c) { return c == "dispatch"; }));
-    EXPECT_GE(std::count(shown, window.calls.end(), "dispatch"), 3);
+    EXPECT_GE(std::count(shown, window.calls.end(), "dispatch"), 1);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "engine/Engine.h"
 #include "search/SearchFile.h"
 #include "tests/support/Mouse.h"
+#include "tests/support/StuckReads.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/forms/SearchSummary.h"
@@ -117,6 +118,7 @@ class SearchCommandTests : public QObject {
     void closingDuringASearchStopsIt_data();
     void closingDuringASearchStopsIt();
     void summaryTellsHowTheSearchEnded();
+    void stopEndsASearchWhoseReadNeverReturns();
     void optionsAreLockedDuringASearch();
     void revisaEsteSearchesTheSelectedFileOnly();
     void counterAndRadiusLabelsFollowTheUser();
@@ -360,6 +362,43 @@ void SearchCommandTests::summaryTellsHowTheSearchEnded() {
     for (const auto& [outcome, text] : texts) {
         QCOMPARE(SearchSummaryText(outcome), text);
     }
+}
+
+// A file whose read never returns, as on a network or FUSE file system that
+// stopped answering: "Detiene" makes the window idle at once, with the rows
+// found before it, and another search runs while that read still waits.
+void SearchCommandTests::stopEndsASearchWhoseReadNeverReturns() {
+    WindowFixture f;
+    const QByteArray one = f.Write("1.txt", "hola");
+    QVERIFY(stuckreads::MakeStuck(f.Write("2.txt", "hola").toStdString()));
+    const QByteArray three = f.Write("3.txt", "hola hola");
+    f.ShowDirectory();
+    f.TypeSearchText("hola");
+    search::DispatchInterval = std::chrono::steady_clock::duration::zero();
+
+    bool stopped = false;
+    {
+        const EveryDispatch watch(f.form.get(), [&] {
+            if (!stopped && stuckreads::Waiting == 1 && f.form->Results()->GridRowCount() == 3 &&
+                f.form->Button3->isEnabled()) {
+                stopped = true;
+                QTest::mouseClick(f.form->Button3, Qt::LeftButton);
+            }
+        });
+        ClickSearchAll(f);
+    }
+    QVERIFY(stopped);
+    QVERIFY(f.form->Button1->isEnabled());
+    QCOMPARE(stuckreads::Waiting.load(), 1);  // idle, and the read still waits
+    QCOMPARE(f.form->Results()->GridRowCount(), 3);
+    QCOMPARE(Row(f, 1), QStringList({P(one), "1", "[hola]", "4"}));
+    QCOMPARE(f.form->StatusText(), QString("Archivos encontrados: 1"));
+
+    f.form->FileListBox1->SelectItem(2);
+    QTest::mouseClick(f.form->Button2, Qt::LeftButton);
+    QCOMPARE(Row(f, 1), QStringList({P(three), "1", "[hola] hola", "9"}));
+    QCOMPARE(stuckreads::Waiting.load(), 1);
+    stuckreads::Release();
 }
 
 void SearchCommandTests::optionsAreLockedDuringASearch() {

@@ -30,9 +30,10 @@ class FilterComboBox;
 class ResultsGrid;
 class ResultsActions;
 class ResultsModel;
-namespace walk {
-class Directory;
-}
+namespace search {
+class Search;
+struct SearchPlan;
+}  // namespace search
 
 // The main window: search text, file selection, results table, search
 // buttons and status bar. It is also what the file search writes into, and
@@ -89,6 +90,8 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
 
     // Files with at least one match since the count was last reset.
     std::int32_t FilesFound = 0;
+    // Threads that scan files during a search; 0: one per core.
+    int SearchThreads = 0;
 
     // The results grid's context menu, copy and export.
     ResultsActions* Actions() const { return ResultsActions1; }
@@ -157,15 +160,16 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
     bool AddMatch(std::int64_t position, std::string_view quote, engine::QuoteShape shape,
                   engine::Encoding encoding) override;
     void CountFileFound() override;
+    void NoteSkipped(const std::string& path, search::SkipReason reason) override;
     void ProcessMessages() override;
-    void NotePartlySearched(const std::string& path) override;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
     // Fades the track bar while it is disabled, and keeps Ctrl+E for the
     // export in the text box.
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Searches one file of a search command.
+    // Adds the rows of one listed file of a search command, `path`, as the
+    // search's workers find them.
     virtual void SearchOneFile(const std::string& path);
 
   private:
@@ -186,8 +190,9 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
     void ShowStartDirectory();
     void SetCaption(QLabel* label, const QString& caption);
     // Searches `count` files of the file list's directory, named by nameAt, in
-    // that order, until a stop.
-    void SearchListedFiles(int count, const std::function<QByteArray(int)>& nameAt);
+    // that order, then, with `subfolders`, the subfolders, until a stop.
+    void SearchListedFiles(int count, const std::function<QByteArray(int)>& nameAt,
+                           bool subfolders);
     // Runs one search command between the searching and idle states.
     void RunSearchCommand(const std::function<void()>& searchFiles);
     void ShowFinalStatus();
@@ -221,10 +226,8 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
     qint64 SearchMatches = 0;
     qint64 SearchFiles = 0;
     QElapsedTimer SearchClock;
-    // While "Busca aquí" runs: the listed directory, open, and the name of
-    // the file SearchOneFile is given, which it then opens relative to it.
-    const walk::Directory* ListedDirectory = nullptr;
-    std::string ListedName;
+    // The search a search command runs, while it runs.
+    search::Search* CurrentSearch = nullptr;
 };
 
 // The one main window, alive from start-up to exit.

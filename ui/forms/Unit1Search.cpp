@@ -12,12 +12,13 @@
 #include <utility>
 
 #include "search/JoinPath.h"
+#include "search/Search.h"
 #include "search/SearchFile.h"
-#include "search/SearchSubfolders.h"
 #include "ui/common/DisplayText.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/UnexpectedError.h"
 #include "ui/filesel/DirectoryListBox.h"
+#include "ui/filesel/DirectoryReader.h"
 #include "ui/filesel/DriveComboBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FileMask.h"
@@ -26,16 +27,12 @@
 #include "ui/forms/SearchSummary.h"
 #include "ui/results/ResultsGrid.h"
 #include "ui/results/ResultsModel.h"
-#include "walk/Directory.h"
 
 void TForm1::Button1Click() {
     RunSearchCommand([this] {
-        SearchListedFiles(FileListBox1->ItemCount(),
-                          [this](int i) { return FileListBox1->ItemName(i); });
-        if (Incluyesubcarpetas1->isChecked() && !search::StopRequested) {
-            search::SearchSubfolders(*this, FileListBox1->Directory().toStdString(),
-                                     SortNativeNames, MaskFilter(FileListBox1->Mask()));
-        }
+        SearchListedFiles(
+            FileListBox1->ItemCount(), [this](int i) { return FileListBox1->ItemName(i); },
+            Incluyesubcarpetas1->isChecked());
     });
 }
 
@@ -43,39 +40,52 @@ void TForm1::Button2Click() {
     RunSearchCommand([this] {
         const QByteArray name = FileListBox1->SelectedName();
         if (!name.isEmpty()) {
-            SearchListedFiles(1, [&name](int) { return name; });
+            SearchListedFiles(
+                1, [&name](int) { return name; }, false);
         }
     });
 }
 
-void TForm1::SearchListedFiles(int count, const std::function<QByteArray(int)>& nameAt) {
+void TForm1::SearchListedFiles(int count, const std::function<QByteArray(int)>& nameAt,
+                               bool subfolders) {
     const std::string directory = FileListBox1->Directory().toStdString();
-    // Opened once, so that each file is looked up by its name alone, however
-    // long its full path.
-    const walk::Directory listed = walk::Directory::Open(directory);
-    struct ListedScope {
-        TForm1& form;
-        ~ListedScope() { form.ListedDirectory = nullptr; }
-    } scope{*this};
-    ListedDirectory = listed.IsOpen() ? &listed : nullptr;
-    std::string path;
+    search::SearchPlan plan{.directory = directory};
+    plan.names.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
         const QByteArray name = nameAt(i);
-        ListedName.assign(name.constData(), std::size_t(name.size()));
-        search::JoinPathInto(path, directory, ListedName);
-        SearchOneFile(path);
-        if (search::StopRequested) {
-            break;
+        plan.names.emplace_back(name.constData(), std::size_t(name.size()));
+    }
+    if (subfolders) {
+        plan.subfolders = true;
+        plan.sortNames = SortNativeNames;
+        plan.acceptsFile = MaskFilter(FileListBox1->Mask());
+    }
+    // The rows the workers hold ahead of the table count in its budget.
+    const search::SearchSettings most{.threads = SearchThreads};
+    const qint64 setAside = Model->SetAside(search::MostHeldBytes(most));
+    struct Scope {
+        TForm1& form;
+        ~Scope() {
+            form.CurrentSearch = nullptr;
+            form.Model->SetAside(0);
         }
+    } scope{*this};
+    search::Search run(*this, std::move(plan),
+                       {.threads = SearchThreads,
+                        .heldBytes = setAside - (search::MostHeldBytes(most) - most.heldBytes)});
+    CurrentSearch = &run;
+    std::string path;
+    for (int i = 0; i < count && !search::StopRequested; ++i) {
+        search::JoinPathInto(path, directory, nameAt(i).toStdString());
+        SearchOneFile(path);
+    }
+    if (!search::StopRequested) {
+        run.AddRemainingFiles();  // the subfolders'
     }
 }
 
-void TForm1::SearchOneFile(const std::string& path) {
-    if (ListedDirectory != nullptr) {
-        search::SearchFileAt(*this, ListedDirectory->Native(), ListedName, path);
-    } else {
-        search::SearchFile(*this, path);
-    }
+void TForm1::SearchOneFile(const std::string& /*path*/) {
+    CurrentSearch->AddNextFile();
 }
 
 void TForm1::Button3Click() {
@@ -241,8 +251,10 @@ void TForm1::CountFileFound() {
     ++SearchFiles;
 }
 
-void TForm1::NotePartlySearched(const std::string& path) {
-    if (!PartlySearched) {
+void TForm1::NoteSkipped(const std::string& path, search::SkipReason reason) {
+    // The window does not list skipped files yet; it names the first file a
+    // regular expression could not search whole.
+    if (reason.kind == search::SkipReason::Kind::PartlySearched && !PartlySearched) {
         PartlySearched = true;
         PartlySearchedPath = path;
     }

@@ -190,6 +190,14 @@ qint64 ResultsModel::MemoryBudget() const {
     return budget_;
 }
 
+qint64 ResultsModel::SetAside(qint64 bytes) {
+    // The next growth takes a chunk of each kind of storage at most.
+    constexpr qint64 kGrowth = 3 * qint64(LargeChunkBytes);
+    const qint64 room = budget_ - StorageBytes() - kGrowth;
+    setAside_ = std::clamp<qint64>(bytes, 0, std::max<qint64>(room, 0));
+    return setAside_;
+}
+
 qint64 ResultsModel::GridRowCount() const {
     return rows_.size() + 1;
 }
@@ -244,7 +252,7 @@ bool ResultsModel::MayGrow(qint64 newRows, qint64 newBlocks, qint64 textBytes) {
     const qint64 needed = rows_.BytesToReserve(rows_.size() + newRows) +
                           blocks_.BytesToReserve(blocks_.size() + newBlocks) +
                           text_.BytesToAppend(textBytes);
-    if (StorageBytes() + needed > budget_) {
+    if (StorageBytes() + needed + setAside_ > budget_) {
         return false;
     }
     try {

@@ -61,6 +61,10 @@ class ResultsModel final : public QAbstractTableModel {
     // Bytes that rows, file blocks and their text may take (StorageBytes).
     void SetMemoryBudget(qint64 bytes);
     qint64 MemoryBudget() const;
+    // Sets aside up to `bytes` of the budget for rows held outside the table
+    // (found by a search, not yet added), short of the room the table needs
+    // for its next growth; returns what was set aside. 0 gives it all back.
+    qint64 SetAside(qint64 bytes);
 
     // The grid's row count, header and pending rows included.
     qint64 GridRowCount() const;
@@ -210,6 +214,7 @@ class ResultsModel final : public QAbstractTableModel {
     qint64 published_ = 0;
     qint64 matchRows_ = 0;
     qint64 budget_;
+    qint64 setAside_ = 0;
     OpenBlock openBlock_;
     bool lastPublishedChanged_ = false;
 };

@@ -1,6 +1,6 @@
 #ifndef __linux__
 
-#include "walk/VirtualFileSystem.h"
+#include "engine/VirtualFileSystem.h"
 
 #if defined(__APPLE__) || defined(__FreeBSD__) || defined(__OpenBSD__) || defined(__NetBSD__)
 #include <algorithm>
@@ -11,17 +11,17 @@
 #include <sys/param.h>
 #endif
 
-namespace walk {
+namespace engine {
 
 #if defined(__APPLE__) || defined(__FreeBSD__) || defined(__OpenBSD__) || defined(__NetBSD__)
 
-bool IsOnVirtualFileSystem(const Directory& directory) {
+bool IsOnVirtualFileSystem(NativeHandle handle) {
     // These systems name the type; the few virtual ones are known by name.
     constexpr std::array<std::string_view, 6> virtualTypes = {
         "devfs", "fdescfs", "procfs", "linprocfs", "linsysfs", "kernfs",
     };
     struct statfs info {};
-    if (!directory.IsOpen() || ::fstatfs(directory.Native(), &info) != 0) {
+    if (handle < 0 || ::fstatfs(handle, &info) != 0) {
         return false;
     }
     const std::string_view type(info.f_fstypename);
@@ -31,12 +31,16 @@ bool IsOnVirtualFileSystem(const Directory& directory) {
 #else
 
 // Windows has no virtual file systems of this kind.
-bool IsOnVirtualFileSystem(const Directory&) {
+bool IsOnVirtualFileSystem(NativeHandle) {
     return false;
 }
 
 #endif
 
-}  // namespace walk
+bool IsFileOnVirtualFileSystem(NativeHandle file, std::uint64_t) {
+    return IsOnVirtualFileSystem(file);
+}
+
+}  // namespace engine
 
 #endif

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <linux/magic.h>
@@ -14,9 +16,9 @@
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
 
-#include "walk/VirtualFileSystem.h"
+#include "engine/VirtualFileSystem.h"
 
-namespace walk {
+namespace engine {
 
 namespace {
 
@@ -60,27 +62,59 @@ std::vector<dev_t> ReadDevTmpFsDevices() {
     return devices;
 }
 
-bool IsDevTmpFs(int fd) {
+bool IsDevTmpFs(dev_t device) {
     static const std::vector<dev_t> devices = ReadDevTmpFsDevices();
-    struct stat info {};
-    return ::fstat(fd, &info) == 0 &&
-           std::find(devices.begin(), devices.end(), info.st_dev) != devices.end();
+    return std::find(devices.begin(), devices.end(), device) != devices.end();
 }
 
-}  // namespace
-
-bool IsOnVirtualFileSystem(const Directory& directory) {
-    struct statfs info {};
-    if (!directory.IsOpen() || ::fstatfs(directory.Native(), &info) != 0) {
-        return false;
-    }
+// Whether the type statfs reported is a virtual one; `device` (asked only for
+// tmpfs) tells devtmpfs apart.
+template <typename DeviceOf>
+bool IsVirtualType(const struct statfs& info, DeviceOf device) {
     const auto type = static_cast<std::uint32_t>(info.f_type);
     if (type == TMPFS_MAGIC) {
-        return IsDevTmpFs(directory.Native());
+        const auto known = device();
+        return known && IsDevTmpFs(static_cast<dev_t>(*known));
     }
     return std::find(VirtualTypes.begin(), VirtualTypes.end(), type) != VirtualTypes.end();
 }
 
-}  // namespace walk
+}  // namespace
+
+bool IsOnVirtualFileSystem(NativeHandle handle) {
+    struct statfs info {};
+    return handle >= 0 && ::fstatfs(handle, &info) == 0 &&
+           IsVirtualType(info, [handle]() -> std::optional<std::uint64_t> {
+               struct stat status {};
+               if (::fstat(handle, &status) != 0) {
+                   return std::nullopt;
+               }
+               return status.st_dev;
+           });
+}
+
+bool IsFileOnVirtualFileSystem(NativeHandle file, std::uint64_t device) {
+    // A search meets few devices; the last ones asked are kept.
+    constexpr std::size_t Kept = 8;
+    thread_local std::vector<std::pair<std::uint64_t, bool>> known;
+    for (const auto& [knownDevice, isVirtual] : known) {
+        if (knownDevice == device) {
+            return isVirtual;
+        }
+    }
+    struct statfs info {};
+    if (file < 0 || ::fstatfs(file, &info) != 0) {
+        return false;  // not kept: the next file asks again
+    }
+    const bool isVirtual =
+        IsVirtualType(info, [device] { return std::optional<std::uint64_t>(device); });
+    if (known.size() == Kept) {
+        known.erase(known.begin());
+    }
+    known.emplace_back(device, isVirtual);
+    return isVirtual;
+}
+
+}  // namespace engine
 
 #endif
