@@ -115,8 +115,8 @@ bool FindFirstChar() {
     if (Active == Searcher::Regex) {
         return (bytes || AtEnd) && FindRegexMatch();
     }
-    if (!bytes || Forms.Empty()) {
-        return false;
+    if (!bytes || Active != Searcher::Forms || Forms.Empty()) {
+        return false;  // an invalid pattern finds nothing
     }
     for (;;) {
         // Bytes before the range's start are context only, also when a short
@@ -186,7 +186,7 @@ bool MatchRest() {
     if (Active == Searcher::Regex) {
         return ReportRegexMatch();
     }
-    if (BufLen == 0 || Forms.Empty() || BufPos < 1) {
+    if (BufLen == 0 || Active != Searcher::Forms || Forms.Empty() || BufPos < 1) {
         return false;
     }
     // The candidate may straddle blocks: refill (keeping it) until the

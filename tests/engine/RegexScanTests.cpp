@@ -307,3 +307,16 @@ TEST(RegexScan, EachThreadSearchesWithItsOwnState) {
     }
     EXPECT_EQ(mismatches.load(), 0);
 }
+
+// A thread that searched for literal text and is then given a text that is
+// no regular expression finds nothing, not the earlier text.
+TEST(RegexScan, AnInvalidPatternFindsNothingAfterAnotherText) {
+    TempDir dir;
+    const auto path = dir.Write("f", "a(b hola a(b");
+    EXPECT_EQ(enginetest::ScanFile(path, "a(b", PatternOptions{}).positions.size(), 2u);
+    EXPECT_FALSE(engine::SetPattern("a(b", Regex));
+    ASSERT_TRUE(engine::OpenScanFile(path));
+    engine::ReadBlock();
+    EXPECT_FALSE(engine::FindFirstChar());
+    engine::CloseScanFile();
+}
