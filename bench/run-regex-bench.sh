@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures the kinds of pattern on the benchmark corpus (page cache warm):
-#  - regular expressions of six shapes against `rg -j1 -boa -e PATTERN`;
+#  - regular expressions of six shapes, the engine on one thread, against
+#    `rg -j1 -boa -e PATTERN`;
 #  - each of them with --all-encodings against itself without;
 #  - literal text with --word against the same text without.
 # The commands run in rounds, each once a round and in turn, so that a machine
@@ -70,13 +71,13 @@ add() {
 for (( i = 0; i < ${#patterns[@]}; i += 3 )); do
     name=${patterns[i]}
     quoted=$(printf '%q' "${patterns[i + 1]}")
-    add "re-$name" "$probe --engine --regex -- $quoted $corpus"
+    add "re-$name" "$probe --engine --threads 1 --regex -- $quoted $corpus"
     add "rg-$name" "${rg_cmd[*]} $quoted $corpus"
-    add "all-$name" "$probe --engine --regex --all-encodings -- $quoted $corpus"
+    add "all-$name" "$probe --engine --threads 1 --regex --all-encodings -- $quoted $corpus"
 done
 for text in "${texts[@]}"; do
-    add "text-$text" "$probe --engine -- $text $corpus"
-    add "word-$text" "$probe --engine --word -- $text $corpus"
+    add "text-$text" "$probe --engine --threads 1 -- $text $corpus"
+    add "word-$text" "$probe --engine --threads 1 --word -- $text $corpus"
 done
 arguments=()
 for (( k = 0; k < ${#names[@]}; k++ )); do
