@@ -19,8 +19,9 @@ class Queue {
   public:
     explicit Queue(Job& job) : job_(job) {}
 
-    // False once the job stops.
-    bool Add(const std::shared_ptr<const Folder>& folder, std::string_view name) {
+    // False once the job stops. `known`: the place is unreadable, and why.
+    bool Add(const std::shared_ptr<const Folder>& folder, std::string_view name,
+             std::optional<SkipReason> known = std::nullopt) {
         if (filled_ == batch_.size()) {
             const std::lock_guard lock(job_.mutex);
             job_.TakeSpareTasks(batch_, BatchSize);
@@ -28,6 +29,7 @@ class Queue {
         FileTask& task = *batch_[filled_++];
         task.folder = folder;
         task.name.assign(name);
+        task.known = known;
         return filled_ < BatchSize || Flush();
     }
 
@@ -60,14 +62,26 @@ class Queue {
 };
 
 bool QueueWalk(Job& job, Queue& queue, const SearchPlan& plan) {
-    walk::TreeWalk tree(
-        plan.directory,
-        {.sortNames = plan.sortNames, .acceptsFile = plan.acceptsFile, .rootFiles = false});
+    // A folder left out goes in the files' order, between the files before
+    // it and those after it.
+    bool going = true;
+    const walk::SkipNote noteSkipped = [&](const std::string& parentPath, const std::string& name,
+                                           int error, bool virtualFileSystem) {
+        const SkipReason reason = virtualFileSystem
+                                      ? SkipReason{SkipReason::Kind::VirtualFileSystem, 0}
+                                      : SkipReason{SkipReason::Kind::CannotEnter, error};
+        const auto parent = std::make_shared<const Folder>(Folder{parentPath, walk::Directory{}});
+        going = going && queue.Add(parent, name, reason);
+    };
+    walk::TreeWalk tree(plan.directory, {.sortNames = plan.sortNames,
+                                         .acceptsFile = plan.acceptsFile,
+                                         .rootFiles = false,
+                                         .noteSkipped = noteSkipped});
     // The files of one directory come one after the other; they share a
     // handle on it, which stays open after the walk leaves it.
     std::shared_ptr<const Folder> folder;
     for (;;) {
-        if (job.stop.load(std::memory_order_relaxed)) {
+        if (!going || job.stop.load(std::memory_order_relaxed)) {
             return false;
         }
         switch (tree.Next()) {

@@ -130,11 +130,16 @@ struct FileTask {
     // Set by the worker that opened the file: the pieces are final.
     bool split = false;
     engine::FileIdentity identity;
+    // Set by the lister for a place it already knows to be unreadable (a
+    // folder the walk left out): no worker opens it, the loop notes it in
+    // its turn.
+    std::optional<SkipReason> known;
 
     // Ready to be queued again, storage kept.
     void Reset() {
         folder.reset();
         name.clear();
+        known.reset();
         pieces.resize(1);
         pieces[0] = Piece{};
         split = false;

@@ -16,6 +16,7 @@ struct SkipReason {
         ReadFailed,         // a read failed: the rows before it stay
         PartlySearched,     // a regular expression ran into PCRE2's limits at
                             // some positions; the search went on past them
+        CannotEnter,        // a folder of the walk that could not be opened or read
     };
     Kind kind = Kind::CannotOpen;
     int error = 0;  // the system's error code, 0 where there is none

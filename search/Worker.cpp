@@ -165,6 +165,10 @@ Job::PieceEnd PieceScan::Scan() {
 
 Job::PieceEnd PieceScan::Run() {
     Job::PieceEnd end{.completed = false, .next = NoPiece};
+    if (task_.known) {
+        end.skipped = task_.known;
+        return end;
+    }
     if (!Open()) {
         // A later piece that cannot be opened ends the file's rows there.
         end.skipped = piece_ == 0

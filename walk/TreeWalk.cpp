@@ -1,6 +1,7 @@
 #include "walk/TreeWalk.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "walk/VirtualFileSystem.h"
@@ -92,6 +93,7 @@ const std::string& TreeWalk::FileName() const {
 TreeWalk::Step TreeWalk::ListSome(Frame& frame) {
     if (!frame.listing) {
         if (!listing_.Start(frame.directory)) {
+            NoteSkipped(errno);
             Leave();  // unreadable: left out
             return Step::Busy;
         }
@@ -100,6 +102,7 @@ TreeWalk::Step TreeWalk::ListSome(Frame& frame) {
     batch_.clear();
     const Listing::Progress progress = listing_.ReadBatch(batch_);
     if (progress == Listing::Progress::Failed) {
+        NoteSkipped(errno);
         Leave();  // broke off: left out, like a directory that cannot be read
         return Step::Busy;
     }
@@ -127,13 +130,28 @@ void TreeWalk::FinishListing(Frame& frame) {
 void TreeWalk::Enter(std::string name) {
     const Frame& parent = frames_.back();
     Directory child = parent.directory.OpenChild(name);
-    if (!child.IsOpen() || IsOnVirtualFileSystem(child)) {
+    const int error = child.IsOpen() ? 0 : errno;
+    const bool virtualFileSystem = child.IsOpen() && IsOnVirtualFileSystem(child);
+    if (!child.IsOpen() || virtualFileSystem) {
+        if (options_.noteSkipped) {
+            options_.noteSkipped(path_, name, error, virtualFileSystem);
+        }
         return;
     }
     AppendName(path_, name);
     frames_.push_back(
         Frame{.directory = std::move(child), .pathLength = path_.size(), .name = std::move(name)});
     CloseUpperLevels();
+}
+
+// The top directory, which the walk entered but cannot read; the root is the
+// caller's own and goes untold.
+void TreeWalk::NoteSkipped(int error) {
+    if (!options_.noteSkipped || frames_.size() < 2) {
+        return;
+    }
+    const Frame& parent = frames_[frames_.size() - 2];
+    options_.noteSkipped(path_.substr(0, parent.pathLength), frames_.back().name, error, false);
 }
 
 void TreeWalk::CloseUpperLevels() {

@@ -6,8 +6,9 @@
 //
 // Symbolic links to directories are never followed, so no loop can arise;
 // links to files count as files. Directories that cannot be opened or read
-// are left out without a word, and so are directories on virtual file systems
-// (see VirtualFileSystem.h); other mount points are entered.
+// are left out, and so are directories on virtual file systems (see
+// VirtualFileSystem.h), each told to the caller's note; other mount points are
+// entered.
 
 #include <cstddef>
 #include <functional>
@@ -25,6 +26,11 @@ namespace walk {
 using NameSorter = std::function<void(std::vector<std::string>& names)>;
 // Whether a file (by its name) is visited.
 using FileFilter = std::function<bool(const std::string& name)>;
+// Told of a directory below the root that the walk leaves out: the path of
+// the directory it lies in, its name, the system's error code (0 where there
+// is none) and whether it lies on a virtual file system.
+using SkipNote = std::function<void(const std::string& parentPath, const std::string& name,
+                                    int error, bool virtualFileSystem)>;
 
 void SortByBytes(std::vector<std::string>& names);
 
@@ -32,6 +38,7 @@ struct WalkOptions {
     NameSorter sortNames{};    // byte order when empty
     FileFilter acceptsFile{};  // every file when empty
     bool rootFiles = true;     // whether the root's own files are visited
+    SkipNote noteSkipped{};    // nobody is told when empty
     // Directories kept open at once. Deeper trees close their upper levels and
     // open them again on the way back, so that no depth runs out of handles.
     std::size_t maxOpenDirectories = 64;
@@ -65,6 +72,7 @@ class TreeWalk {
     Step ListSome(Frame& frame);
     void FinishListing(Frame& frame);
     void Enter(std::string name);
+    void NoteSkipped(int error);
     void Leave();
     void CloseUpperLevels();
     bool ReopenParent(const Directory& child);

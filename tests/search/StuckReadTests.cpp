@@ -2,6 +2,7 @@
 // the search's command loop, the next search, or the program's exit.
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,6 +130,19 @@ TEST_F(StuckReadTest, FilesOnVirtualFileSystemsAreNeverReadAndAreNoted) {
     const std::vector<std::string> procRows = {"skipped /proc/version virtual 0",
                                                "skipped /proc/cpuinfo virtual 0"};
     EXPECT_EQ(proc.RowCalls(), procRows);
+}
+
+// A folder on a virtual file system is never entered, and the window is told
+// of each one, in the files' order.
+TEST_F(StuckReadTest, FoldersOnVirtualFileSystemsAreNoted) {
+    RecordingWindow proc;
+    proc.text = "Linux";
+    search::Search(proc, {.directory = "/proc", .subfolders = true}).AddRemainingFiles();
+    const std::vector<std::string> rows = proc.RowCalls();
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "skipped /proc/sys virtual 0"), rows.end());
+    for (const std::string& row : rows) {
+        EXPECT_TRUE(row.starts_with("skipped /proc/") && row.ends_with(" virtual 0")) << row;
+    }
 }
 
 }  // namespace

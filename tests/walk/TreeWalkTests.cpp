@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -119,7 +120,14 @@ TEST(TreeWalk, LeavesOutDirectoriesThatCannotBeOpened) {
         tree.File(std::string(dir) + "/1");
     }
     bool removed = false;
-    const auto visited = Visit(tree.Root(), {}, [&](TreeWalk::Step step) {
+    std::vector<std::string> notes;
+    walk::WalkOptions options;
+    options.noteSkipped = [&](const std::string& parent, const std::string& name, int error,
+                              bool virtualFileSystem) {
+        notes.push_back(parent + "|" + name + "|" + std::to_string(error) + "|" +
+                        (virtualFileSystem ? "virtual" : "plain"));
+    };
+    const auto visited = Visit(tree.Root(), options, [&](TreeWalk::Step step) {
         if (step == TreeWalk::Step::File && !removed) {
             const int root = ::open(tree.Root().c_str(), O_RDONLY | O_DIRECTORY);
             walktest::RemoveAt(root, "b");
@@ -128,6 +136,9 @@ TEST(TreeWalk, LeavesOutDirectoriesThatCannotBeOpened) {
         }
     });
     EXPECT_EQ(visited, (std::vector<std::string>{"a/1", "c/1"}));
+    // The caller is told which, and why.
+    EXPECT_EQ(notes,
+              (std::vector<std::string>{tree.Root() + "|b|" + std::to_string(ENOENT) + "|plain"}));
     EXPECT_TRUE(Visit(tree.Root() + "/missing", {}).empty());
 }
 
@@ -230,9 +241,20 @@ TEST(VirtualFileSystem, ToldByTheFileSystemType) {
 TEST(VirtualFileSystem, NeverEnteredByTheWalk) {
     // Rooted at /proc, every subdirectory is on proc: nothing below is visited.
     int steps = 0;
-    const auto visited = Visit("/proc", {.rootFiles = false}, [&](TreeWalk::Step) { ++steps; });
+    std::vector<std::string> notes;
+    const auto note = [&](const std::string& parent, const std::string& name, int error,
+                          bool virtualFileSystem) {
+        EXPECT_EQ(parent, "/proc");
+        EXPECT_EQ(error, 0);
+        EXPECT_TRUE(virtualFileSystem) << name;
+        notes.push_back(name);
+    };
+    const auto visited =
+        Visit("/proc", {.rootFiles = false, .noteSkipped = note}, [&](TreeWalk::Step) { ++steps; });
     EXPECT_TRUE(visited.empty());
     EXPECT_LT(steps, 100000);
+    // Each one is told to the caller.
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "sys"), notes.end());
 }
 
 }  // namespace
