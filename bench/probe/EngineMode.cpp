@@ -16,6 +16,7 @@
 #include "search/Search.h"
 #include "search/SearchFile.h"
 #include "ui/filesel/DirectoryReader.h"
+#include "ui/forms/SkippedPlaces.h"
 #include "walk/Listing.h"
 
 namespace probe {
@@ -54,7 +55,11 @@ class PrintingWindow final : public search::SearchWindow {
         return true;
     }
     void CountFileFound() override {}
-    void NoteSkipped(const std::string&, search::SkipReason) override {}
+    void NoteSkipped(const std::string& path, search::SkipReason reason) override {
+        if (!options_.quiet && IsUnread(reason)) {
+            PrintSkipped(out_, path, reason);
+        }
+    }
     void ProcessMessages() override {}
 
   private:

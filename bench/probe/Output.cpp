@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "ui/forms/SkippedPlaces.h"
+
 namespace probe {
 
 namespace {
@@ -86,6 +88,14 @@ void LineWriter::Flush() {
         used_ = 0;
     }
     std::fflush(out_);
+}
+
+void PrintSkipped(LineWriter& out, std::string_view path, search::SkipReason reason) {
+    out.Raw("skipped\t");
+    out.Escaped(path);
+    out.Char('\t');
+    out.Escaped(SkipReasonText(reason).toUtf8().toStdString());
+    out.Char('\n');
 }
 
 }  // namespace probe

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "search/SearchWindow.h"
+
 namespace probe {
 
 // Appends the escaped form of `bytes` to `text`.
@@ -34,5 +36,9 @@ class LineWriter {
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
 };
+
+// `skipped<TAB>path<TAB>reason`: a place the search could not read, the path
+// and the reason as the window words it, escaped like the rows.
+void PrintSkipped(LineWriter& out, std::string_view path, search::SkipReason reason);
 
 }  // namespace probe

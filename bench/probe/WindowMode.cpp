@@ -151,6 +151,9 @@ void PrintTable(const TForm1& form, bool withRows) {
         out.Escaped(summary.toUtf8().toStdString());
         out.Char('\n');
     }
+    for (const SkippedPlace& place : form.UnreadPlaces()) {
+        PrintSkipped(out, place.path.toStdString(), place.reason);
+    }
 }
 
 int Search(const Options& options) {

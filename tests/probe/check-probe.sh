@@ -145,4 +145,15 @@ message=$("$probe" --engine --regex 'a(b' "$kinds" 2>&1 >/dev/null) || status=$?
 actual=$(QT_QPA_PLATFORM=offscreen "$probe" --hex '6' "$kinds" 2>/dev/null)
 expected="status	Bytes no v\\xc3\\xa1lidos: en la posici\\xc3\\xb3n 1, n\\xc3\\xbamero impar de d\\xc3\\xadgitos"
 [[ "$actual" == "$expected" ]] || fail "window invalid pattern" "$expected" "$actual"
+# A file on a virtual file system, reached through a link: never read, and
+# said so in both modes.
+mkdir "$dir/unread"
+printf 'hola' >"$dir/unread/a.txt"
+ln -s /proc/version "$dir/unread/v"
+expected="skipped	$dir/unread/v	sistema de archivos virtual: no se lee"
+actual=$("$probe" --engine hola "$dir/unread" | grep '^skipped')
+[[ "$actual" == "$expected" ]] || fail "engine skipped" "$expected" "$actual"
+actual=$(QT_QPA_PLATFORM=offscreen "$probe" hola "$dir/unread" 2>/dev/null | grep -E '^(skipped|summary)')
+[[ "$actual" =~ ^summary.*' \xc2\xb7 1 sin leer'$'\n'"$expected"$ ]] ||
+    fail "window skipped" "summary ... 1 sin leer, then $expected" "$actual"
 echo "probe output as expected"

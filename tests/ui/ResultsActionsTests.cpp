@@ -308,10 +308,11 @@ void ResultsActionsTests::exportIsEnabledWithMatchRowsWhileIdle() {
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QAction& item = *window->Exportaresultados1;
     const QList<QAction*> programa = window->Programa1->actions();
-    QCOMPARE(programa.size(), 3);
+    QCOMPARE(programa.size(), 4);
     QCOMPARE(programa[0], &item);
-    QVERIFY(programa[1]->isSeparator());
-    QCOMPARE(programa[2], window->Cierra1);
+    QCOMPARE(programa[1], window->Lugaresnoledos1);
+    QVERIFY(programa[2]->isSeparator());
+    QCOMPARE(programa[3], window->Cierra1);
     QCOMPARE(item.text(), QString("&Exporta resultados..."));
     QVERIFY(!item.isEnabled());
 

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSlider>
 #include <QStringList>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -118,6 +119,7 @@ class SearchCommandTests : public QObject {
     void closingDuringASearchStopsIt_data();
     void closingDuringASearchStopsIt();
     void summaryTellsHowTheSearchEnded();
+    void unreadPlacesAreCountedAndListed();
     void stopEndsASearchWhoseReadNeverReturns();
     void optionsAreLockedDuringASearch();
     void revisaEsteSearchesTheSelectedFileOnly();
@@ -324,6 +326,57 @@ void SearchCommandTests::closingDuringASearchStopsIt() {
 
 // The summary panel tells how the last search ended; the first panel keeps
 // its own texts.
+// A listed file that vanished before the search and one on a virtual file
+// system are counted in the summary and listed, in the files' order, with
+// their reasons, from the menu or a click on the summary.
+void SearchCommandTests::unreadPlacesAreCountedAndListed() {
+    WindowFixture f;
+    TForm1& w = *f.form;
+    f.Write("a.txt", "hola");
+    const QByteArray gone = f.Write("b.txt", "hola");
+    const QByteArray proc = QFile::encodeName(f.dir.filePath("v"));
+    QVERIFY(QFile::link("/proc/version", f.dir.filePath("v")));
+    f.ShowDirectory();
+    QVERIFY(!w.Lugaresnoledos1->isEnabled());
+    QVERIFY(QFile::remove(QFile::decodeName(gone)));
+    f.TypeSearchText("hola");
+    ClickSearchAll(f);
+    QVERIFY2(w.SummaryText().startsWith("1 coincidencia en 1 archivo · ") &&
+                 w.SummaryText().endsWith(" · 2 sin leer"),
+             qPrintable(w.SummaryText()));
+    QVERIFY(w.Lugaresnoledos1->isEnabled());
+
+    QStringList listed;
+    const auto readList = [&](QWidget* box) {
+        auto* table = box->findChild<QTableView*>("LugaresTabla");
+        QVERIFY(table != nullptr);
+        const QAbstractItemModel& model = *table->model();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            listed << model.index(row, 0).data().toString() + " | " +
+                          model.index(row, 1).data().toString();
+        }
+        box->close();
+    };
+    AnswerNextModal(readList);
+    w.Lugaresnoledos1->trigger();
+    const QStringList expected{P(gone) + " | no se pudo abrir: ya no existe",
+                               P(proc) + " | sistema de archivos virtual: no se lee"};
+    QCOMPARE(listed, expected);
+
+    listed.clear();
+    AnswerNextModal(readList);
+    QTest::mouseClick(w.findChild<QWidget*>("SummaryPanel"), Qt::LeftButton);
+    QCOMPARE(listed, expected);
+
+    // The next search starts the count again.
+    f.TypeSearchText("nada");
+    QVERIFY(QFile::remove(f.dir.filePath("v")));
+    f.ShowDirectory();
+    ClickSearchAll(f);
+    QVERIFY2(!w.SummaryText().contains("sin leer"), qPrintable(w.SummaryText()));
+    QVERIFY(!w.Lugaresnoledos1->isEnabled());
+}
+
 void SearchCommandTests::summaryTellsHowTheSearchEnded() {
     WindowFixture f;
     TForm1& w = *f.form;

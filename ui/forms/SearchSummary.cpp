@@ -14,7 +14,9 @@ QString Seconds(qint64 elapsedMs) {
 
 }  // namespace
 
-QString SearchSummaryText(const SearchOutcome& outcome) {
+namespace {
+
+QString EndingText(const SearchOutcome& outcome) {
     const QString found = Counted(outcome.matches, "coincidencia", "coincidencias") +
                           QStringLiteral(" en ") + Counted(outcome.files, "archivo", "archivos");
     if (outcome.stopped) {
@@ -24,4 +26,15 @@ QString SearchSummaryText(const SearchOutcome& outcome) {
         return QStringLiteral("Sin coincidencias · ") + Seconds(outcome.elapsedMs);
     }
     return found + QStringLiteral(" · ") + Seconds(outcome.elapsedMs);
+}
+
+}  // namespace
+
+QString SearchSummaryText(const SearchOutcome& outcome) {
+    QString text = EndingText(outcome);
+    if (outcome.unread > 0) {
+        text +=
+            QStringLiteral(" · ") + QString::number(outcome.unread) + QStringLiteral(" sin leer");
+    }
+    return text;
 }

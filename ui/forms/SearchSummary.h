@@ -3,6 +3,7 @@
 //   "<M> coincidencias en <N> archivos · <t> s"  (singular "1 coincidencia", "1 archivo")
 //   "Sin coincidencias · <t> s"
 //   "Detenida: <M> coincidencias en <N> archivos"  (stopped before its end)
+// each followed by " · <U> sin leer" when places were left unread.
 // Counts are plain decimal numbers; t has two decimals under 10 s and one from
 // there on, with a decimal comma.
 
@@ -14,6 +15,7 @@ struct SearchOutcome {
     qint64 files = 0;
     qint64 elapsedMs = 0;
     bool stopped = false;
+    qint64 unread = 0;  // places the search could not read
 };
 
 QString SearchSummaryText(const SearchOutcome& outcome);

@@ -191,6 +191,8 @@ void TForm1::CreateStatusBar() {
     StatusBar1->addWidget(StatusPanel, 1);
     SummaryPanel = new ElidedLabel(StatusBar1);
     SummaryPanel->setObjectName("SummaryPanel");
+    // A click on it lists the places the search could not read.
+    SummaryPanel->installEventFilter(this);
     StatusBar1->addPermanentWidget(SummaryPanel);
     setStatusBar(StatusBar1);
 }
@@ -206,6 +208,9 @@ void TForm1::CreateMenu() {
     Exportaresultados1 = Programa1->addAction("&Exporta resultados...");
     Exportaresultados1->setObjectName("Exportaresultados1");
     Exportaresultados1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    Lugaresnoledos1 = Programa1->addAction("&Lugares no leídos...");
+    Lugaresnoledos1->setObjectName("Lugaresnoledos1");
+    Lugaresnoledos1->setEnabled(false);
     Programa1->addSeparator();
     Cierra1 = Programa1->addAction("&Cierra");
     Cierra1->setObjectName("Cierra1");
@@ -258,6 +263,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         if (key->keyCombination() == Exportaresultados1->shortcut()[0]) {
             return true;
         }
+    }
+    if (watched == SummaryPanel && event->type() == QEvent::MouseButtonRelease &&
+        Lugaresnoledos1->isEnabled()) {
+        ShowUnreadPlaces();
+        return true;
     }
     if (watched == TrackBar1 && event->type() == QEvent::EnabledChange) {
         TrackBar1->graphicsEffect()->setEnabled(!TrackBar1->isEnabled());
@@ -326,6 +336,7 @@ void TForm1::CreateShortcuts() {
 
 void TForm1::ConnectHandlers() {
     ConnectReporting(Cierra1, &QAction::triggered, this, &TForm1::Cierra1Click);
+    ConnectReporting(Lugaresnoledos1, &QAction::triggered, this, &TForm1::ShowUnreadPlaces);
     ConnectReporting(Acercade1, &QAction::triggered, this, &TForm1::Acercade1Click);
     ConnectReporting(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     ConnectReporting(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);

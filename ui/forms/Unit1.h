@@ -8,6 +8,7 @@
 
 #include "search/SearchWindow.h"
 #include "ui/forms/ResultsHost.h"
+#include "ui/forms/SkippedPlaces.h"
 
 class QAction;
 class QActionGroup;
@@ -55,6 +56,7 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
     QMenuBar* MainMenu1 = nullptr;
     QMenu* Programa1 = nullptr;
     QAction* Exportaresultados1 = nullptr;
+    QAction* Lugaresnoledos1 = nullptr;
     QAction* Cierra1 = nullptr;
     QMenu* Opciones1 = nullptr;
     // What the search text is, one of three: literal text at start.
@@ -97,6 +99,10 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
     ResultsActions* Actions() const { return ResultsActions1; }
     // How the last search ended, in the status bar's second panel.
     QString SummaryText() const;
+    // The places the last search command could not read.
+    const std::vector<SkippedPlace>& UnreadPlaces() const { return SkippedPlaces; }
+    // "Lugares no leídos...": lists them, with their reasons.
+    void ShowUnreadPlaces();
 
     // ResultsHost
     ResultsModel* Results() const override { return Model; }
@@ -222,6 +228,8 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
     // The first file of this command that could not be searched whole.
     std::string PartlySearchedPath;
     bool PartlySearched = false;
+    // The places this command could not read, in the files' order.
+    std::vector<SkippedPlace> SkippedPlaces;
     // What the running search command has found so far, and since when it runs.
     qint64 SearchMatches = 0;
     qint64 SearchFiles = 0;

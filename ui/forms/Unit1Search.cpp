@@ -109,6 +109,7 @@ void TForm1::RunSearchCommand(const std::function<void()>& searchFiles) {
             SearchBytes = Edit1->text().toUtf8().toStdString();
             SearchMatches = 0;
             SearchFiles = 0;
+            SkippedPlaces.clear();
             SearchClock.start();
             searchFiles();
         } catch (...) {
@@ -170,8 +171,10 @@ void TForm1::ShowFinalStatus() {
 // A stop requested at any time, the results filling up included, makes the
 // search one that was stopped.
 void TForm1::ShowSummary(bool stopped) {
-    SummaryPanel->SetText(SearchSummaryText(
-        {SearchMatches, SearchFiles, SearchClock.isValid() ? SearchClock.elapsed() : 0, stopped}));
+    SummaryPanel->SetText(SearchSummaryText({SearchMatches, SearchFiles,
+                                             SearchClock.isValid() ? SearchClock.elapsed() : 0,
+                                             stopped, static_cast<qint64>(SkippedPlaces.size())}));
+    SummaryPanel->setCursor(SkippedPlaces.empty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
 
 void TForm1::EnableControls() {
@@ -200,6 +203,7 @@ void TForm1::SetInputsEnabled(bool enabled) {
     StopShortcut->setEnabled(!enabled);
     RereadShortcut->setEnabled(enabled);
     ResultsActions1->SetExportAllowed(enabled);
+    Lugaresnoledos1->setEnabled(enabled && !SkippedPlaces.empty());
 }
 
 void TForm1::ClearTable() {
@@ -252,11 +256,21 @@ void TForm1::CountFileFound() {
 }
 
 void TForm1::NoteSkipped(const std::string& path, search::SkipReason reason) {
-    // The window does not list skipped files yet; it names the first file a
-    // regular expression could not search whole.
-    if (reason.kind == search::SkipReason::Kind::PartlySearched && !PartlySearched) {
+    if (IsUnread(reason)) {
+        SkippedPlaces.push_back({QByteArray::fromStdString(path), reason});
+        return;
+    }
+    // The status line names the first file a regular expression could not
+    // search whole.
+    if (!PartlySearched) {
         PartlySearched = true;
         PartlySearchedPath = path;
+    }
+}
+
+void TForm1::ShowUnreadPlaces() {
+    if (!SkippedPlaces.empty()) {
+        ShowSkippedPlaces(this, SkippedPlaces);
     }
 }
 
