@@ -68,8 +68,9 @@ void TForm1::CreatePreview() {
     PreviewPanel1->setObjectName("PreviewPanel1");
     PreviewPanel1->setMinimumHeight(DesignPx(kSharedMinimumHeight));
     Splitter2->addWidget(PreviewPanel1);
-    Splitter2->setStretchFactor(0, 1);
-    Splitter2->setStretchFactor(1, 0);
+    // A larger window gives both more room, the table the larger share.
+    Splitter2->setStretchFactor(0, 3);
+    Splitter2->setStretchFactor(1, 2);
     PreviewPanel1->hide();
     GridMinimumHeight = StringGrid1->minimumHeight();
 
