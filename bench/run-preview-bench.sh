@@ -5,7 +5,8 @@
 # git-ignored bench/corpus-preview/ (it takes 64 KiB of disk). Prints from one run the
 # first showing (the file's cached pages dropped before it), the median and the longest
 # of the runs, the time to count the lines before the match on the worker thread, and
-# the next match's showing once the file's line index is kept.
+# the next match's showing once the file's line index is kept; then the same showing in
+# the main window, from a click on the row to the window painted.
 #
 #   bench/run-preview-bench.sh [--runs N]
 set -euo pipefail
@@ -21,7 +22,9 @@ while [[ $# -gt 0 ]]; do
 done
 
 bench=build/bench/preview_bench
+window_bench=build/bench/preview_window_bench
 build_if_missing "$bench"
+build_if_missing "$window_bench"
 
 dir=bench/corpus-preview
 file=$dir/sparse-5g.txt
@@ -42,3 +45,5 @@ echo "match at position $position of a 5 GiB sparse file ($file)"
 QT_QPA_PLATFORM=offscreen "$bench" "$file" "$position" 9 "$runs" | awk '
     /^shown/ { printf "  shown: first %.1f ms, median %.1f ms, longest %.1f ms over %d runs (target <= 50 ms)\n", $3, $5, $7, $9 }
     /^counted/ { printf "  line number: counted on the worker in %.2f s over %d MB; next match nearby %.1f ms\n", $2, $4, $6 }'
+QT_QPA_PLATFORM=offscreen "$window_bench" "$file" "$position" 9 "$runs" | awk '
+    /^window/ { printf "  in the window, row clicked to window painted: first %.1f ms, median %.1f ms, longest %.1f ms over %d runs (target <= 50 ms)\n", $3, $5, $7, $9 }'

@@ -5,7 +5,7 @@ add_library(window_test_support STATIC ui/WindowTestSupport.h ui/WindowTestSuppo
 target_link_libraries(window_test_support PUBLIC tivoza_ui Qt6::Test)
 
 foreach(name MainWindowTests SearchCommandTests SearchOptionsTests PatternKindTests StartPathTests
-             DesktopOpenerTests ResultsActionsTests LongPathTests)
+             DesktopOpenerTests ResultsActionsTests LongPathTests PreviewWindowTests)
   add_executable(${name} ui/${name}.cpp)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE window_test_support)

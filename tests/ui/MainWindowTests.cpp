@@ -145,8 +145,14 @@ void MainWindowTests::startsIdleWithEveryComponentNamed() {
         {w.Ignoramaysculas1, "&Ignora mayúsculas", "Ignoramaysculas1", false},
         {w.Palabrascompletas1, "&Palabras completas", "Palabrascompletas1", false},
         {w.Todaslascodificaciones1, "&Todas las codificaciones", "Todaslascodificaciones1", false},
+        {nullptr, QString(), "", false},
+        {w.Vistaprevia1, "&Vista previa", "Vistaprevia1", false},
     };
-    QCOMPARE(w.Opciones1->actions().size(), qsizetype(std::size(items)));
+    // Then "Editor...", which asks for the editor command.
+    QCOMPARE(w.Opciones1->actions().size(), qsizetype(std::size(items)) + 1);
+    QCOMPARE(w.Opciones1->actions().last(), w.Editor1);
+    QCOMPARE(w.Editor1->text(), QString("E&ditor..."));
+    QCOMPARE(w.Editor1->objectName(), QString("Editor1"));
     for (std::size_t i = 0; i < std::size(items); ++i) {
         QAction* action = w.Opciones1->actions()[qsizetype(i)];
         if (items[i].action == nullptr) {

@@ -282,10 +282,11 @@ void ResultsActionsTests::menuItemsFollowTheRowAndTheTable() {
                                         QPoint(0, 2 * f.Grid().RowHeight());
     f.OpenMenuAt(point);
     const ResultsActions& actions = f.Actions();
-    QCOMPARE(f.Menu().actions().size(), 5);  // with a separator before the copy items
+    QCOMPARE(f.Menu().actions().size(), 6);  // with a separator before the copy items
     const std::pair<QAction*, const char*> items[] = {
         {actions.Abreelarchivo1, "Abre el &archivo"},
         {actions.Abrelacarpeta1, "Abre la car&peta"},
+        {actions.Abreeneleditor1, "Abre en el &editor"},
         {actions.Copia1, "&Copia"},
         {actions.Copiatodo1, "Copia &todo"},
     };
@@ -294,6 +295,7 @@ void ResultsActionsTests::menuItemsFollowTheRowAndTheTable() {
     }
     QCOMPARE(actions.Abreelarchivo1->isEnabled(), fileItems);
     QCOMPARE(actions.Abrelacarpeta1->isEnabled(), fileItems);
+    QCOMPARE(actions.Abreeneleditor1->isEnabled(), fileItems);
     QCOMPARE(actions.Copia1->isEnabled(), copy);
     QCOMPARE(actions.Copiatodo1->isEnabled(), copyAll);
     f.Menu().hide();

@@ -35,40 +35,56 @@ inline char32_t Visible(char32_t c) {
     return c;
 }
 
-// Length of the valid UTF-8 sequence at p (strict: no overlong forms, no surrogates,
-// nothing above U+10FFFF), its character in *out; 0 when it is not valid or does not end
-// within the `left` bytes.
-inline int Utf8Sequence(const unsigned char* p, qsizetype left, char32_t* out) {
-    const unsigned char b0 = p[0];
+// The length a UTF-8 lead byte announces, and the range its second byte must lie in
+// (strict: no overlong forms, no surrogates, nothing above U+10FFFF); length 0 for a byte
+// that starts no sequence.
+struct Utf8Lead {
     int length = 0;
-    char32_t c = 0;
-    char32_t min = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+};
+
+inline Utf8Lead LeadOf(unsigned char b0) {
     if (b0 < 0x80) {
-        *out = b0;
+        return {1};
+    }
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        return {2};
+    }
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        return {3, static_cast<unsigned char>(b0 == 0xE0 ? 0xA0 : 0x80),
+                static_cast<unsigned char>(b0 == 0xED ? 0x9F : 0xBF)};
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        return {4, static_cast<unsigned char>(b0 == 0xF0 ? 0x90 : 0x80),
+                static_cast<unsigned char>(b0 == 0xF4 ? 0x8F : 0xBF)};
+    }
+    return {};
+}
+
+// Length of the valid UTF-8 sequence at p, by LeadOf's rules, its character in *out; 0
+// when it is not valid or does not end within the `left` bytes.
+inline int Utf8Sequence(const unsigned char* p, qsizetype left, char32_t* out) {
+    const Utf8Lead lead = LeadOf(p[0]);
+    if (lead.length == 0 || left < lead.length) {
+        return 0;
+    }
+    if (lead.length == 1) {
+        *out = p[0];
         return 1;
-    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2, c = b0 & 0x1F, min = 0x80;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3, c = b0 & 0x0F, min = 0x800;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4, c = b0 & 0x07, min = 0x10000;
-    } else {
+    }
+    if (p[1] < lead.low || p[1] > lead.high) {
         return 0;
     }
-    if (left < length) {
-        return 0;
-    }
-    for (int i = 1; i < length; ++i) {
+    char32_t c = p[0] & (0x7F >> lead.length);
+    for (int i = 1; i < lead.length; ++i) {
         if ((p[i] & 0xC0) != 0x80) {
             return 0;
         }
         c = (c << 6) | (p[i] & 0x3F);
     }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        return 0;
-    }
     *out = c;
-    return length;
+    return lead.length;
 }
 
 }  // namespace chars

@@ -20,32 +20,8 @@ bool IsContinuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
-// The length a UTF-8 lead byte announces, and the range its second byte must
-// lie in (the same strict rules as chars::Utf8Sequence: no overlong forms, no
-// surrogates, nothing above U+10FFFF); 0 for a byte that starts no sequence.
-struct Utf8Lead {
-    int length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-};
-
-Utf8Lead LeadOf(unsigned char b0) {
-    if (b0 < 0x80) {
-        return {1};
-    }
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        return {2};
-    }
-    if (b0 >= 0xE0 && b0 <= 0xEF) {
-        return {3, static_cast<unsigned char>(b0 == 0xE0 ? 0xA0 : 0x80),
-                static_cast<unsigned char>(b0 == 0xED ? 0x9F : 0xBF)};
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4) {
-        return {4, static_cast<unsigned char>(b0 == 0xF0 ? 0x90 : 0x80),
-                static_cast<unsigned char>(b0 == 0xF4 ? 0x8F : 0xBF)};
-    }
-    return {};
-}
+using chars::LeadOf;
+using chars::Utf8Lead;
 
 // Whether the `left` bytes at p begin the sequence their lead byte announces,
 // all of them valid so far.

@@ -67,8 +67,37 @@ ResultsActions::ResultsActions(ResultsHost& host, QObject* parent) : QObject(par
         ShowInFileManagerOverDBus(file, std::move(otherwise));
     };
     CreateMenu();
+    CreateEditorItem();
     ConnectHandlers();
     UpdateExportEnabled();
+}
+
+// After "Abre la carpeta". Shift+Enter and Shift+Return on the grid, as the
+// menu shows; Enter alone opens with the associated program.
+void ResultsActions::CreateEditorItem() {
+    ResultsGrid* grid = form_.Grid();
+    Abreeneleditor1 = new QAction("Abre en el &editor", PopupMenu1);
+    Abreeneleditor1->setObjectName("Abreeneleditor1");
+    Abreeneleditor1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Return));
+    Abreeneleditor1->setShortcutContext(Qt::WidgetShortcut);
+    Abreeneleditor1->setShortcutVisibleInContextMenu(true);
+    PopupMenu1->insertAction(PopupMenu1->actions().at(2), Abreeneleditor1);
+    connect(Abreeneleditor1, &QAction::triggered, this,
+            [this] { ReportingFailures([&] { form_.OpenInEditor(menuRow_); }); });
+    // Qt matches the keypad's Enter without its keypad modifier too.
+    for (const QKeyCombination key : {Qt::SHIFT | Qt::Key_Return, Qt::SHIFT | Qt::Key_Enter}) {
+        auto* shortcut =
+            new QShortcut(QKeySequence(key), grid, nullptr, nullptr, Qt::WidgetShortcut);
+        ConnectReporting(shortcut, &QShortcut::activated, this,
+                         &ResultsActions::OpenCurrentRowInEditor);
+    }
+}
+
+void ResultsActions::OpenCurrentRowInEditor() {
+    const GridCell cell = form_.Grid()->CurrentCell();
+    if (cell.IsValid()) {
+        form_.OpenInEditor(cell.row);
+    }
 }
 
 void ResultsActions::CreateMenu() {
@@ -131,6 +160,7 @@ void ResultsActions::ShowMenu(QPoint viewportPoint) {
     const bool rowHasFile = !RowFile(menuRow_).isEmpty();
     Abreelarchivo1->setEnabled(rowHasFile);
     Abrelacarpeta1->setEnabled(rowHasFile);
+    Abreeneleditor1->setEnabled(rowHasFile);
     Copia1->setEnabled(!grid.SelectedRange().IsEmpty());
     Copiatodo1->setEnabled(form_.Results()->MatchRowCount() > 0);
     PopupMenu1->popup(grid.viewport()->mapToGlobal(viewportPoint));

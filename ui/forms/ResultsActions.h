@@ -33,6 +33,9 @@ class ResultsActions final : public QObject {
     QAction* Abrelacarpeta1 = nullptr;
     QAction* Copia1 = nullptr;
     QAction* Copiatodo1 = nullptr;
+    // The row under the menu, or the current row with Shift+Enter, in the
+    // editor at its match.
+    QAction* Abreeneleditor1 = nullptr;
 
     // The file to export to; empty when the user cancels. The default asks
     // with a save dialog, suggesting a name in the user's documents folder
@@ -89,6 +92,8 @@ class ResultsActions final : public QObject {
 
     ResultsHost& form_;
     QShortcut* copyShortcut_ = nullptr;
+    void CreateEditorItem();
+    void OpenCurrentRowInEditor();
     qint64 menuRow_ = -1;
     bool exportAllowed_ = true;
 };

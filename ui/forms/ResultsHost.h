@@ -41,6 +41,8 @@ class ResultsHost {
     // A file to the program the desktop associates with it, as OpenOnDesktop
     // says, with "Abriendo el archivo <path>...".
     virtual void OpenFile(const QByteArray& path) = 0;
+    // A match row's file in the editor, at the match.
+    virtual void OpenInEditor(qint64 gridRow) = 0;
     // Runs a command that dispatches window events: the window's inputs are
     // disabled meanwhile, and a stop or a close sets search::StopRequested.
     virtual void RunLongCommand(const std::function<void()>& command) = 0;

@@ -104,6 +104,7 @@ TForm1::TForm1(QWidget* parent)
     SetAccessibleNames();
     CreateShortcuts();
     ConnectHandlers();
+    CreatePreview();
     ResultsActions1 = new ResultsActions(*this, this);
     FormCreate();
 }

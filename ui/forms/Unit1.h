@@ -2,13 +2,16 @@
 #include <QMainWindow>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QElapsedTimer>
 
 #include "search/SearchWindow.h"
+#include "ui/editor/EditorCommand.h"
 #include "ui/forms/ResultsHost.h"
 #include "ui/forms/SkippedPlaces.h"
+#include "ui/results/GridCells.h"
 
 class QAction;
 class QActionGroup;
@@ -31,6 +34,11 @@ class FilterComboBox;
 class ResultsGrid;
 class ResultsActions;
 class ResultsModel;
+class PreviewPanel;
+namespace preview {
+class LineLocator;
+struct LineColumn;
+}  // namespace preview
 namespace search {
 class Search;
 struct SearchPlan;
@@ -90,6 +98,13 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
     QPushButton* Button3 = nullptr;
     QAction* Acercade1 = nullptr;
 
+    // "Vista previa" (F3), off at start: the current match in its file, in a
+    // panel under the results table. "Editor...": the command "Abre en el
+    // editor" runs.
+    QAction* Vistaprevia1 = nullptr;
+    QAction* Editor1 = nullptr;
+    PreviewPanel* PreviewPanel1 = nullptr;
+
     // Files with at least one match since the count was last reset.
     std::int32_t FilesFound = 0;
     // Threads that scan files during a search; 0: one per core.
@@ -127,6 +142,20 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
     // once the command has returned.
     void RunLongCommand(const std::function<void()>& command) override;
 
+    // The editor command, with {archivo}, {línea} and {columna}; until one is
+    // set, the one the desktop suggests; empty for the desktop's opener.
+    QString EditorCommandText() const;
+    // False, keeping the command before, when the text cannot be split.
+    bool SetEditorCommandText(const QString& text);
+    // Asks for the editor command, showing the current one; nothing when the
+    // user cancels. Tests replace it; the default is an input dialog.
+    std::function<std::optional<QString>(const QString& current)> AskEditorCommand;
+    // The results table above, the preview below it.
+    QSplitter* PreviewSplitter() const { return Splitter2; }
+    // Opens a match row's file in the editor at the match's line and column;
+    // where counting the lines takes a while, once they are counted.
+    void OpenInEditor(qint64 gridRow) override;
+
     // Event handlers.
     void Cierra1Click();
     void FormCreate();
@@ -150,6 +179,8 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
     void PatternKindChanged();
     // F10: the menu bar's first menu opens, for the keyboard.
     void MenuKeyPressed();
+    void Vistaprevia1Click();
+    void Editor1Click();
 
     void ClearTable();
     void EnableControls();
@@ -209,6 +240,13 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
     // status line says why and no search starts.
     bool SearchTextIsValid();
     void ShowSearchTextHint();
+    // Unit1Preview.cpp: the preview panel, its menu items, the quotes' line
+    // and column, and the editor.
+    void CreatePreview();
+    void ShowPreviewOfCurrentRow();
+    QString QuoteLineColumn(GridCell cell) const;
+    const EditorCommand& CurrentEditorCommand() const;
+    void StartEditor(const QByteArray& path, const preview::LineColumn& where);
 
     ResultsModel* Model = nullptr;
     ResultsActions* ResultsActions1 = nullptr;
@@ -236,6 +274,16 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
     QElapsedTimer SearchClock;
     // The search a search command runs, while it runs.
     search::Search* CurrentSearch = nullptr;
+
+    // The line indexes the preview and the quotes' tooltips share, and the
+    // editor's own, whose counts then never cancel the preview's.
+    preview::LineLocator* Locator = nullptr;
+    preview::LineLocator* EditorLocator = nullptr;
+    quint64 EditorTicket = 0;
+    QByteArray EditorPath;
+    // Found from the desktop when first needed.
+    mutable std::optional<EditorCommand> EditorCommand1;
+    int GridMinimumHeight = 0;
 };
 
 // The one main window, alive from start-up to exit.

@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <utility>
 
+#include "engine/FileStamp.h"
 #include "search/JoinPath.h"
 #include "search/Search.h"
 #include "search/SearchFile.h"
@@ -237,8 +238,17 @@ void TForm1::SetStatusText(const std::string& text) {
     SetStatus(PathDisplayText(QByteArray::fromRawData(text.data(), qsizetype(text.size()))));
 }
 
+// The file's size and time just after the search found its first match, for
+// the preview to tell whether it changed since: one open per file with
+// matches, not per match. Unknown where the path cannot be opened.
+static engine::FileStamp StampNow(const std::string& path) {
+    engine::ScanHandle file;
+    return file.Open(path) ? engine::StampOf(file) : engine::FileStamp{};
+}
+
 bool TForm1::OpenFileBlock(const std::string& path, std::int64_t size) {
-    ResultsFull = !Model->OpenFileBlock(QByteArray::fromStdString(path), size, ByteSequenceQuotes);
+    ResultsFull = !Model->OpenFileBlock(QByteArray::fromStdString(path), size, ByteSequenceQuotes,
+                                        StampNow(path));
     return !ResultsFull;
 }
 

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "ui/results/GridCells.h"
@@ -45,6 +46,9 @@ class ResultsGrid final : public QAbstractScrollArea {
     // model row r is gridRow r + 1. Returning false refuses the move.
     using SelectCellHandler = std::function<bool(int col, qint64 gridRow)>;
     void SetSelectCellHandler(SelectCellHandler handler);
+    // More lines for a cell's tooltip, below the model's; "" adds none.
+    using ToolTipAddition = std::function<QString(GridCell cell)>;
+    void SetToolTipAddition(ToolTipAddition addition) { toolTipAddition_ = std::move(addition); }
 
     // The view does not own the model. A ResultsModel also tells the view
     // where the runs of empty cells end, for keyboard moves.
@@ -146,6 +150,7 @@ class ResultsGrid final : public QAbstractScrollArea {
     const ResultsModel* results_ = nullptr;  // the same model when it is one
     QHeaderView* header_ = nullptr;
     SelectCellHandler handler_;
+    ToolTipAddition toolTipAddition_;
     GridCell current_;
     GridCell anchor_;
     QPointer<CellEditor> editor_;

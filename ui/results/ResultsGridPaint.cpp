@@ -97,6 +97,11 @@ bool ResultsGrid::ShowToolTip(QHelpEvent* event) {
     QString tip;
     if (cell.IsValid() && !DisplayText(cell).isEmpty()) {
         tip = model_->data(Index(cell), Qt::ToolTipRole).toString();
+        const QString more =
+            toolTipAddition_ && !tip.isEmpty() ? toolTipAddition_(cell) : QString();
+        if (!more.isEmpty()) {
+            tip += QLatin1Char('\n') + more;
+        }
     }
     if (tip.isEmpty()) {
         QToolTip::hideText();

@@ -55,7 +55,8 @@ ResultsModel::ResultsModel(QObject* parent)
     published_ = 1;
 }
 
-bool ResultsModel::OpenFileBlock(const QByteArray& path, qint64 size, bool byteSequence) {
+bool ResultsModel::OpenFileBlock(const QByteArray& path, qint64 size, bool byteSequence,
+                                 const engine::FileStamp& stamp) {
     const bool addRow = GridRowCount() > 2;  // the old last row stays empty as the separator
     const qint64 last = rows_.size() - (addRow ? 0 : 1);
     // A second block opened in the same row replaces the first.
@@ -69,8 +70,12 @@ bool ResultsModel::OpenFileBlock(const QByteArray& path, qint64 size, bool byteS
     if (addRow) {
         AppendEmptyRow();
     }
-    const Block block{text_.Append(std::string_view(path.constData(), length)), length, size, last,
-                      byteSequence};
+    const Block block{text_.Append(std::string_view(path.constData(), length)),
+                      length,
+                      size,
+                      last,
+                      byteSequence,
+                      stamp};
     if (replace) {
         blocks_.back() = block;
     } else {

@@ -21,6 +21,7 @@
 
 #include "engine/Encoding.h"
 #include "engine/Engine.h"
+#include "engine/FileStamp.h"
 #include "ui/common/ByteArena.h"
 #include "ui/common/ChunkedStore.h"
 
@@ -38,8 +39,11 @@ class ResultsModel final : public QAbstractTableModel {
     // path and size into the last row. False, storing nothing, when that would
     // pass the memory budget or memory runs out.
     // With `byteSequence`, the file's quotes hold matches of a byte sequence:
-    // their tooltips then show the matched bytes in hex too.
-    bool OpenFileBlock(const QByteArray& path, qint64 size, bool byteSequence = false);
+    // their tooltips then show the matched bytes in hex too. `stamp` is the
+    // file's size and time as the search saw them, kept once for the block, so
+    // that what is there later can be told apart.
+    bool OpenFileBlock(const QByteArray& path, qint64 size, bool byteSequence = false,
+                       const engine::FileStamp& stamp = {});
     // Position, quote, where the match sits in the quote (as BuildQuote
     // says) and the quote's encoding into the last row, then a new empty last
     // row. A shape that does not fit the quote is not taken. A quote too long
@@ -105,7 +109,8 @@ class ResultsModel final : public QAbstractTableModel {
         qint64 fileGridRow = -1;                  // where the file's block opens; -1 without a file
         QByteArray path;                          // read again only when fileGridRow changes
         qint64 size = 0;
-        qint64 blockHint = -1;  // speeds up reading the rows in order
+        engine::FileStamp stamp;  // unknown where the search could not tell
+        qint64 blockHint = -1;    // speeds up reading the rows in order
     };
     // False for rows without a match; reuses match's buffers, so reading rows
     // in order into one Match costs no allocation per row.
@@ -153,6 +158,7 @@ class ResultsModel final : public QAbstractTableModel {
         qint64 size;
         qint64 modelRow;
         bool byteSequence;
+        engine::FileStamp stamp;
     };
     // The block opened last while it has no match yet: what withdrawing it
     // takes back.

@@ -109,6 +109,7 @@ bool ResultsModel::ReadMatch(qint64 gridRow, Match& match) const {
         match.fileGridRow = -1;
         match.path.clear();
         match.size = 0;
+        match.stamp = {};
         return true;
     }
     const Block& block = blocks_[match.blockHint];
@@ -116,6 +117,7 @@ bool ResultsModel::ReadMatch(qint64 gridRow, Match& match) const {
         match.fileGridRow = block.modelRow + 1;
         LoadInto(block.pathOffset, block.pathLength, match.path);
         match.size = block.size;
+        match.stamp = block.stamp;
     }
     return true;
 }

@@ -1,0 +1,272 @@
+// A match seen in its file from the main window: "Vista previa" under the
+// results, the quotes' line and column, and "Abre en el editor", through the
+// real widgets.
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+#include <QToolTip>
+#include <utility>
+
+#include "WindowTestSupport.h"
+#include "ui/forms/ResultsActions.h"
+#include "ui/forms/TApplication.h"
+#include "ui/preview/PreviewPanel.h"
+#include "ui/preview/PreviewView.h"
+#include "ui/results/ResultsGrid.h"
+#include "ui/results/ResultsModel.h"
+
+namespace {
+
+QString AccessibleName(QWidget* widget) {
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+}
+
+QString AccessibleText(QWidget* widget) {
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(widget)->textInterface();
+    return text != nullptr ? text->text(0, text->characterCount()) : QString();
+}
+
+QByteArray Utf16LE(const QString& text) {
+    QByteArray bytes("\xFF\xFE");
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+// One file searched for `text`, its first match the current cell.
+struct Found : WindowFixture {
+    QByteArray path;
+
+    Found(const QByteArray& name, const QByteArray& content, const QString& text,
+          bool allEncodings = false) {
+        path = Write(name, content);
+        ShowDirectory();
+        form->Todaslascodificaciones1->setChecked(allEncodings);
+        TypeSearchText(text);
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form.get())) {
+            qFatal("the main window did not become active");
+        }
+    }
+
+    ResultsGrid& Grid() const { return *form->StringGrid1; }
+    PreviewPanel& Panel() const { return *form->PreviewPanel1; }
+    QString Header() const {
+        return AccessibleName(Panel().findChild<QLabel*>(QStringLiteral("PreviewHeader")));
+    }
+    QString Shown() const { return AccessibleText(Panel().View()); }
+
+    void Click(int col, qint64 row) const {
+        QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {},
+                          Grid().CellRect({col, row}).center());
+    }
+
+    // The tooltip of a cell, as hovering shows it.
+    QString ToolTip(int col, qint64 row) const {
+        QToolTip::hideText();
+        const QPoint pos = Grid().CellRect({col, row}).center();
+        QHelpEvent event(QEvent::ToolTip, pos, Grid().viewport()->mapToGlobal(pos));
+        QCoreApplication::sendEvent(Grid().viewport(), &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+};
+
+// A script that writes each of its arguments on a line of `record`.
+QByteArray FakeEditor(const WindowFixture& f, const QByteArray& record) {
+    const QByteArray script =
+        f.Write("editor.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                                 record + ".part'\nmv '" + record + ".part' '" + record + "'\n");
+    QFile::setPermissions(QString::fromLocal8Bit(script),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return script;
+}
+
+}  // namespace
+
+class PreviewWindowTests final : public QObject {
+    Q_OBJECT
+  private slots:
+    void previewIsOffAtStartAndF3TogglesIt();
+    void previewShowsTheCurrentMatch_data();
+    void previewShowsTheCurrentMatch();
+    void previewSaysTheFileChanged_data();
+    void previewSaysTheFileChanged();
+    void quoteToolTipGivesLineAndColumn();
+    void shiftEnterOpensTheEditorAtTheMatch();
+    void editorThatCannotStartIsReported();
+    void editorCommandIsAskedFor();
+};
+
+void PreviewWindowTests::previewIsOffAtStartAndF3TogglesIt() {
+    Found f("a.txt", "uno\ndos hola\n", "hola");
+    TForm1& w = *f.form;
+    QVERIFY(!w.Vistaprevia1->isChecked());
+    QVERIFY(!w.PreviewPanel1->isVisible());
+    QCOMPARE(w.PreviewSplitter()->indexOf(w.PreviewPanel1), 1);
+    QVERIFY(w.Opciones1->actions().contains(w.Vistaprevia1));
+    const QSize before = w.size();
+
+    QTest::keyClick(&w, Qt::Key_F3);
+    QVERIFY(w.Vistaprevia1->isChecked());
+    QVERIFY(w.PreviewPanel1->isVisible());
+    QVERIFY(w.PreviewPanel1->height() > 0);
+    QCOMPARE(w.size(), before);      // the table makes room; the window keeps its size
+    QCOMPARE(f.Shown(), QString());  // no current match yet
+    f.Click(2, 1);
+    QVERIFY(f.Shown().contains("dos hola"));
+
+    QTest::keyClick(&w, Qt::Key_F3);
+    QVERIFY(!w.PreviewPanel1->isVisible());
+    QCOMPARE(f.Shown(), QString());
+    QCOMPARE(w.size(), before);
+}
+
+void PreviewWindowTests::previewShowsTheCurrentMatch_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("allEncodings");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("UTF-8 text") << QByteArray("uno\nañb hola\ntres\n") << "hola" << false
+                                << "Línea 2, columna 5 · UTF-8"
+                                << "uno\nañb hola\ntres";
+    QTest::newRow("UTF-16 text") << Utf16LE("uno\ndós hola\n") << "hola" << true
+                                 << "Línea 2, columna 5 · UTF-16LE"
+                                 << "uno\ndós hola";
+    QTest::newRow("binary") << QByteArray("MZ\0\0\0hola\x01\x02", 11) << "hola" << false
+                            << "Contenido binario"
+                            << " 1  4d 5a 00 00 00 68 6f 6c  61 01 02";
+}
+
+void PreviewWindowTests::previewShowsTheCurrentMatch() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, text);
+    QFETCH(bool, allEncodings);
+    QFETCH(QString, header);
+    QFETCH(QString, shown);
+    Found f("a.txt", content, text, allEncodings);
+    f.form->Vistaprevia1->trigger();
+    f.Click(2, 1);
+    QCOMPARE(f.Header(), header);
+    QVERIFY2(f.Shown().startsWith(shown), qPrintable(f.Shown()));
+    QVERIFY(!f.Panel().Content().highlights.isEmpty());
+}
+
+void PreviewWindowTests::previewSaysTheFileChanged_data() {
+    QTest::addColumn<QByteArray>("now");
+    QTest::addColumn<int>("secondsLater");
+    QTest::addColumn<bool>("changed");
+
+    QTest::newRow("as searched") << QByteArray("uno\ndos hola\n") << 0 << false;
+    QTest::newRow("another size") << QByteArray("cero\nuno\ndos hola\n") << 0 << true;
+    QTest::newRow("same size, later") << QByteArray("UNO\ndos hola\n") << 60 << true;
+}
+
+void PreviewWindowTests::previewSaysTheFileChanged() {
+    QFETCH(QByteArray, now);
+    QFETCH(int, secondsLater);
+    QFETCH(bool, changed);
+    Found f("a.txt", "uno\ndos hola\n", "hola");
+    if (changed) {
+        QFile file(QString::fromLocal8Bit(f.path));
+        const QDateTime searched = QFileInfo(file).lastModified();
+        f.Write("a.txt", now);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(
+            file.setFileTime(searched.addSecs(secondsLater), QFileDevice::FileModificationTime));
+    }
+
+    f.form->Vistaprevia1->trigger();
+    f.Click(2, 1);
+    QCOMPARE(f.Header().contains("El archivo cambió desde la búsqueda"), changed);
+    QVERIFY(f.Shown().startsWith(QString::fromUtf8(now.left(4))));  // what is there now
+}
+
+void PreviewWindowTests::quoteToolTipGivesLineAndColumn() {
+    Found f("a.txt", "uno\ndos\nañb hola\n", "hola");
+    const QString tip = f.ToolTip(2, 1);
+    QVERIFY2(tip.endsWith("\nLínea 3, columna 5"), qPrintable(tip));
+    QVERIFY(!f.ToolTip(1, 1).contains("Línea"));  // only the quote's
+}
+
+void PreviewWindowTests::shiftEnterOpensTheEditorAtTheMatch() {
+    Found f("it's \"a\" b.txt", "uno\nañb hola\n", "hola");
+    TForm1& w = *f.form;
+    const QByteArray record = QFile::encodeName(f.dir.path()) + "/argv";
+    const QByteArray editor = FakeEditor(f, record);
+    QVERIFY(w.SetEditorCommandText("'" + QString::fromLocal8Bit(editor) +
+                                   "' -l {línea} --col={columna} {archivo}"));
+    f.Click(1, 1);
+    QTest::keyClick(&f.Grid(), Qt::Key_Return, Qt::ShiftModifier);
+    const QString recorded = QString::fromLocal8Bit(record);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(recorded), qPrintable(w.StatusText()), 10000);
+    {
+        QFile out(recorded);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(out.readAll(), "-l\n2\n--col=5\n" + f.path + "\n");
+    }
+    QCOMPARE(w.StatusText(), QString());
+
+    // The same from the grid's context menu.
+    QVERIFY(QFile::remove(recorded));
+    const QPoint point = f.Grid().CellRect({2, 1}).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, point,
+                            f.Grid().viewport()->mapToGlobal(point));
+    QCoreApplication::sendEvent(f.Grid().viewport(), &event);
+    QMenu& menu = *w.Actions()->PopupMenu1;
+    QTRY_VERIFY(menu.isVisible());
+    QAction* item = w.Actions()->Abreeneleditor1;
+    QVERIFY(item->isEnabled());
+    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(item).center());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(recorded), 10000);
+}
+
+void PreviewWindowTests::editorThatCannotStartIsReported() {
+    Found f("a.txt", "hola\n", "hola");
+    QVERIFY(f.form->SetEditorCommandText("/nonexistent/editor +{línea} {archivo}"));
+    f.Click(2, 1);
+    QTest::keyClick(&f.Grid(), Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
+    QCOMPARE(f.form->StatusText(), QString("No se pudo abrir el editor /nonexistent/editor"));
+}
+
+void PreviewWindowTests::editorCommandIsAskedFor() {
+    WindowFixture f;
+    TForm1& w = *f.form;
+    QVERIFY(w.Opciones1->actions().contains(w.Editor1));
+    QString shownFirst;
+    QString answer = "gedit +{línea} {archivo}";
+    w.AskEditorCommand = [&](const QString& current) -> std::optional<QString> {
+        shownFirst = current;
+        return answer;
+    };
+    const QString before = w.EditorCommandText();
+    w.Editor1->trigger();
+    QCOMPARE(shownFirst, before);
+    QCOMPARE(w.EditorCommandText(), answer);
+
+    answer = "gedit '{archivo}";  // cannot be split: the command stays
+    w.Editor1->trigger();
+    QCOMPARE(w.StatusText(), QString("Falta cerrar una comilla."));
+    QCOMPARE(w.EditorCommandText(), QString("gedit +{línea} {archivo}"));
+}
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    PreviewWindowTests tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "PreviewWindowTests.moc"
