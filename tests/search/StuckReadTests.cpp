@@ -140,8 +140,12 @@ TEST_F(StuckReadTest, FoldersOnVirtualFileSystemsAreNoted) {
     search::Search(proc, {.directory = "/proc", .subfolders = true}).AddRemainingFiles();
     const std::vector<std::string> rows = proc.RowCalls();
     EXPECT_NE(std::find(rows.begin(), rows.end(), "skipped /proc/sys virtual 0"), rows.end());
+    // A process may end between the listing of /proc and the open of its folder.
+    const std::string gone = " cannot-enter " + std::to_string(ENOENT);
     for (const std::string& row : rows) {
-        EXPECT_TRUE(row.starts_with("skipped /proc/") && row.ends_with(" virtual 0")) << row;
+        EXPECT_TRUE(row.starts_with("skipped /proc/") &&
+                    (row.ends_with(" virtual 0") || row.ends_with(gone)))
+            << row;
     }
 }
 

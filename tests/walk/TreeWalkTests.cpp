@@ -245,8 +245,9 @@ TEST(VirtualFileSystem, NeverEnteredByTheWalk) {
     const auto note = [&](const std::string& parent, const std::string& name, int error,
                           bool virtualFileSystem) {
         EXPECT_EQ(parent, "/proc");
-        EXPECT_EQ(error, 0);
-        EXPECT_TRUE(virtualFileSystem) << name;
+        // A process may end between the listing and the open of its folder.
+        EXPECT_TRUE((virtualFileSystem && error == 0) || (!virtualFileSystem && error == ENOENT))
+            << name;
         notes.push_back(name);
     };
     const auto visited =
