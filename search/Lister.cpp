@@ -60,12 +60,10 @@ class Queue {
 };
 
 bool QueueWalk(Job& job, Queue& queue, const SearchPlan& plan) {
-    walk::TreeWalk tree(
-        plan.directory,
-        {.sortNames = plan.sortNames,
-         .acceptsFile = plan.acceptsFile,
-         .acceptsDirectory = plan.acceptsDirectory,
-         .rootFiles = false});
+    walk::TreeWalk tree(plan.directory, {.sortNames = plan.sortNames,
+                                         .acceptsFile = plan.acceptsFile,
+                                         .acceptsDirectory = plan.acceptsDirectory,
+                                         .rootFiles = false});
     // The files of one directory come one after the other; they share a
     // handle on it, which stays open after the walk leaves it.
     std::shared_ptr<const Folder> folder;

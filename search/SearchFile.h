@@ -31,8 +31,8 @@ void SearchFile(SearchWindow& window, const std::string& path, SearchSettings se
 // Searches the subdirectories of `directory`, depth first: in each, its files
 // that `acceptsFile` lets through, then its own subdirectories that
 // `acceptsDirectory` lets through (all when it is empty), both in the order
-// `sortNames` gives. A refused folder is not entered at all. The files of `directory` itself are not searched:
-// the window's file list holds them and searches them first.
+// `sortNames` gives. A refused folder is not entered at all. The files of `directory` itself are
+// not searched: the window's file list holds them and searches them first.
 //
 // Links to directories are not followed; links to files are searched.
 // Directories that cannot be read, and virtual file systems (proc, sysfs,

@@ -308,10 +308,10 @@ void ResultsActionsTests::exportIsEnabledWithMatchRowsWhileIdle() {
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QAction& item = *window->Exportaresultados1;
     const QList<QAction*> programa = window->Programa1->actions();
-    QCOMPARE(programa.size(), 3);
-    QCOMPARE(programa[0], &item);
-    QVERIFY(programa[1]->isSeparator());
-    QCOMPARE(programa[2], window->Cierra1);
+    const qsizetype at = programa.indexOf(&item);
+    QVERIFY(at > 0 && programa[at - 1]->isSeparator());
+    QVERIFY(programa[at + 1]->isSeparator());
+    QCOMPARE(programa.last(), window->Cierra1);
     QCOMPARE(item.text(), QString("&Exporta resultados..."));
     QVERIFY(!item.isEnabled());
 

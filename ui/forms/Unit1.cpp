@@ -40,6 +40,7 @@
 #include "ui/forms/Unit2.h"
 #include "ui/results/ResultsGrid.h"
 #include "ui/results/ResultsModel.h"
+#include "ui/settings/AppSettings.h"
 
 TForm1* Form1 = nullptr;
 
@@ -105,6 +106,9 @@ TForm1::TForm1(QWidget* parent)
     CreateShortcuts();
     ConnectHandlers();
     ResultsActions1 = new ResultsActions(*this, this);
+    CreateFileOptions();
+    CreateFolderCommands();
+    CreateSearchTextHistory();
     FormCreate();
 }
 
@@ -405,6 +409,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
     if (Form2 != nullptr) {
         Form2->hide();
+    }
+    if (Settings != nullptr) {
+        SaveSettings(*Settings);
+        Settings->Sync();
     }
     event->accept();
 }
