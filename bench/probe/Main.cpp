@@ -25,7 +25,8 @@ int Usage() {
         "       tivoza-probe [--radius N] [--quiet] [OPTIONS] [--file NAME] [--stop-after MS] "
         "[--export PATH] [--copy-all] TEXT DIR\n"
         "OPTIONS: [--ignore-case] [--all-encodings] [--regex | --hex] [--word] [--subdirs] "
-        "[--threads N]\n",
+        "[--threads N]\n"
+        "         [--mask LIST] [--exclude LIST] [--skip-binary]\n",
         stderr);
     return probe::ExitUsage;
 }

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -83,6 +84,15 @@ bool ExportTable(TForm1& form, const std::string& path) {
     };
     form.Exportaresultados1->trigger();
     return !failed;
+}
+
+// Types the masks into the filter box, as a user does, and finishes with Enter.
+void TypeMasks(TForm1& form, const std::string& masks) {
+    QLineEdit* field = form.FilterComboBox1->lineEdit();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QString::fromStdString(masks));
+    QTest::keyClick(field, Qt::Key_Return);
 }
 
 double ResidentMiB() {
@@ -166,6 +176,16 @@ int Search(const Options& options) {
 
     form.DirectoryListBox1->SetDirectory(QByteArray::fromStdString(options.dir));
     form.FilterComboBox1->setCurrentIndex(0);  // "Todos"
+    if (options.mask != "*.*") {
+        TypeMasks(form, options.mask);
+    }
+    if (!options.exclude.empty()) {
+        form.AskExclusions = [&options](const QString&) {
+            return std::optional<QString>(QString::fromStdString(options.exclude));
+        };
+        form.Excluye1->trigger();
+    }
+    form.Omitearchivosbinarios1->setChecked(options.skipBinary);
     form.TrackBar1->setValue(options.radius);
     form.Edit1->setText(QString::fromUtf8(options.text));
     form.Ignoramaysculas1->setChecked(options.ignoreCase);
