@@ -37,6 +37,9 @@ struct Options {
     std::optional<std::string> exportPath;
     // Window mode: "Copia todo" after the search (--copy-all).
     bool copyAll = false;
+    // Window mode: the window starts with the settings of this file, as the
+    // program does with its own (--settings FILE); without it, none.
+    std::optional<std::string> settingsFile;
     std::string text;
     std::string dir;
 };
@@ -55,7 +58,7 @@ inline constexpr const char* PatternUsage =
 int RunEngineMode(const Arguments& arguments);
 
 // [--radius N] [--quiet] PATTERN OPTIONS [--file NAME] [--stop-after MS]
-// [--export PATH] [--copy-all] TEXT DIR: the real window, offscreen, with the
+// [--export PATH] [--copy-all] [--settings FILE] TEXT DIR: the real window, offscreen, with the
 // options ticked in its Opciones menu. A text that is not a valid pattern
 // prints no rows, then the status line the window shows.
 int RunWindowMode(const Arguments& arguments);

@@ -61,6 +61,8 @@ std::optional<Options> ParseOptions(const Arguments& arguments, bool takesWindow
             options.stopAfterMs = std::atoi(arguments[++i].c_str());
         } else if (arg == "--export" && hasValue && takesWindowOptions) {
             options.exportPath = arguments[++i];
+        } else if (arg == "--settings" && hasValue && takesWindowOptions) {
+            options.settingsFile = arguments[++i];
         } else if (arg == "--copy-all" && takesWindowOptions) {
             options.copyAll = true;
         } else if (arg == "--") {

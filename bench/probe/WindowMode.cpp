@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -26,10 +27,12 @@
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
 #include "ui/forms/ResultsActions.h"
+#include "ui/forms/StartPath.h"
 #include "ui/forms/TApplication.h"
 #include "ui/forms/Unit1.h"
 #include "ui/forms/Unit2.h"
 #include "ui/results/ResultsModel.h"
+#include "ui/settings/AppSettings.h"
 
 namespace probe {
 
@@ -172,6 +175,12 @@ int Search(const Options& options) {
     Form1 = &form;
     TForm2 about;
     Form2 = &about;
+    std::optional<AppSettings> settings;
+    if (options.settingsFile) {
+        settings.emplace(QString::fromStdString(*options.settingsFile));
+        form.UseSettings(&*settings);
+        ShowStartFolder(form, std::nullopt, settings->LastFolder());
+    }
     form.show();
 
     form.DirectoryListBox1->SetDirectory(QByteArray::fromStdString(options.dir));
@@ -266,7 +275,7 @@ int RunWindowMode(const Arguments& arguments) {
     if (!options || options->radius < 10) {
         std::fprintf(stderr,
                      "usage: tivoza-probe [--radius 10..50] [--quiet] %s [--file NAME] "
-                     "[--stop-after MS] [--export PATH] [--copy-all] TEXT DIR\n",
+                     "[--stop-after MS] [--export PATH] [--copy-all] [--settings FILE] TEXT DIR\n",
                      PatternUsage);
         return ExitUsage;
     }
