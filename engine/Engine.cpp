@@ -5,6 +5,7 @@
 #include <limits>
 #include <system_error>
 
+#include "engine/BinaryContent.h"
 #include "engine/Forms.h"
 #include "engine/HexBytes.h"
 #include "engine/Regex.h"
@@ -46,6 +47,7 @@ thread_local bool RangeEnded = false;
 thread_local bool FileEnded = false;
 thread_local bool ReadsHeld = false;
 thread_local bool ScanStopped = false;
+thread_local bool SkippedAsBinary = false;
 
 namespace {
 
@@ -132,8 +134,24 @@ void PrepareScan() {
     }
 }
 
+// Whether the open file's first bytes make it binary. They are read into the
+// scan buffer, which the first block overwrites, at offset 0 and without
+// moving the sequential position; a file whose first bytes cannot be read
+// counts as text, so that its scan meets the error as any other would.
+bool OpenFileLooksBinary() {
+    const std::int64_t read = ScanFile.ReadAt(ScanBuffer.data(), BinaryProbeSize, 0);
+    return read > 0 &&
+           LooksBinary(std::string_view(reinterpret_cast<const char*>(ScanBuffer.data()),
+                                        static_cast<std::size_t>(read)));
+}
+
 // Resets the scan state whatever the outcome of the open.
 bool StartScan(bool opened) {
+    SkippedAsBinary = opened && Options.skipBinary && OpenFileLooksBinary();
+    if (SkippedAsBinary) {
+        ScanFile.Close();
+        opened = false;
+    }
     BufPos = 1;
     BufLen = 0;
     BlocksRead = 0;
@@ -165,6 +183,10 @@ bool OpenScanFile(const std::string& path) {
 bool OpenScanFileAt(NativeDirectory directory, const std::string& name) {
     PrepareScan();
     return StartScan(ScanFile.OpenAt(directory, name));
+}
+
+bool ScanFileSkippedAsBinary() {
+    return SkippedAsBinary;
 }
 
 bool CloseScanFile() {

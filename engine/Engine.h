@@ -59,6 +59,11 @@ struct PatternOptions {
     // Only matches with no word character (a Unicode letter or digit, or
     // '_') just before or just after them, read in the match's encoding.
     bool wholeWords = false;
+    // Files that look binary (BinaryContent.h: a NUL byte among the first
+    // BinaryProbeSize bytes, unless a UTF-16 mark opens them) are not opened
+    // for a scan. Such a file is skipped, not unreadable: see
+    // ScanFileSkippedAsBinary.
+    bool skipBinary = false;
 
     bool operator==(const PatternOptions&) const = default;
 };
@@ -85,10 +90,17 @@ extern thread_local std::int64_t PatPos;
 
 // Opens an existing regular file for reading (closing any file an earlier
 // scan left open) and resets the scan state whatever the outcome. A file on
-// a virtual file system is never opened (see VirtualFileSystem.h).
+// a virtual file system is never opened (see VirtualFileSystem.h). With
+// skipBinary, a binary file is closed again at once and reported as not
+// opened, with no open failure (ScanOpenFailure says None); its first bytes
+// are read without moving the file's position.
 bool OpenScanFile(const std::string& path);
 // The same for the entry `name` of an open directory.
 bool OpenScanFileAt(NativeDirectory directory, const std::string& name);
+// Whether the last OpenScanFile or OpenScanFileAt returned false only because
+// the file opened and looked binary while skipBinary was set. Such a file was
+// read fine: callers that report unreadable files must not count it.
+bool ScanFileSkippedAsBinary();
 bool CloseScanFile();
 // Why the last open failed (None after one that succeeded), and the system's
 // error code of that open or of the last read that failed since (0: none).

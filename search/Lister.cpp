@@ -75,6 +75,7 @@ bool QueueWalk(Job& job, Queue& queue, const SearchPlan& plan) {
     };
     walk::TreeWalk tree(plan.directory, {.sortNames = plan.sortNames,
                                          .acceptsFile = plan.acceptsFile,
+                                         .acceptsDirectory = plan.acceptsDirectory,
                                          .rootFiles = false,
                                          .noteSkipped = noteSkipped});
     // The files of one directory come one after the other; they share a

@@ -25,14 +25,16 @@ namespace search {
 
 // What one command searches, in this order: the files `names` of `directory`,
 // then, with `subfolders`, its subfolders depth first (their files through
-// acceptsFile, in the order sortNames gives; see walk::TreeWalk). The files
-// of `directory` itself are searched only as `names`.
+// acceptsFile, in the order sortNames gives, never entering a folder that
+// acceptsDirectory refuses; see walk::TreeWalk). The files of `directory`
+// itself are searched only as `names`.
 struct SearchPlan {
     std::string directory{};
     std::vector<std::string> names{};
     bool subfolders = false;
     walk::NameSorter sortNames{};
     walk::FileFilter acceptsFile{};
+    walk::FileFilter acceptsDirectory{};  // every folder when empty
 };
 
 // Rows the workers may hold ahead of the loop by default, in bytes.

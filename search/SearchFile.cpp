@@ -21,12 +21,13 @@ void SearchFile(SearchWindow& window, const std::string& path, SearchSettings se
 
 void SearchSubfolders(SearchWindow& window, const std::string& directory,
                       walk::NameSorter sortNames, walk::FileFilter acceptsFile,
-                      SearchSettings settings) {
+                      walk::FileFilter acceptsDirectory, SearchSettings settings) {
     Search search(window,
                   {.directory = directory,
                    .subfolders = true,
                    .sortNames = std::move(sortNames),
-                   .acceptsFile = std::move(acceptsFile)},
+                   .acceptsFile = std::move(acceptsFile),
+                   .acceptsDirectory = std::move(acceptsDirectory)},
                   settings);
     search.AddRemainingFiles();
 }

@@ -29,9 +29,10 @@ extern std::chrono::steady_clock::duration DispatchInterval;
 void SearchFile(SearchWindow& window, const std::string& path, SearchSettings settings = {});
 
 // Searches the subdirectories of `directory`, depth first: in each, its files
-// that `acceptsFile` lets through, then its own subdirectories, both in the
-// order `sortNames` gives. The files of `directory` itself are not searched:
-// the window's file list holds them and searches them first.
+// that `acceptsFile` lets through, then its own subdirectories that
+// `acceptsDirectory` lets through (all when it is empty), both in the order
+// `sortNames` gives. A refused folder is not entered at all. The files of `directory` itself are
+// not searched: the window's file list holds them and searches them first.
 //
 // Links to directories are not followed; links to files are searched.
 // Directories that cannot be read, and virtual file systems (proc, sysfs,
@@ -41,6 +42,6 @@ void SearchFile(SearchWindow& window, const std::string& path, SearchSettings se
 // read. The status line shows the file whose rows are being added.
 void SearchSubfolders(SearchWindow& window, const std::string& directory,
                       walk::NameSorter sortNames, walk::FileFilter acceptsFile,
-                      SearchSettings settings = {});
+                      walk::FileFilter acceptsDirectory = {}, SearchSettings settings = {});
 
 }  // namespace search

@@ -5,12 +5,15 @@ add_library(window_test_support STATIC ui/WindowTestSupport.h ui/WindowTestSuppo
 target_link_libraries(window_test_support PUBLIC tivoza_ui Qt6::Test)
 
 foreach(name MainWindowTests SearchCommandTests SearchOptionsTests PatternKindTests StartPathTests
-             DesktopOpenerTests ResultsActionsTests LongPathTests PreviewWindowTests)
+             DesktopOpenerTests ResultsActionsTests LongPathTests PreviewWindowTests
+             FileChoiceTests RememberedSettingsTests)
   add_executable(${name} ui/${name}.cpp)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE window_test_support)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TIVOZA_SETTINGS=${CMAKE_CURRENT_BINARY_DIR}/${name}.conf"
+    TIMEOUT 300)
 endforeach()
 
 # Its folder past the path limit is built relative to directory handles, as the walk tests do.

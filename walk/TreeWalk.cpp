@@ -109,7 +109,9 @@ TreeWalk::Step TreeWalk::ListSome(Frame& frame) {
     const bool takeFiles = options_.rootFiles || frames_.size() > 1;
     for (Entry& entry : batch_) {
         if (entry.kind == EntryKind::Directory) {
-            frame.subdirectories.push_back(std::move(entry.name));
+            if (!options_.acceptsDirectory || options_.acceptsDirectory(entry.name)) {
+                frame.subdirectories.push_back(std::move(entry.name));
+            }
         } else if (entry.kind == EntryKind::File && takeFiles &&
                    (!options_.acceptsFile || options_.acceptsFile(entry.name))) {
             frame.files.push_back(std::move(entry.name));

@@ -24,7 +24,8 @@ namespace walk {
 // place: the order is the caller's (a window sorts by a collation the walk
 // does not know).
 using NameSorter = std::function<void(std::vector<std::string>& names)>;
-// Whether a file (by its name) is visited.
+// Whether a file (by its name) is visited, or a directory (by its name)
+// entered.
 using FileFilter = std::function<bool(const std::string& name)>;
 // Told of a directory below the root that the walk leaves out: the path of
 // the directory it lies in, its name, the system's error code (0 where there
@@ -37,8 +38,12 @@ void SortByBytes(std::vector<std::string>& names);
 struct WalkOptions {
     NameSorter sortNames{};    // byte order when empty
     FileFilter acceptsFile{};  // every file when empty
-    bool rootFiles = true;     // whether the root's own files are visited
-    SkipNote noteSkipped{};    // nobody is told when empty
+    // Subdirectories it refuses are neither opened nor listed, nor is
+    // anything below them; every one is entered when empty. The root is
+    // always walked.
+    FileFilter acceptsDirectory{};
+    bool rootFiles = true;   // whether the root's own files are visited
+    SkipNote noteSkipped{};  // nobody is told when empty
     // Directories kept open at once. Deeper trees close their upper levels and
     // open them again on the way back, so that no depth runs out of handles.
     std::size_t maxOpenDirectories = 64;

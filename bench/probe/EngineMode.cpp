@@ -17,6 +17,7 @@
 #include "search/SearchFile.h"
 #include "ui/filesel/DirectoryReader.h"
 #include "ui/forms/SkippedPlaces.h"
+#include "ui/filesel/Exclusions.h"
 #include "walk/Listing.h"
 
 namespace probe {
@@ -82,9 +83,16 @@ class PrintingWindow final : public search::SearchWindow {
     std::string escapedPath_;
 };
 
-// The regular files (links to them included) directly inside the directory,
-// in the order `sort` gives.
-std::vector<std::string> ListedFiles(const std::string& dir, walk::NameSorter sort) {
+walk::FileFilter FilesOf(const Options& options) {
+    return MaskAndExclusionFilter(QString::fromStdString(options.mask),
+                                  QString::fromStdString(options.exclude));
+}
+
+// The regular files (links to them included) directly inside the directory
+// that the mask takes and the exclusions leave, in the order `sort` gives.
+std::vector<std::string> ListedFiles(const std::string& dir, const Options& options,
+                                     walk::NameSorter sort) {
+    const walk::FileFilter accepts = FilesOf(options);
     const walk::Directory directory = walk::Directory::Open(dir);
     std::vector<walk::Entry> entries;
     if (!walk::ListDirectory(directory, entries)) {
@@ -92,7 +100,7 @@ std::vector<std::string> ListedFiles(const std::string& dir, walk::NameSorter so
     }
     std::vector<std::string> names;
     for (walk::Entry& entry : entries) {
-        if (entry.kind == walk::EntryKind::File) {
+        if (entry.kind == walk::EntryKind::File && accepts(entry.name)) {
             names.push_back(std::move(entry.name));
         }
     }
@@ -122,13 +130,16 @@ int RunEngineMode(const Arguments& arguments) {
     {
         // With subdirectories, the whole tree in the window's order of
         // names (the lists' own sort, so that a change of that order carries
-        // over here) and without a mask ("Todos"); without, byte order.
+        // over here), through the masks and exclusions; without, byte order.
         search::SearchPlan plan{.directory = options->dir};
-        plan.names = ListedFiles(
-            options->dir, options->subdirs ? walk::NameSorter(SortNativeNames) : walk::SortByBytes);
+        plan.names =
+            ListedFiles(options->dir, *options,
+                        options->subdirs ? walk::NameSorter(SortNativeNames) : walk::SortByBytes);
         if (options->subdirs) {
             plan.subfolders = true;
             plan.sortNames = SortNativeNames;
+            plan.acceptsFile = FilesOf(*options);
+            plan.acceptsDirectory = KeptByExclusions(QString::fromStdString(options->exclude));
         }
         search::Search search(window, std::move(plan), {.threads = options->threads});
         search.AddRemainingFiles();

@@ -23,9 +23,10 @@ int Usage() {
     std::fputs(
         "usage: tivoza-probe --engine [--radius N] [--quiet] [OPTIONS] TEXT DIR\n"
         "       tivoza-probe [--radius N] [--quiet] [OPTIONS] [--file NAME] [--stop-after MS] "
-        "[--export PATH] [--copy-all] TEXT DIR\n"
+        "[--export PATH] [--copy-all] [--settings FILE] TEXT DIR\n"
         "OPTIONS: [--ignore-case] [--all-encodings] [--regex | --hex] [--word] [--subdirs] "
-        "[--threads N]\n",
+        "[--threads N]\n"
+        "         [--mask LIST] [--exclude LIST] [--skip-binary]\n",
         stderr);
     return probe::ExitUsage;
 }

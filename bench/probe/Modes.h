@@ -14,7 +14,8 @@ using Arguments = std::vector<std::string>;
 
 // What the modes are asked: [--radius N] [--quiet] [--ignore-case]
 // [--all-encodings] [--regex | --hex] [--word] [--subdirs] [--threads N]
-// [--file NAME] [--stop-after MS] [--export PATH] [--copy-all] TEXT DIR.
+// [--mask LIST] [--exclude LIST] [--skip-binary] [--file NAME]
+// [--stop-after MS] [--export PATH] [--copy-all] TEXT DIR.
 struct Options {
     int radius = 10;
     int threads = 0;  // threads that scan files; 0: one per core
@@ -24,6 +25,11 @@ struct Options {
     engine::PatternKind kind = engine::PatternKind::Literal;
     bool wholeWords = false;
     bool subdirs = false;
+    // Which files: masks as typed in the filter box ("*.c;*.h"), names left
+    // out, and binary files skipped.
+    std::string mask = "*.*";
+    std::string exclude;
+    bool skipBinary = false;
     std::optional<std::string> file;  // only where the mode takes it
     int stopAfterMs = -1;             // presses "Detiene" this long after the start
     // Window mode: the table exported after the search (--export PATH), as
@@ -31,6 +37,9 @@ struct Options {
     std::optional<std::string> exportPath;
     // Window mode: "Copia todo" after the search (--copy-all).
     bool copyAll = false;
+    // Window mode: the window starts with the settings of this file, as the
+    // program does with its own (--settings FILE); without it, none.
+    std::optional<std::string> settingsFile;
     std::string text;
     std::string dir;
 };
@@ -40,7 +49,8 @@ std::optional<Options> ParseOptions(const Arguments& arguments, bool takesWindow
 engine::PatternOptions PatternOptionsOf(const Options& options);
 // The pattern options as usage text.
 inline constexpr const char* PatternUsage =
-    "[--ignore-case] [--all-encodings] [--regex | --hex] [--word] [--subdirs] [--threads N]";
+    "[--ignore-case] [--all-encodings] [--regex | --hex] [--word] [--subdirs] [--threads N] "
+    "[--mask LIST] [--exclude LIST] [--skip-binary]";
 
 // --engine [--radius N] [--quiet] PATTERN OPTIONS TEXT DIR. A text that is
 // not a valid pattern ends the probe with status 2 and the window's message
@@ -48,7 +58,7 @@ inline constexpr const char* PatternUsage =
 int RunEngineMode(const Arguments& arguments);
 
 // [--radius N] [--quiet] PATTERN OPTIONS [--file NAME] [--stop-after MS]
-// [--export PATH] [--copy-all] TEXT DIR: the real window, offscreen, with the
+// [--export PATH] [--copy-all] [--settings FILE] TEXT DIR: the real window, offscreen, with the
 // options ticked in its Opciones menu. A text that is not a valid pattern
 // prints no rows, then the status line the window shows.
 int RunWindowMode(const Arguments& arguments);

@@ -49,12 +49,20 @@ std::optional<Options> ParseOptions(const Arguments& arguments, bool takesWindow
             options.wholeWords = true;
         } else if (arg == "--subdirs") {
             options.subdirs = true;
+        } else if (arg == "--mask" && hasValue) {
+            options.mask = arguments[++i];
+        } else if (arg == "--exclude" && hasValue) {
+            options.exclude = arguments[++i];
+        } else if (arg == "--skip-binary") {
+            options.skipBinary = true;
         } else if (arg == "--file" && hasValue && takesWindowOptions) {
             options.file = arguments[++i];
         } else if (arg == "--stop-after" && hasValue && takesWindowOptions) {
             options.stopAfterMs = std::atoi(arguments[++i].c_str());
         } else if (arg == "--export" && hasValue && takesWindowOptions) {
             options.exportPath = arguments[++i];
+        } else if (arg == "--settings" && hasValue && takesWindowOptions) {
+            options.settingsFile = arguments[++i];
         } else if (arg == "--copy-all" && takesWindowOptions) {
             options.copyAll = true;
         } else if (arg == "--") {
@@ -76,7 +84,8 @@ engine::PatternOptions PatternOptionsOf(const Options& options) {
     return {.ignoreCase = options.ignoreCase,
             .allEncodings = options.allEncodings,
             .kind = options.kind,
-            .wholeWords = options.wholeWords};
+            .wholeWords = options.wholeWords,
+            .skipBinary = options.skipBinary};
 }
 
 }  // namespace probe

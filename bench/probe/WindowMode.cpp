@@ -10,10 +10,12 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -25,10 +27,12 @@
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
 #include "ui/forms/ResultsActions.h"
+#include "ui/forms/StartPath.h"
 #include "ui/forms/TApplication.h"
 #include "ui/forms/Unit1.h"
 #include "ui/forms/Unit2.h"
 #include "ui/results/ResultsModel.h"
+#include "ui/settings/AppSettings.h"
 
 namespace probe {
 
@@ -83,6 +87,15 @@ bool ExportTable(TForm1& form, const std::string& path) {
     };
     form.Exportaresultados1->trigger();
     return !failed;
+}
+
+// Types the masks into the filter box, as a user does, and finishes with Enter.
+void TypeMasks(TForm1& form, const std::string& masks) {
+    QLineEdit* field = form.FilterComboBox1->lineEdit();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QString::fromStdString(masks));
+    QTest::keyClick(field, Qt::Key_Return);
 }
 
 double ResidentMiB() {
@@ -165,10 +178,26 @@ int Search(const Options& options) {
     Form1 = &form;
     TForm2 about;
     Form2 = &about;
+    std::optional<AppSettings> settings;
+    if (options.settingsFile) {
+        settings.emplace(QString::fromStdString(*options.settingsFile));
+        form.UseSettings(&*settings);
+        ShowStartFolder(form, std::nullopt, settings->LastFolder());
+    }
     form.show();
 
     form.DirectoryListBox1->SetDirectory(QByteArray::fromStdString(options.dir));
     form.FilterComboBox1->setCurrentIndex(0);  // "Todos"
+    if (options.mask != "*.*") {
+        TypeMasks(form, options.mask);
+    }
+    if (!options.exclude.empty()) {
+        form.AskExclusions = [&options](const QString&) {
+            return std::optional<QString>(QString::fromStdString(options.exclude));
+        };
+        form.Excluye1->trigger();
+    }
+    form.Omitearchivosbinarios1->setChecked(options.skipBinary);
     form.TrackBar1->setValue(options.radius);
     form.Edit1->setText(QString::fromUtf8(options.text));
     form.Ignoramaysculas1->setChecked(options.ignoreCase);
@@ -249,7 +278,7 @@ int RunWindowMode(const Arguments& arguments) {
     if (!options || options->radius < 10) {
         std::fprintf(stderr,
                      "usage: tivoza-probe [--radius 10..50] [--quiet] %s [--file NAME] "
-                     "[--stop-after MS] [--export PATH] [--copy-all] TEXT DIR\n",
+                     "[--stop-after MS] [--export PATH] [--copy-all] [--settings FILE] TEXT DIR\n",
                      PatternUsage);
         return ExitUsage;
     }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "TestSupport.h"
 #include "engine/BinaryContent.h"
 
 namespace {
@@ -42,4 +43,49 @@ TEST(LooksBinary, NulInTheFirstBytesUnlessUtf16) {
     for (const Case& c : cases) {
         EXPECT_EQ(engine::LooksBinary(c.bytes), c.binary) << c.name;
     }
+}
+
+// With skipBinary the engine refuses a binary file as not opened, and says it
+// was skipped rather than unreadable; a text file is scanned from its start.
+TEST(SkipBinary, OpensOnlyFilesThatLookLikeText) {
+    using engine::BinaryProbeSize;
+    struct FileCase {
+        const char* name;
+        std::string bytes;
+        bool skipped;
+    };
+    const auto probe = static_cast<std::int64_t>(BinaryProbeSize);
+    const FileCase cases[] = {
+        {"NUL early", std::string("MZ\0\0 hola", 9), true},
+        {"NUL after the bytes looked at",
+         enginetest::Filled(probe + 10, 'a', {{probe, {'\0'}}}) + "hola", false},
+        {"UTF-16 mark with NULs", std::string("\xFF\xFE", 2) + enginetest::Latin1AsUtf16("x hola"),
+         false},
+        {"empty file", "", false},
+        {"plain text", "dice hola", false},
+    };
+    enginetest::TempDir dir;
+    for (const FileCase& c : cases) {
+        const std::string path = dir.Write("file", c.bytes);
+        const engine::PatternOptions options{.allEncodings = true, .skipBinary = true};
+        ASSERT_TRUE(engine::SetPattern("hola", options));
+        EXPECT_EQ(engine::OpenScanFile(path), !c.skipped) << c.name;
+        EXPECT_EQ(engine::ScanFileSkippedAsBinary(), c.skipped) << c.name;
+        EXPECT_EQ(engine::ScanOpenFailure(), engine::OpenFailure::None) << c.name;
+        engine::CloseScanFile();
+        const bool found = !enginetest::ScanFile(path, "hola", options).positions.empty();
+        EXPECT_EQ(found, !c.skipped && !c.bytes.empty()) << c.name;
+        // Off, every file opens.
+        ASSERT_TRUE(engine::SetPattern("hola", {.allEncodings = true}));
+        EXPECT_TRUE(engine::OpenScanFile(path)) << c.name;
+        EXPECT_FALSE(engine::ScanFileSkippedAsBinary()) << c.name;
+        engine::CloseScanFile();
+    }
+}
+
+TEST(SkipBinary, AFileThatCannotBeOpenedIsNotSkipped) {
+    enginetest::TempDir dir;
+    ASSERT_TRUE(engine::SetPattern("hola", {.skipBinary = true}));
+    EXPECT_FALSE(engine::OpenScanFile((dir.Path() / "missing").string()));
+    EXPECT_FALSE(engine::ScanFileSkippedAsBinary());
 }

@@ -95,6 +95,29 @@ TEST_F(SearchSubfoldersTest, SearchesSubfoldersDepthFirstInTheCallersOrderThroug
     EXPECT_EQ(window.calls.back(), "status Revisando: " + Path("b/1.txt") + "  Apariciones: 1");
 }
 
+// Refused folders are not searched, nor anything below them; binary files
+// are skipped when the options say so, without a word.
+TEST_F(SearchSubfoldersTest, LeavesOutRefusedFoldersAndBinaryFiles) {
+    Write("src/a.txt", "hola");
+    Write("src/bin.dat", std::string("hola\0", 5));
+    Write("src/node_modules/m.txt", "hola");
+    Write("node_modules/deep/n.txt", "hola");
+    Write("kept/node_modules.txt", "hola");
+
+    search::DispatchInterval = Never;
+    RecordingWindow window;
+    window.text = "hola";
+    window.options.skipBinary = true;
+    search::SearchSubfolders(window, root.string(), SortIgnoringCase, NotALog,
+                             [](const std::string& name) { return name != "node_modules"; });
+
+    const std::vector<std::string> expected = {
+        "block " + Path("kept/node_modules.txt") + " 4",
+        "block " + Path("src/a.txt") + " 4",
+    };
+    EXPECT_EQ(Blocks(window), expected);
+}
+
 TEST_F(SearchSubfoldersTest, StopEndsTheWalkOfALargeTreeWhereverItStands) {
     // Directories are few: removing them is slow on some file systems.
     for (int i = 0; i < 300; ++i) {

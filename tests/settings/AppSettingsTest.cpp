@@ -33,8 +33,8 @@ void ExpectDefaults(const AppSettings& settings) {
     QCOMPARE(settings.SplitterSizes(QStringLiteral("main"), 2), QList<int>{});
     QCOMPARE(settings.ColumnWidths(), (QList<int>{0, 0, 0, 0}));
     for (SearchOption option :
-         {SearchOption::Subfolders, SearchOption::IgnoreCase, SearchOption::AllEncodings,
-          SearchOption::SkipBinary, SearchOption::Preview}) {
+         {SearchOption::Subfolders, SearchOption::IgnoreCase, SearchOption::WholeWords,
+          SearchOption::AllEncodings, SearchOption::SkipBinary, SearchOption::Preview}) {
         QVERIFY(!settings.Option(option));
     }
     QCOMPARE(settings.Pattern(), PatternKind::Literal);
@@ -90,7 +90,8 @@ void AppSettingsTest::EveryValueComesBack() {
         settings.SetColumnWidths({300, 90, 600, 80});
         settings.SetOption(SearchOption::Subfolders, true);
         settings.SetOption(SearchOption::SkipBinary, true);
-        settings.SetPattern(PatternKind::HexBytes);
+        settings.SetOption(SearchOption::WholeWords, true);
+        settings.SetPattern(PatternKind::Bytes);
         settings.SetRadius(37);
         settings.SetClearsTable(false);
         settings.SetFilter(QStringLiteral("*.c;*.h"));
@@ -112,7 +113,8 @@ void AppSettingsTest::EveryValueComesBack() {
     QVERIFY(settings.Option(SearchOption::Subfolders));
     QVERIFY(!settings.Option(SearchOption::IgnoreCase));
     QVERIFY(settings.Option(SearchOption::SkipBinary));
-    QCOMPARE(settings.Pattern(), PatternKind::HexBytes);
+    QVERIFY(settings.Option(SearchOption::WholeWords));
+    QCOMPARE(settings.Pattern(), PatternKind::Bytes);
     QCOMPARE(settings.Radius(), 37);
     QVERIFY(!settings.ClearsTable());
     QCOMPARE(settings.Filter(), QStringLiteral("*.c;*.h"));
@@ -123,8 +125,7 @@ void AppSettingsTest::EveryValueComesBack() {
     QCOMPARE(settings.EditorCommandText(), QStringLiteral("'my editor' -l {línea} \"{archivo}\""));
     QCOMPARE(settings.SearchTexts(), (QStringList{text, "hola"}));
 
-    for (PatternKind kind : {PatternKind::Literal, PatternKind::Regex, PatternKind::HexBytes,
-                             PatternKind::WholeWords}) {
+    for (PatternKind kind : {PatternKind::Literal, PatternKind::Regex, PatternKind::Bytes}) {
         QCOMPARE(PatternKindNamed(PatternKindName(kind)), kind);
     }
 }

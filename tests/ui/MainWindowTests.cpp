@@ -129,12 +129,14 @@ void MainWindowTests::startsIdleWithEveryComponentNamed() {
     QCOMPARE(w.MainMenu1->actions(), bar);
     QCOMPARE(w.Opciones1->title(), QString("&Opciones"));
     // The kinds of pattern, literal text checked; a separator; the options,
-    // all off. Each item is named after its caption.
+    // all off; a separator; which files; a separator; the preview. Each item
+    // is named after its caption.
     struct Item {
         QAction* action;
         QString text;
         const char* name;
         bool checked;
+        bool checkable = true;
     };
     const Item items[] = {
         {w.Textoliteral1, "Texto &literal", "Textoliteral1", true},
@@ -145,6 +147,9 @@ void MainWindowTests::startsIdleWithEveryComponentNamed() {
         {w.Ignoramaysculas1, "&Ignora mayúsculas", "Ignoramaysculas1", false},
         {w.Palabrascompletas1, "&Palabras completas", "Palabrascompletas1", false},
         {w.Todaslascodificaciones1, "&Todas las codificaciones", "Todaslascodificaciones1", false},
+        {nullptr, QString(), "", false},
+        {w.Omitearchivosbinarios1, "&Omite archivos binarios", "Omitearchivosbinarios1", false},
+        {w.Excluye1, "E&xcluye...", "Excluye1", false, false},
         {nullptr, QString(), "", false},
         {w.Vistaprevia1, "&Vista previa", "Vistaprevia1", false},
     };
@@ -162,7 +167,7 @@ void MainWindowTests::startsIdleWithEveryComponentNamed() {
         QCOMPARE(action, items[i].action);
         QCOMPARE(action->text(), items[i].text);
         QCOMPARE(action->objectName(), QString(items[i].name));
-        QVERIFY(action->isCheckable());
+        QCOMPARE(action->isCheckable(), items[i].checkable);
         QCOMPARE(action->isChecked(), items[i].checked);
         QVERIFY(action->isEnabled());
     }

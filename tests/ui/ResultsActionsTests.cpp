@@ -310,11 +310,11 @@ void ResultsActionsTests::exportIsEnabledWithMatchRowsWhileIdle() {
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QAction& item = *window->Exportaresultados1;
     const QList<QAction*> programa = window->Programa1->actions();
-    QCOMPARE(programa.size(), 4);
-    QCOMPARE(programa[0], &item);
-    QCOMPARE(programa[1], window->Lugaresnoledos1);
-    QVERIFY(programa[2]->isSeparator());
-    QCOMPARE(programa[3], window->Cierra1);
+    const qsizetype at = programa.indexOf(&item);
+    QVERIFY(at > 0 && programa[at - 1]->isSeparator());
+    QCOMPARE(programa[at + 1], window->Lugaresnoledos1);
+    QVERIFY(programa[at + 2]->isSeparator());
+    QCOMPARE(programa.last(), window->Cierra1);
     QCOMPARE(item.text(), QString("&Exporta resultados..."));
     QVERIFY(!item.isEnabled());
 

@@ -100,18 +100,22 @@ void StartPathTests::opensTheFolderOrTheFileInIt() {
 
 void StartPathTests::leavesTheStartDirectoryForPathsItCannotShow_data() {
     QTest::addColumn<QByteArray>("path");
-    QTest::newRow("missing, name not UTF-8") << QByteArray("nada\xE9");
-    QTest::newRow("below a file") << QByteArray("a.txt/b");
-    QTest::newRow("empty") << QByteArray();
+    QTest::addColumn<QString>("why");
+    QTest::newRow("missing, name not UTF-8") << QByteArray("nada\xE9") << "no existe";
+    QTest::newRow("below a file") << QByteArray("a.txt/b")
+                                  << "una parte de la ruta no es una carpeta";
+    QTest::newRow("empty") << QByteArray() << "no existe";
 #ifndef _WIN32
-    QTest::newRow("neither folder nor regular file") << QByteArray("fifo");
-    QTest::newRow("unreadable folder") << QByteArray("locked");
-    QTest::newRow("unreadable file") << QByteArray("locked.txt");
+    QTest::newRow("neither folder nor regular file")
+        << QByteArray("fifo") << "no es una carpeta ni un archivo";
+    QTest::newRow("unreadable folder") << QByteArray("locked") << "no se puede leer";
+    QTest::newRow("unreadable file") << QByteArray("locked.txt") << "no se puede leer";
 #endif
 }
 
 void StartPathTests::leavesTheStartDirectoryForPathsItCannotShow() {
     QFETCH(QByteArray, path);
+    QFETCH(QString, why);
     WindowFixture f;
     const QByteArray base = QFile::encodeName(f.dir.path());
     f.Write("a.txt", "a");
@@ -130,11 +134,11 @@ void StartPathTests::leavesTheStartDirectoryForPathsItCannotShow() {
     const QByteArray startDirectory = w.DirectoryListBox1->Directory();
     const QByteArray full = path.isEmpty() ? path : base + "/" + path;
 
-    ShowStartPath(w, full);
+    QVERIFY(!ShowStartPath(w, full));
 
     QCOMPARE(w.DirectoryListBox1->Directory(), startDirectory);
     QCOMPARE(w.FileListBox1->Directory(), startDirectory);
-    QCOMPARE(w.StatusText(), "No se pudo abrir " + PathDisplayText(full));
+    QCOMPARE(w.StatusText(), "No se pudo abrir " + PathDisplayText(full) + ": " + why);
 }
 
 int main(int argc, char** argv) {

@@ -56,6 +56,34 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// A refused directory is never entered: nothing below it is asked about,
+// and files keep to their own filter.
+TEST(TreeWalk, NeverEntersADirectoryTheCallerRefuses) {
+    ScratchTree tree;
+    tree.File("a.txt");
+    tree.Dir(".git");
+    tree.File(".git/config");
+    tree.Dir(".git/objects");
+    tree.File(".git/objects/x");
+    tree.Dir("src");
+    tree.File("src/b.txt");
+    tree.File("src/.git");
+    tree.Dir("src/build1");
+    tree.File("src/build1/c.txt");
+    tree.Dir("src/kept");
+    tree.File("src/kept/d.txt");
+
+    std::vector<std::string> asked;
+    const walk::FileFilter refusesGitAndBuild = [&asked](const std::string& name) {
+        asked.push_back(name);
+        return name != ".git" && name.rfind("build", 0) != 0;
+    };
+    EXPECT_EQ(Visit(tree.Root(), {.acceptsDirectory = refusesGitAndBuild}),
+              (std::vector<std::string>{"a.txt", "src/.git", "src/b.txt", "src/kept/d.txt"}));
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{".git", "build1", "kept", "src"}));
+}
+
 TEST(TreeWalk, VisitsFilesThenSubdirectoriesInTheCallersOrderWithoutFollowingDirectoryLinks) {
     ScratchTree tree;
     tree.File("a.txt");

@@ -147,6 +147,7 @@ void FilterComboBox::ApplyEntry(int index) {
         }
     }
     appliedIndex_ = index;
+    emit MasksApplied();
 }
 
 void FilterComboBox::TypingFinished() {

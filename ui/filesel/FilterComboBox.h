@@ -44,6 +44,10 @@ class FilterComboBox final : public QComboBox {
     // Throws like FileListBox::SetMask, leaving the box on what the list shows.
     void ApplyText(const QString& text);
 
+  signals:
+    // The file list took the masks Mask() now gives.
+    void MasksApplied();
+
   private:
     void EntryChosen(int index);
     // Throws like FileListBox::SetMask, leaving the box on the entry the list shows.

@@ -1,6 +1,8 @@
 #include "ui/forms/StartPath.h"
 
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/FileAccess.h"
 #include "ui/filesel/DirectoryListBox.h"
@@ -56,9 +58,35 @@ bool TryShowStartPath(TForm1& window, const QByteArray& path) {
     return window.FileListBox1->SelectName(parts.name);
 }
 
+// A few words on why the path could not be shown, as the file system tells.
+std::string WhyNotShown(const QByteArray& path) {
+    std::error_code error;
+    const std::filesystem::file_status status =
+        std::filesystem::status(std::filesystem::path(path.toStdString()), error);
+    if (error == std::errc::no_such_file_or_directory || (!error && !exists(status))) {
+        return "no existe";
+    }
+    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted) {
+        return "no hay permiso para leerla";
+    }
+    if (error == std::errc::not_a_directory) {
+        return "una parte de la ruta no es una carpeta";
+    }
+    if (error == std::errc::filename_too_long) {
+        return "la ruta es demasiado larga";
+    }
+    if (error == std::errc::too_many_symbolic_link_levels) {
+        return "hay enlaces en círculo";
+    }
+    if (!error && !is_directory(status) && !is_regular_file(status)) {
+        return "no es una carpeta ni un archivo";
+    }
+    return "no se puede leer";
+}
+
 }  // namespace
 
-void ShowStartPath(TForm1& window, const QByteArray& path) {
+bool ShowStartPath(TForm1& window, const QByteArray& path) {
     bool shown = false;
     try {
         shown = TryShowStartPath(window, path);
@@ -67,6 +95,22 @@ void ShowStartPath(TForm1& window, const QByteArray& path) {
     }
     if (!shown) {
         // The status line shows a byte text the way it shows paths.
-        window.SetStatusText("No se pudo abrir " + path.toStdString());
+        window.SetStatusText("No se pudo abrir " + path.toStdString() + ": " + WhyNotShown(path));
+    }
+    return shown;
+}
+
+void ShowStartFolder(TForm1& window, const std::optional<QByteArray>& commandLinePath,
+                     const QByteArray& lastFolder) {
+    if (commandLinePath) {
+        window.ShowPath(*commandLinePath);
+        return;
+    }
+    if (!lastFolder.isEmpty() && walk::Directory::Open(lastFolder.toStdString()).IsOpen()) {
+        try {
+            window.DirectoryListBox1->SetDirectory(lastFolder);
+        } catch (const std::exception&) {
+            // Gone or unreadable since: the start-up directory stays.
+        }
     }
 }

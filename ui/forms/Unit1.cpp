@@ -40,6 +40,7 @@
 #include "ui/forms/Unit2.h"
 #include "ui/results/ResultsGrid.h"
 #include "ui/results/ResultsModel.h"
+#include "ui/settings/AppSettings.h"
 
 TForm1* Form1 = nullptr;
 
@@ -104,8 +105,12 @@ TForm1::TForm1(QWidget* parent)
     SetAccessibleNames();
     CreateShortcuts();
     ConnectHandlers();
+    // "Opciones": which files, then how a match is looked at.
+    CreateFileOptions();
     CreatePreview();
     ResultsActions1 = new ResultsActions(*this, this);
+    CreateFolderCommands();
+    CreateSearchTextHistory();
     FormCreate();
 }
 
@@ -417,6 +422,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
     if (Form2 != nullptr) {
         Form2->hide();
+    }
+    if (Settings != nullptr) {
+        SaveSettings(*Settings);
+        Settings->Sync();
     }
     event->accept();
 }

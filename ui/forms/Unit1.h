@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <QElapsedTimer>
+#include <QList>
+#include <QStringList>
 
 #include "search/SearchWindow.h"
 #include "ui/editor/EditorCommand.h"
@@ -26,6 +28,9 @@ class QShortcut;
 class QSlider;
 class QSplitter;
 class QStatusBar;
+class QStringListModel;
+class QDragEnterEvent;
+class QDropEvent;
 class ElidedLabel;
 class DirectoryListBox;
 class DriveComboBox;
@@ -39,6 +44,7 @@ namespace preview {
 class LineLocator;
 struct LineColumn;
 }  // namespace preview
+class AppSettings;
 namespace search {
 class Search;
 struct SearchPlan;
@@ -104,6 +110,17 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
     QAction* Vistaprevia1 = nullptr;
     QAction* Editor1 = nullptr;
     PreviewPanel* PreviewPanel1 = nullptr;
+    // Which files: "Opciones" > "Omite archivos binarios" (off at start) and
+    // "Excluye..." (names left out of the file list and of walks).
+    QAction* Omitearchivosbinarios1 = nullptr;
+    QAction* Excluye1 = nullptr;
+
+    // Reaching a folder: "Programa" > "Abre una carpeta...", "Carpetas
+    // recientes", and "Restablece la configuración".
+    QAction* Abreunacarpeta1 = nullptr;
+    QAction* Vaaunaruta1 = nullptr;  // Ctrl+L
+    QMenu* Carpetasrecientes1 = nullptr;
+    QAction* Restablecelaconfiguracin1 = nullptr;
 
     // Files with at least one match since the count was last reset.
     std::int32_t FilesFound = 0;
@@ -182,6 +199,45 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
     void Vistaprevia1Click();
     void Editor1Click();
 
+    // Unit1Files.cpp: which files are listed and searched.
+    void Excluye1Click();
+    // The names left out, as typed (Exclusions.h); empty at start.
+    QString Exclusions() const;
+    void SetExclusions(const QString& exclusions);
+    // Asks for the exclusions, given the current ones; nothing on Cancel.
+    // Tests replace it; the default is a small dialog.
+    std::function<std::optional<QString>(const QString& current)> AskExclusions;
+
+    // Unit1Folders.cpp: reaching a folder.
+    // Shows a folder, or a file in its folder, as `tivoza PATH` does, and
+    // counts it as a recent folder. A path that cannot be shown leaves the
+    // window where it was, says why on the status line, and returns false.
+    bool ShowPath(const QByteArray& path);
+    void Abreunacarpeta1Click();
+    // "Va a una ruta..." (Ctrl+L): a field for typing or pasting a path, with
+    // folder names completed; it opens without blocking, and Enter shows
+    // the path.
+    void Vaaunaruta1Click();
+    // The folder chosen in the desktop's dialog; empty on Cancel. Tests
+    // replace it.
+    std::function<QString()> ChooseFolder;
+    // Newest first, at most AppSettings::MaxRecentFolders.
+    const QList<QByteArray>& RecentFolders() const { return RecentFolderList; }
+    void AddRecentFolder(const QByteArray& folder);
+    // Past search texts, newest first, which the text box offers.
+    QStringList SearchTexts() const;
+
+    // Unit1Settings.cpp: what the window remembers between runs.
+    // Shows what `settings` holds, value by value over the defaults, and
+    // writes back into it when the window closes. No settings are read or
+    // written until this is called.
+    void UseSettings(AppSettings* settings);
+    void RestoreSettings(const AppSettings& settings);
+    void SaveSettings(AppSettings& settings) const;
+    // "Restablece la configuración": every remembered value back to its
+    // default, in the window and in the settings.
+    void Restablecelaconfiguracin1Click();
+
     void ClearTable();
     void EnableControls();
     void DisableControls();
@@ -202,6 +258,9 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // A folder or a file dropped from a file manager is shown as ShowPath does.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     // Fades the track bar while it is disabled, and keeps Ctrl+E for the
     // export in the text box.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -216,6 +275,8 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
     // Unit1Layout.cpp: the layouts that hold the components at their design
     // places and sizes.
     void LayOutComponents();
+    // Where the window and its splitter stand at start.
+    void ShowDesignGeometry();
     QWidget* TextRow();
     QWidget* FileSelectionColumn();
     QWidget* ResultsPane();
@@ -226,6 +287,16 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
     void ConnectHandlers();
     void ShowStartDirectory();
     void SetCaption(QLabel* label, const QString& caption);
+    // Unit1Files.cpp, Unit1Folders.cpp, Unit1Settings.cpp: their menu items,
+    // keys and connections.
+    void CreateFileOptions();
+    void CreateFolderCommands();
+    void CreateSearchTextHistory();
+    void FillRecentFoldersMenu();
+    void ShowFilterMasksAsHint();
+    void RememberSearchText(const QString& text);
+    // The design's geometry, splitters and columns, options and filter.
+    void ShowDefaultSettings();
     // Searches `count` files of the file list's directory, named by nameAt, in
     // that order, then, with `subfolders`, the subfolders, until a stop.
     void SearchListedFiles(int count, const std::function<QByteArray(int)>& nameAt,
@@ -284,6 +355,10 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
     // Found from the desktop when first needed.
     mutable std::optional<EditorCommand> EditorCommand1;
     int GridMinimumHeight = 0;
+    // What the window remembers; none until UseSettings.
+    AppSettings* Settings = nullptr;
+    QList<QByteArray> RecentFolderList;
+    QStringListModel* SearchTextList = nullptr;
 };
 
 // The one main window, alive from start-up to exit.

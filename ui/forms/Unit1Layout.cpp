@@ -98,6 +98,10 @@ void TForm1::LayOutComponents() {
     rows->addLayout(middle, 1);
 
     StatusBar1->setMinimumHeight(DesignPx(kStatusBarHeight));
+    ShowDesignGeometry();
+}
+
+void TForm1::ShowDesignGeometry() {
     Splitter1->setSizes(
         {DesignPx(kColumnWidth),
          DesignPx(kClientWidth - kLeftMargin - kColumnWidth - kSplitterWidth - kRightMargin)});

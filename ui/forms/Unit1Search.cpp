@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
@@ -21,6 +22,7 @@
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/DirectoryReader.h"
 #include "ui/filesel/DriveComboBox.h"
+#include "ui/filesel/Exclusions.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FileMask.h"
 #include "ui/filesel/FilterComboBox.h"
@@ -31,6 +33,7 @@
 
 void TForm1::Button1Click() {
     RunSearchCommand([this] {
+        AddRecentFolder(FileListBox1->Directory());
         SearchListedFiles(
             FileListBox1->ItemCount(), [this](int i) { return FileListBox1->ItemName(i); },
             Incluyesubcarpetas1->isChecked());
@@ -59,7 +62,8 @@ void TForm1::SearchListedFiles(int count, const std::function<QByteArray(int)>& 
     if (subfolders) {
         plan.subfolders = true;
         plan.sortNames = SortNativeNames;
-        plan.acceptsFile = MaskFilter(FileListBox1->Mask());
+        plan.acceptsFile = MaskAndExclusionFilter(FileListBox1->Mask(), FileListBox1->Exclusions());
+        plan.acceptsDirectory = KeptByExclusions(FileListBox1->Exclusions());
     }
     // The rows the workers hold ahead of the table count in its budget.
     const search::SearchSettings most{.threads = SearchThreads};
@@ -97,6 +101,7 @@ void TForm1::RunSearchCommand(const std::function<void()>& searchFiles) {
     if (SearchRunning || !SearchTextIsValid()) {
         return;
     }
+    RememberSearchText(Edit1->text());
     RunLongCommand([this, &searchFiles] {
         try {
             if (CheckBox1->isChecked()) {
@@ -200,6 +205,10 @@ void TForm1::SetInputsEnabled(bool enabled) {
     for (QAction* option : {Ignoramaysculas1, Palabrascompletas1, Todaslascodificaciones1}) {
         option->setEnabled(enabled && text);
     }
+    for (QAction* command : {Omitearchivosbinarios1, Excluye1, Abreunacarpeta1, Vaaunaruta1,
+                             Carpetasrecientes1->menuAction(), Restablecelaconfiguracin1}) {
+        command->setEnabled(enabled);
+    }
     Button3->setEnabled(!enabled);  // "Detiene" only while a search runs
     StopShortcut->setEnabled(!enabled);
     RereadShortcut->setEnabled(enabled);
@@ -227,7 +236,8 @@ engine::PatternOptions TForm1::SearchOptions() const {
     return engine::EffectiveOptions({.ignoreCase = Ignoramaysculas1->isChecked(),
                                      .allEncodings = Todaslascodificaciones1->isChecked(),
                                      .kind = ChosenKind(),
-                                     .wholeWords = Palabrascompletas1->isChecked()});
+                                     .wholeWords = Palabrascompletas1->isChecked(),
+                                     .skipBinary = Omitearchivosbinarios1->isChecked()});
 }
 
 int TForm1::QuoteRadius() const {

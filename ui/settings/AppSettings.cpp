@@ -47,6 +47,8 @@ QString OptionKey(SearchOption option) {
             return QStringLiteral("options/subfolders");
         case SearchOption::IgnoreCase:
             return QStringLiteral("options/ignoreCase");
+        case SearchOption::WholeWords:
+            return QStringLiteral("options/wholeWords");
         case SearchOption::AllEncodings:
             return QStringLiteral("options/allEncodings");
         case SearchOption::SkipBinary:
@@ -57,11 +59,10 @@ QString OptionKey(SearchOption option) {
     return QString();
 }
 
-constexpr std::array<std::pair<PatternKind, const char16_t*>, 4> kPatternNames = {{
+constexpr std::array<std::pair<PatternKind, const char16_t*>, 3> kPatternNames = {{
     {PatternKind::Literal, u"literal"},
     {PatternKind::Regex, u"regex"},
-    {PatternKind::HexBytes, u"hex"},
-    {PatternKind::WholeWords, u"words"},
+    {PatternKind::Bytes, u"hex"},
 }};
 
 bool IsAbsolute(const QByteArray& path) {
@@ -279,6 +280,13 @@ void AppSettings::AddRecentFolder(const QByteArray& folder) {
         PutFirst(RecentFolders(), folder, MaxRecentFolders, std::equal_to<QByteArray>()));
 }
 
+void AppSettings::SetRecentFolders(const QList<QByteArray>& folders) {
+    settings::WriteByteArrayList(file_, kRecentFolders,
+                                 Cleaned(folders, MaxRecentFolders, [](const QByteArray& path) {
+                                     return !IsFolderPath(path);
+                                 }));
+}
+
 QByteArray AppSettings::LastFolder() const {
     const QVariant value = file_.value(kLastFolder);
     const QByteArray folder = value.typeId() == QMetaType::QByteArray ? value.toByteArray() : "";
@@ -312,4 +320,8 @@ void AppSettings::AddSearchText(const QString& text) {
     }
     file_.setValue(kSearchTexts,
                    PutFirst(SearchTexts(), text, MaxSearchTexts, std::equal_to<QString>()));
+}
+
+void AppSettings::SetSearchTexts(const QStringList& texts) {
+    file_.setValue(kSearchTexts, Cleaned(texts, MaxSearchTexts, UnfitSearchText));
 }

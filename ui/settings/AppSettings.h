@@ -21,18 +21,17 @@
 #include <cstdint>
 #include <optional>
 
-// The kinds of search pattern, as the window offers them.
-enum class PatternKind : std::uint8_t {
-    Literal,     // "Texto literal"
-    Regex,       // "Expresión regular"
-    HexBytes,    // "Bytes en hexadecimal"
-    WholeWords,  // "Palabras completas"
-};
+#include "engine/Engine.h"
+
+// The kinds of search pattern are the engine's: "Texto literal", "Expresión
+// regular", "Bytes en hexadecimal".
+using engine::PatternKind;
 
 // The search options the "Opciones" menu ticks, each off at first.
 enum class SearchOption : std::uint8_t {
     Subfolders,    // "Incluye subcarpetas"
     IgnoreCase,    // "Ignora mayúsculas"
+    WholeWords,    // "Palabras completas"
     AllEncodings,  // "Todas las codificaciones"
     SkipBinary,    // "Omite archivos binarios"
     Preview,       // "Vista previa": the panel under the grid shown
@@ -112,6 +111,8 @@ class AppSettings {
     QList<QByteArray> RecentFolders() const;
     // Puts the folder first, once.
     void AddRecentFolder(const QByteArray& folder);
+    // The whole list, newest first, kept as RecentFolders reads it.
+    void SetRecentFolders(const QList<QByteArray>& folders);
     // The last folder the window showed; empty when none was kept.
     QByteArray LastFolder() const;
     void SetLastFolder(const QByteArray& folder);
@@ -126,6 +127,8 @@ class AppSettings {
     QStringList SearchTexts() const;
     // Puts the text first, once; an empty or overlong text is not kept.
     void AddSearchText(const QString& text);
+    // The whole list, newest first, kept as SearchTexts reads it.
+    void SetSearchTexts(const QStringList& texts);
 
   private:
     QSettings file_;
