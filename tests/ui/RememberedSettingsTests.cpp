@@ -280,6 +280,7 @@ void RememberedSettingsTests::settingsComeBackInANewWindow() {
         w.Excluye1->trigger();
         QVERIFY(w.ShowPath(Native(f.dir.path())));
         QVERIFY(w.ShowPath(sub));
+        QVERIFY(w.SetEditorCommandText("kate -l {línea} {archivo}"));
         w.Edit1->setText("hola");
         w.Button1->click();
         w.close();
@@ -310,6 +311,7 @@ void RememberedSettingsTests::settingsComeBackInANewWindow() {
     QCOMPARE(MenuTexts(w.Carpetasrecientes1).size(), 2);
     QCOMPARE(w.FileListBox1->Directory(), sub);
     QCOMPARE(w.SearchTexts(), QStringList{"hola"});
+    QCOMPARE(w.EditorCommandText(), QString("kate -l {línea} {archivo}"));
 }
 
 // An empty settings file changes nothing of the window a test opens.

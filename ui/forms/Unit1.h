@@ -354,6 +354,8 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
     QByteArray EditorPath;
     // Found from the desktop when first needed.
     mutable std::optional<EditorCommand> EditorCommand1;
+    // The user set the command, rather than the desktop suggesting it.
+    bool EditorCommandChosen = false;
     int GridMinimumHeight = 0;
     // What the window remembers; none until UseSettings.
     AppSettings* Settings = nullptr;

@@ -175,6 +175,7 @@ bool TForm1::SetEditorCommandText(const QString& text) {
         return false;
     }
     EditorCommand1 = std::move(command);
+    EditorCommandChosen = true;
     return true;
 }
 

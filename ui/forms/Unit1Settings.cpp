@@ -164,8 +164,10 @@ void TForm1::RestoreSettings(const AppSettings& settings) {
     RecentFolderList = settings.RecentFolders();
     FillRecentFoldersMenu();
     SearchTextList->setStringList(settings.SearchTexts());
-    // The preview panel and the editor command restore here too, once the
-    // window has them.
+    // The preview's share of the results column came back with Splitter2.
+    if (const std::optional<QString> editor = settings.EditorCommandText()) {
+        SetEditorCommandText(*editor);
+    }
 }
 
 void TForm1::SaveSettings(AppSettings& settings) const {
@@ -195,8 +197,10 @@ void TForm1::SaveSettings(AppSettings& settings) const {
     settings.SetRecentFolders(RecentFolderList);
     settings.SetLastFolder(FileListBox1->Directory());
     settings.SetSearchTexts(SearchTexts());
-    // The preview panel and the editor command are saved here too, once the
-    // window has them.
+    // Only a command the user set: the default follows the desktop.
+    if (EditorCommandChosen) {
+        settings.SetEditorCommandText(EditorCommandText());
+    }
 }
 
 void TForm1::Restablecelaconfiguracin1Click() {
@@ -234,4 +238,6 @@ void TForm1::ShowDefaultSettings() {
     RecentFolderList.clear();
     FillRecentFoldersMenu();
     SearchTextList->setStringList({});
+    EditorCommand1.reset();  // found from the desktop again
+    EditorCommandChosen = false;
 }
