@@ -286,6 +286,8 @@ void RememberedSettingsTests::settingsComeBackInANewWindow() {
         w.close();
     }
     RememberingWindow second(file);
+    // The width the user chose is kept, not those that fitted the results.
+    QCOMPARE(second.settings.ColumnWidths(), (QList<int>{0, 0, 333, 0}));
     TForm1& w = *second.form;
     ShowStartFolder(w, std::nullopt, second.settings.LastFolder());
     w.show();

@@ -176,8 +176,9 @@ void TForm1::SaveSettings(AppSettings& settings) const {
     settings.SetSplitterSizes(kMainSplitter, Splitter1->sizes());
     settings.SetSplitterSizes(kResultsSplitter, Splitter2->sizes());
     QList<int> widths;
+    // Only widths the user chose: the others keep fitting the results.
     for (int col = 0; col < AppSettings::ColumnCount; ++col) {
-        widths.append(StringGrid1->ColumnWidth(col));
+        widths.append(StringGrid1->ColumnSizedByUser(col) ? StringGrid1->ColumnWidth(col) : 0);
     }
     settings.SetColumnWidths(widths);
 

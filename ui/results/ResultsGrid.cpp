@@ -98,6 +98,11 @@ int ResultsGrid::ColumnWidth(int col) const {
     return header_->sectionSize(col);
 }
 
+bool ResultsGrid::ColumnSizedByUser(int col) const {
+    return col >= 0 && static_cast<std::size_t>(col) < sizedByUser_.size() &&
+           sizedByUser_[static_cast<std::size_t>(col)];
+}
+
 qint64 ResultsGrid::TopRow() const {
     return qint64{verticalScrollBar()->value()} + 1;
 }

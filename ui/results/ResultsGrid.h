@@ -58,6 +58,8 @@ class ResultsGrid final : public QAbstractScrollArea {
 
     int RowHeight() const;
     int ColumnWidth(int col) const;
+    // Whether the user gave the column its width (fitting then leaves it be).
+    bool ColumnSizedByUser(int col) const;
     // The grid row shown at the top of the cells' area.
     qint64 TopRow() const;
     // Invalid when there is none.
