@@ -15,38 +15,38 @@
 namespace engine {
 
 thread_local std::string Pattern;
-thread_local std::int64_t PatLen = 0;
-thread_local std::int64_t BufLen = 0;
-thread_local std::int64_t BufPos = 0;
-thread_local std::int64_t BlocksRead = 0;
-thread_local std::int64_t PatPos = 0;
-thread_local BlockHook BetweenBlocks = nullptr;
+constinit thread_local std::int64_t PatLen = 0;
+constinit thread_local std::int64_t BufLen = 0;
+constinit thread_local std::int64_t BufPos = 0;
+constinit thread_local std::int64_t BlocksRead = 0;
+constinit thread_local std::int64_t PatPos = 0;
+constinit thread_local BlockHook BetweenBlocks = nullptr;
 
 thread_local ScanHandle ScanFile;
 thread_local std::vector<unsigned char> ScanBuffer;
-thread_local std::int64_t BufStart = 0;
-thread_local std::int64_t MatchStart = -1;
-thread_local unsigned char QuoteBuffer[QuoteReadSize];
+constinit thread_local std::int64_t BufStart = 0;
+constinit thread_local std::int64_t MatchStart = -1;
+constinit thread_local unsigned char QuoteBuffer[QuoteReadSize];
 thread_local std::string MatchBytes;
 
-thread_local PatternOptions Options;
+constinit thread_local PatternOptions Options;
 thread_local FormSearch Forms;
 thread_local RegexScan Regexes;
-thread_local Searcher Active = Searcher::Forms;
-thread_local bool FormWords = false;
-thread_local bool AtEnd = false;
-thread_local bool RegexSawBuffer = false;
-thread_local bool RegexMatchWaiting = false;
-thread_local std::int64_t MatchLen = 0;
-thread_local Encoding MatchEnc = Encoding::Utf8;
-thread_local int AloneForm = -1;
-thread_local std::int64_t AloneAt = -1;
-thread_local std::int64_t RangeStart = 0;
-thread_local std::int64_t RangeEnd = RangeUnbounded;
-thread_local bool RangeEnded = false;
-thread_local bool FileEnded = false;
-thread_local bool ReadsHeld = false;
-thread_local bool ScanStopped = false;
+constinit thread_local Searcher Active = Searcher::Forms;
+constinit thread_local bool FormWords = false;
+constinit thread_local bool AtEnd = false;
+constinit thread_local bool RegexSawBuffer = false;
+constinit thread_local bool RegexMatchWaiting = false;
+constinit thread_local std::int64_t MatchLen = 0;
+constinit thread_local Encoding MatchEnc = Encoding::Utf8;
+constinit thread_local int AloneForm = -1;
+constinit thread_local std::int64_t AloneAt = -1;
+constinit thread_local std::int64_t RangeStart = 0;
+constinit thread_local std::int64_t RangeEnd = RangeUnbounded;
+constinit thread_local bool RangeEnded = false;
+constinit thread_local bool FileEnded = false;
+constinit thread_local bool ReadsHeld = false;
+constinit thread_local bool ScanStopped = false;
 thread_local bool SkippedAsBinary = false;
 
 namespace {

@@ -73,7 +73,7 @@ PatternOptions EffectiveOptions(PatternOptions options);
 
 // The search text as raw bytes; must not change while a file is scanned.
 extern thread_local std::string Pattern;
-extern thread_local std::int64_t PatLen;
+extern constinit thread_local std::int64_t PatLen;
 // Sets Pattern and PatLen together, and what the text is looked for as.
 // False when the text is not a valid pattern of its kind (PatternCheck.h
 // says why); such a pattern finds nothing.
@@ -83,10 +83,10 @@ bool SetPattern(std::string_view utf8Text, PatternOptions options = {});
 // the valid bytes of the buffer, which after a refill begin with the few
 // bytes of the previous block that could still start a match. After a match
 // that ends the buffer, BufPos stands one past it until FindFirstChar refills.
-extern thread_local std::int64_t BufLen;
-extern thread_local std::int64_t BufPos;
-extern thread_local std::int64_t BlocksRead;
-extern thread_local std::int64_t PatPos;
+extern constinit thread_local std::int64_t BufLen;
+extern constinit thread_local std::int64_t BufPos;
+extern constinit thread_local std::int64_t BlocksRead;
+extern constinit thread_local std::int64_t PatPos;
 
 // Opens an existing regular file for reading (closing any file an earlier
 // scan left open) and resets the scan state whatever the outcome. A file on
@@ -183,6 +183,6 @@ QuoteShape AppendQuote(std::int64_t Pos, int Radius, std::string& text);
 // its end. Lets the caller keep a user interface alive and stop a search
 // during long runs without a hit.
 using BlockHook = bool (*)();
-extern thread_local BlockHook BetweenBlocks;
+extern constinit thread_local BlockHook BetweenBlocks;
 
 }  // namespace engine

@@ -26,10 +26,10 @@ extern thread_local ScanHandle ScanFile;
 extern thread_local std::vector<unsigned char> ScanBuffer;
 // File offset of ScanBuffer[0]: the bytes consumed before the buffer, counted
 // from what the reads returned rather than assumed from full blocks.
-extern thread_local std::int64_t BufStart;
+extern constinit thread_local std::int64_t BufStart;
 // 0-based file offset of the last match MatchRest reported; -1 before one.
-extern thread_local std::int64_t MatchStart;
+extern constinit thread_local std::int64_t MatchStart;
 // Context bytes read from the file for a quote.
-extern thread_local unsigned char QuoteBuffer[QuoteReadSize];
+extern constinit thread_local unsigned char QuoteBuffer[QuoteReadSize];
 
 }  // namespace engine

@@ -13,44 +13,48 @@
 
 namespace engine {
 
+// The scalars are constinit: the files that read them, Match.cpp among them,
+// then reach them directly rather than through a call that first checks
+// whether they need initializing, once per use in the scan's loop.
+
 // Which search runs the pattern: the forms (literal text and byte
 // sequences), a regular expression, or none (an invalid pattern).
 enum class Searcher : std::uint8_t { Forms, Regex, None };
 
-extern thread_local PatternOptions Options;
+extern constinit thread_local PatternOptions Options;
 extern thread_local FormSearch Forms;
 extern thread_local RegexScan Regexes;
-extern thread_local Searcher Active;
+extern constinit thread_local Searcher Active;
 // Literal text with "Palabras completas": a form's match also needs no word
 // character beside it.
-extern thread_local bool FormWords;
+extern constinit thread_local bool FormWords;
 // The file has ended and the buffer holds its last bytes, where a form
 // shorter than the longest may still match, or a regular expression still
 // has matches to report.
-extern thread_local bool AtEnd;
+extern constinit thread_local bool AtEnd;
 // The regular expression search has seen the buffer as it is now.
-extern thread_local bool RegexSawBuffer;
+extern constinit thread_local bool RegexSawBuffer;
 // FindFirstChar found a regular expression's match; MatchRest reports it.
-extern thread_local bool RegexMatchWaiting;
+extern constinit thread_local bool RegexMatchWaiting;
 // The match MatchRest reported last.
-extern thread_local std::int64_t MatchLen;
-extern thread_local Encoding MatchEnc;
+extern constinit thread_local std::int64_t MatchLen;
+extern constinit thread_local Encoding MatchEnc;
 // With whole words: the form FindFirstChar found standing alone at AloneAt.
-extern thread_local int AloneForm;
-extern thread_local std::int64_t AloneAt;
+extern constinit thread_local int AloneForm;
+extern constinit thread_local std::int64_t AloneAt;
 
 // The range a scan reports matches from: those that start in
 // [RangeStart, RangeEnd). A whole file's scan has [0, RangeUnbounded).
 inline constexpr std::int64_t RangeUnbounded = std::numeric_limits<std::int64_t>::max();
-extern thread_local std::int64_t RangeStart;
-extern thread_local std::int64_t RangeEnd;
+extern constinit thread_local std::int64_t RangeStart;
+extern constinit thread_local std::int64_t RangeEnd;
 // The scan decided every start before RangeEnd; ExtendRange goes on.
-extern thread_local bool RangeEnded;
+extern constinit thread_local bool RangeEnded;
 // A read found the end of the file.
-extern thread_local bool FileEnded;
+extern constinit thread_local bool FileEnded;
 // ReadBlock read nothing, held back by the range's end.
-extern thread_local bool ReadsHeld;
+extern constinit thread_local bool ReadsHeld;
 // BetweenBlocks asked the scan to stop.
-extern thread_local bool ScanStopped;
+extern constinit thread_local bool ScanStopped;
 
 }  // namespace engine
