@@ -39,8 +39,9 @@ constinit thread_local bool RegexSawBuffer = false;
 constinit thread_local bool RegexMatchWaiting = false;
 constinit thread_local std::int64_t MatchLen = 0;
 constinit thread_local Encoding MatchEnc = Encoding::Utf8;
-constinit thread_local int AloneForm = -1;
-constinit thread_local std::int64_t AloneAt = -1;
+constinit thread_local int HitForm = -1;
+constinit thread_local std::int64_t HitAt = -1;
+constinit thread_local bool MatchInBuffer = false;
 constinit thread_local std::int64_t RangeStart = 0;
 constinit thread_local std::int64_t RangeEnd = RangeUnbounded;
 constinit thread_local bool RangeEnded = false;
@@ -160,7 +161,8 @@ bool StartScan(bool opened) {
     MatchStart = -1;
     MatchLen = 0;
     MatchEnc = Encoding::Utf8;
-    AloneAt = -1;
+    HitAt = -1;
+    MatchInBuffer = false;
     AtEnd = false;
     RegexSawBuffer = false;
     RegexMatchWaiting = false;
@@ -180,9 +182,9 @@ bool OpenScanFile(const std::string& path) {
     return StartScan(ScanFile.Open(path));
 }
 
-bool OpenScanFileAt(NativeDirectory directory, const std::string& name) {
+bool OpenScanFileAt(NativeDirectory directory, const std::string& name, bool listedAsFile) {
     PrepareScan();
-    return StartScan(ScanFile.OpenAt(directory, name));
+    return StartScan(ScanFile.OpenAt(directory, name, listedAsFile));
 }
 
 bool ScanFileSkippedAsBinary() {
@@ -298,6 +300,7 @@ bool ReadBlock() {
         return false;
     }
     ReadsHeld = false;
+    KeepBufferedMatch();
     const std::int64_t count = std::min(BlockSize, ReadRoom());
     const std::int64_t keep = BytesToKeep();
     if (static_cast<std::int64_t>(ScanBuffer.size()) < keep + BlockSize) {
@@ -333,6 +336,8 @@ bool StartRange(std::int64_t start, std::int64_t end) {
     RangeStart = std::max<std::int64_t>(start, 0);
     RangeEnd = std::max(end, RangeStart);
     RangeEnded = false;
+    KeepBufferedMatch();
+    HitAt = -1;
     const std::int64_t from = std::max<std::int64_t>(RangeStart - LooksBehind(), 0);
     BufStart = from;
     BufLen = 0;

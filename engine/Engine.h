@@ -95,8 +95,9 @@ extern constinit thread_local std::int64_t PatPos;
 // opened, with no open failure (ScanOpenFailure says None); its first bytes
 // are read without moving the file's position.
 bool OpenScanFile(const std::string& path);
-// The same for the entry `name` of an open directory.
-bool OpenScanFileAt(NativeDirectory directory, const std::string& name);
+// The same for the entry `name` of an open directory; `listedAsFile` as for
+// ScanHandle::OpenAt.
+bool OpenScanFileAt(NativeDirectory directory, const std::string& name, bool listedAsFile = false);
 // Whether the last OpenScanFile or OpenScanFileAt returned false only because
 // the file opened and looked binary while skipBinary was set. Such a file was
 // read fine: callers that report unreadable files must not count it.

@@ -42,6 +42,28 @@ constexpr std::uint64_t EvenStarts(bool odd) {
     return odd ? 0xAAAAAAAAAAAAAAAAull : 0x5555555555555555ull;
 }
 
+template <typename Word>
+Word Load(const unsigned char* at) {
+    Word word;
+    std::memcpy(&word, at, sizeof(Word));
+    return word;
+}
+
+// Whether the `length` bytes at `data` equal `needle`. Needles of 4 to 16
+// bytes, nearly every text typed, take two overlapping loads, without the
+// call into memcmp that a dense text would pay on every candidate.
+bool BytesEqual(const unsigned char* data, const unsigned char* needle, std::int64_t length) {
+    if (length >= 4 && length <= 8) {
+        return Load<std::uint32_t>(data) == Load<std::uint32_t>(needle) &&
+               Load<std::uint32_t>(data + length - 4) == Load<std::uint32_t>(needle + length - 4);
+    }
+    if (length > 8 && length <= 16) {
+        return Load<std::uint64_t>(data) == Load<std::uint64_t>(needle) &&
+               Load<std::uint64_t>(data + length - 8) == Load<std::uint64_t>(needle + length - 8);
+    }
+    return std::memcmp(data, needle, static_cast<std::size_t>(length)) == 0;
+}
+
 bool MaskedEqual(const unsigned char* data, const char* values, const char* masks,
                  std::int64_t length) {
     std::int64_t i = 0;
@@ -154,7 +176,7 @@ std::int64_t Finder::Find(const unsigned char* data, std::int64_t from, std::int
 
 bool Finder::MatchesAt(const unsigned char* at) const {
     if (!masked_) {
-        return std::memcmp(at, needle_.data(), static_cast<std::size_t>(length_)) == 0;
+        return BytesEqual(at, reinterpret_cast<const unsigned char*>(needle_.data()), length_);
     }
     return MaskedEqual(at, needle_.data(), masks_.data(), length_);
 }
@@ -180,8 +202,7 @@ std::int64_t Finder::FindPairs(const unsigned char* data, std::int64_t from, std
             covered_ += candidate - start + 1;
             start = candidate + 1;
             if (Masked ? MaskedEqual(data + candidate, needle_.data(), masks_.data(), length_)
-                       : std::memcmp(data + candidate, needle, static_cast<std::size_t>(length_)) ==
-                             0) {
+                       : BytesEqual(data + candidate, needle, length_)) {
                 return candidate;
             }
             if (OverBudget(CandidateCost + length_)) {
@@ -212,8 +233,7 @@ std::int64_t Finder::FindRareByte(const unsigned char* data, std::int64_t from, 
         covered_ += candidate - start + 1;
         const bool secondMatches =
             data[candidate + second_] == secondByte && (!evenOnly_ || (base + candidate) % 2 == 0);
-        if (secondMatches &&
-            std::memcmp(data + candidate, needle, static_cast<std::size_t>(length_)) == 0) {
+        if (secondMatches && BytesEqual(data + candidate, needle, length_)) {
             return candidate;
         }
         start = candidate + 1;

@@ -129,18 +129,19 @@ bool FindFirstChar() {
         }
         if (hit.at >= 0) {
             BufPos = hit.at + 1;
+            const std::int64_t start = BufStart + hit.at;
+            HitForm = hit.form;
             if (FormWords) {
                 // One form matches where it was found; more may differ there.
-                const std::int64_t start = BufStart + hit.at;
-                AloneForm =
+                HitForm =
                     Forms.Count() == 1 ? (StandsAlone(0, start) ? 0 : -1) : LongestAlone(start);
-                if (AloneForm < 0) {
+                if (HitForm < 0) {
                     // Part of a longer word: looked past here, not handed back.
                     ++BufPos;
                     continue;
                 }
-                AloneAt = start;
             }
+            HitAt = start;
             return true;
         }
         if (AtEnd) {
@@ -164,6 +165,7 @@ void KeepMatchBytes(std::int64_t start, std::int64_t length) {
     const auto copied = static_cast<std::size_t>(std::min(length, QuoteMatchBytes + 3));
     MatchBytes.assign(reinterpret_cast<const char*>(ScanBuffer.data() + (start - BufStart)),
                       copied);
+    MatchInBuffer = false;
 }
 
 bool ReportRegexMatch() {
@@ -181,6 +183,12 @@ bool ReportRegexMatch() {
 
 }  // namespace
 
+void KeepBufferedMatch() {
+    if (MatchInBuffer) {
+        KeepMatchBytes(MatchStart, MatchLen);
+    }
+}
+
 bool MatchRest() {
     PatPos = 1;
     if (Active == Searcher::Regex) {
@@ -197,8 +205,9 @@ bool MatchRest() {
         }
     }
     const std::int64_t start = BufStart + BufPos - 1;
-    const int form = FormWords ? (start == AloneAt ? AloneForm : LongestAlone(start))
-                               : Forms.LongestAt(ScanBuffer.data(), BufPos - 1, BufLen, BufStart);
+    const int form = start == HitAt ? HitForm
+                     : FormWords    ? LongestAlone(start)
+                                 : Forms.LongestAt(ScanBuffer.data(), BufPos - 1, BufLen, BufStart);
     if (form < 0) {
         // The next search starts one byte after this candidate, so a partial
         // match never hides an occurrence that begins inside it.
@@ -208,7 +217,8 @@ bool MatchRest() {
     MatchStart = start;
     MatchLen = Forms.Length(form);
     MatchEnc = Forms.EncodingOf(form);
-    KeepMatchBytes(MatchStart, MatchLen);
+    // Its bytes stay where they are until the buffer moves.
+    MatchInBuffer = true;
     // Matches never overlap: go on after the match. This may stand one past
     // the buffer; the next FindFirstChar refills.
     BufPos += MatchLen;

@@ -3,6 +3,7 @@
 
 #include "engine/Engine.h"
 #include "engine/ScanState.h"
+#include "engine/Searchers.h"
 
 namespace engine {
 
@@ -32,6 +33,15 @@ Context ContextBytes(std::int64_t offset, std::int64_t count) {
     return {QuoteBuffer, got, true};
 }
 
+// The match's first bytes: QuoteMatchBytes of them and a character more, or
+// all of a shorter match.
+const unsigned char* MatchData() {
+    if (MatchInBuffer) {
+        return ScanBuffer.data() + (MatchStart - BufStart);
+    }
+    return reinterpret_cast<const unsigned char*>(MatchBytes.data());
+}
+
 // How many of the match's first bytes the quote shows: all up to
 // QuoteMatchBytes, otherwise as many as end on a character's last byte in
 // the match's encoding, so that the quote cuts no character in two.
@@ -40,7 +50,7 @@ std::int64_t ShownMatchBytes() {
     if (length <= QuoteMatchBytes) {
         return length;
     }
-    const auto* bytes = reinterpret_cast<const unsigned char*>(MatchBytes.data());
+    const unsigned char* bytes = MatchData();
     std::int64_t shown = QuoteMatchBytes;
     switch (MatchEncoding()) {
         case Encoding::Utf8:
@@ -71,6 +81,26 @@ void Append(std::string& text, const Context& context) {
                 static_cast<std::size_t>(context.count));
 }
 
+// The quote of a match of at most QuoteMatchBytes that lies in the buffer
+// with its whole context, the case of nearly every match: one copy from
+// there, [start, matchAt) "[" the match "]" [afterAt, afterAt + radius).
+QuoteShape AppendBufferedQuote(std::int64_t start, std::int64_t matchAt, std::int64_t radius,
+                               std::string& text) {
+    const std::size_t begin = text.size();
+    const auto before = static_cast<std::size_t>(matchAt - start);
+    const auto length = static_cast<std::size_t>(MatchLength());
+    const auto after = static_cast<std::size_t>(radius);
+    text.resize(begin + before + length + after + 2);
+    char* out = text.data() + begin;
+    const unsigned char* from = ScanBuffer.data() + (start - BufStart);
+    std::memcpy(out, from, before);
+    out[before] = '[';
+    std::memcpy(out + before + 1, from + before, length);
+    out[before + 1 + length] = ']';
+    std::memcpy(out + before + length + 2, from + before + length, after);
+    return {.before = static_cast<int>(before), .after = static_cast<int>(after), .cut = false};
+}
+
 }  // namespace
 
 std::string BuildQuote(std::int64_t Pos, int Radius) {
@@ -93,6 +123,10 @@ QuoteShape AppendQuote(std::int64_t Pos, int Radius, std::string& text) {
     }
     const std::int64_t matchAt = Pos - 1;
     const std::int64_t start = std::max<std::int64_t>(matchAt - radius, 0);
+    if (MatchInBuffer && matchAt == MatchStart && MatchLength() <= QuoteMatchBytes &&
+        start >= BufStart && matchAt + MatchLength() + radius <= BufStart + BufLen) {
+        return AppendBufferedQuote(start, matchAt, radius, text);
+    }
     const Context before = ContextBytes(start, matchAt - start);
     if (!before.ok) {
         return {};
@@ -102,7 +136,7 @@ QuoteShape AppendQuote(std::int64_t Pos, int Radius, std::string& text) {
     Append(text, before);
     text += '[';
     // The file's bytes: another case or encoding than the text's.
-    text.append(MatchBytes, 0, static_cast<std::size_t>(shown));
+    text.append(reinterpret_cast<const char*>(MatchData()), static_cast<std::size_t>(shown));
     text += ']';
 
     // The file's end is where the reads stop, not its reported size: /proc

@@ -39,9 +39,16 @@ extern constinit thread_local bool RegexMatchWaiting;
 // The match MatchRest reported last.
 extern constinit thread_local std::int64_t MatchLen;
 extern constinit thread_local Encoding MatchEnc;
-// With whole words: the form FindFirstChar found standing alone at AloneAt.
-extern constinit thread_local int AloneForm;
-extern constinit thread_local std::int64_t AloneAt;
+// The form FindFirstChar found at file offset HitAt, the longest there (with
+// whole words, the longest standing alone): MatchRest takes it without
+// comparing again. -1 where FindFirstChar found none since the last move.
+extern constinit thread_local int HitForm;
+extern constinit thread_local std::int64_t HitAt;
+// The match MatchRest reported last lies whole in the scan buffer, and its
+// bytes are read from there; a move of the buffer first keeps them in
+// MatchBytes (KeepBufferedMatch).
+extern constinit thread_local bool MatchInBuffer;
+void KeepBufferedMatch();
 
 // The range a scan reports matches from: those that start in
 // [RangeStart, RangeEnd). A whole file's scan has [0, RangeUnbounded).

@@ -88,6 +88,22 @@ TEST(BuildQuote, PutsTheRadiusOfContextAroundTheBracketedText) {
     }
 }
 
+// The quote shows the bytes that matched even when the buffer has moved on
+// since: the match's bytes are read where they lay when it was found.
+TEST(BuildQuote, QuotesTheMatchAfterTheBufferMovedOn) {
+    TempDir dir;
+    const auto file = dir.Write("f", Filled(3 * B, '.', {{B - 20, "0123456789XYZabcdefghij"}}));
+    engine::SetPattern("XYZ");
+    ASSERT_TRUE(engine::OpenScanFile(file));
+    ASSERT_TRUE(engine::ReadBlock());
+    ASSERT_TRUE(engine::FindFirstChar() && engine::MatchRest());
+    ASSERT_EQ(engine::MatchPosition(), B - 9);
+    ASSERT_TRUE(engine::ReadBlock());  // the next block takes the buffer's place
+    ASSERT_TRUE(engine::ReadBlock());
+    EXPECT_EQ(engine::BuildQuote(engine::MatchPosition(), 10), "0123456789[XYZ]abcdefghij");
+    engine::CloseScanFile();
+}
+
 namespace {
 
 std::int64_t SeenOffset = -1;
