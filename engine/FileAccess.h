@@ -61,7 +61,11 @@ class ScanHandle {
     bool Open(const std::string& path);
     // Opens the entry `name` of the open `directory`, with the same rules as
     // Open: a link to a regular file is followed, anything else is refused.
-    bool OpenAt(NativeDirectory directory, const std::string& name);
+    // `listedAsFile`: a listing of the directory has just found a regular file
+    // (or a link to one) under that name, so the look before the open, which
+    // keeps devices and FIFOs from being opened at all, is left out; anything
+    // else is still refused after the open.
+    bool OpenAt(NativeDirectory directory, const std::string& name, bool listedAsFile = false);
     // True when a file was open and closing it succeeded.
     bool Close();
     bool IsOpen() const;

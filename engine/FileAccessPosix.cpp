@@ -20,7 +20,8 @@ bool IsRegular(const struct stat& info) {
 // The opens ask not to block, in case a FIFO or a device slipped in after the
 // first look. Once the file is known to be regular the flag has no use left,
 // and kept it would let a network or FUSE file answer a read with EAGAIN,
-// which the scan would take for an error, ending the file early.
+// which the scan would take for an error, ending the file early. Local disk
+// file systems ignore it for regular files, so there the call is saved.
 // The open set no other status flag, so all are cleared: one call per file,
 // not two.
 bool MakeReadsBlock(int fd) {
@@ -38,10 +39,11 @@ OpenFailure ReadyToScan(int fd, std::int64_t& size, FileIdentity& identity) {
     if (!IsRegular(info)) {
         return OpenFailure::NotRegular;
     }
-    if (IsFileOnVirtualFileSystem(fd, static_cast<std::uint64_t>(info.st_dev))) {
+    const FileSystemTraits traits = FileSystemOf(fd, static_cast<std::uint64_t>(info.st_dev));
+    if (traits.isVirtual) {
         return OpenFailure::VirtualFileSystem;
     }
-    if (!MakeReadsBlock(fd)) {
+    if (!traits.readsAlwaysWait && !MakeReadsBlock(fd)) {
         return OpenFailure::SystemError;
     }
     size = info.st_size;
@@ -57,7 +59,7 @@ bool ScanHandle::Open(const std::string& path) {
     return OpenAt(AT_FDCWD, path);
 }
 
-bool ScanHandle::OpenAt(NativeDirectory directory, const std::string& name) {
+bool ScanHandle::OpenAt(NativeDirectory directory, const std::string& name, bool listedAsFile) {
     Close();
     error_ = 0;
     const auto fail = [this](OpenFailure failure) {
@@ -66,14 +68,16 @@ bool ScanHandle::OpenAt(NativeDirectory directory, const std::string& name) {
         return false;
     };
     // Looking first keeps devices and FIFOs from being opened at all (opening
-    // some devices has side effects); the check after the open closes the
-    // race with a file replaced in between.
-    struct stat info {};
-    if (::fstatat(directory, name.c_str(), &info, 0) != 0) {
-        return fail(OpenFailure::SystemError);
-    }
-    if (!IsRegular(info)) {
-        return fail(OpenFailure::NotRegular);
+    // some devices has side effects), unless a listing just did; the check
+    // after the open closes the race with a file replaced in between.
+    if (!listedAsFile) {
+        struct stat info {};
+        if (::fstatat(directory, name.c_str(), &info, 0) != 0) {
+            return fail(OpenFailure::SystemError);
+        }
+        if (!IsRegular(info)) {
+            return fail(OpenFailure::NotRegular);
+        }
     }
     int fd = -1;
     do {

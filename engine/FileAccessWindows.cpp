@@ -97,7 +97,7 @@ bool ScanHandle::Open(const std::string& path) {
     return handle_ != nullptr;
 }
 
-bool ScanHandle::OpenAt(NativeDirectory directory, const std::string& name) {
+bool ScanHandle::OpenAt(NativeDirectory directory, const std::string& name, bool) {
     Close();
     // Only the native API opens relative to a handle; the directory's final
     // path joined with the name reaches the same file.

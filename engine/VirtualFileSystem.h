@@ -17,11 +17,22 @@ namespace engine {
 // where the type cannot be read, and on systems where no check is written yet.
 bool IsOnVirtualFileSystem(NativeHandle handle);
 
-// The same for a file the caller has just looked at, on the device `device`
-// (st_dev), with the answer kept per device for this thread: asking the file
-// system's type costs a system call, which a run of small files would pay once
-// each. A device number names one mounted file system while it stays mounted;
-// the threads that scan live for one search, so their answers do too.
-bool IsFileOnVirtualFileSystem(NativeHandle file, std::uint64_t device);
+// What a scan needs to know of the file system a file lies on.
+struct FileSystemTraits {
+    bool isVirtual = false;
+    // A local disk file system (ext4, XFS, Btrfs, F2FS, tmpfs), whose reads of
+    // a regular file wait for the bytes whatever the open asked: they never
+    // fail with EAGAIN, as those of network and FUSE file systems may.
+    bool readsAlwaysWait = false;
+};
+
+// The traits of the file system of a file the caller has just looked at, on
+// the device `device` (st_dev), with the answer kept per device for this
+// thread: asking the file system's type costs a system call, which a run of
+// small files would pay once each. A device number names one mounted file
+// system while it stays mounted; the threads that scan live for one search,
+// so their answers do too. Where the type cannot be read: not virtual, and
+// reads that may not wait.
+FileSystemTraits FileSystemOf(NativeHandle file, std::uint64_t device);
 
 }  // namespace engine

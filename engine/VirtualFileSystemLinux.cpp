@@ -79,6 +79,11 @@ bool IsVirtualType(const struct statfs& info, DeviceOf device) {
     return std::find(VirtualTypes.begin(), VirtualTypes.end(), type) != VirtualTypes.end();
 }
 
+// Local disk file systems: a regular file's reads there ignore O_NONBLOCK.
+constexpr std::array<std::uint32_t, 5> WaitingTypes = {
+    EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC, BTRFS_SUPER_MAGIC, F2FS_SUPER_MAGIC, TMPFS_MAGIC,
+};
+
 }  // namespace
 
 bool IsOnVirtualFileSystem(NativeHandle handle) {
@@ -93,26 +98,31 @@ bool IsOnVirtualFileSystem(NativeHandle handle) {
            });
 }
 
-bool IsFileOnVirtualFileSystem(NativeHandle file, std::uint64_t device) {
+FileSystemTraits FileSystemOf(NativeHandle file, std::uint64_t device) {
     // A search meets few devices; the last ones asked are kept.
     constexpr std::size_t Kept = 8;
-    thread_local std::vector<std::pair<std::uint64_t, bool>> known;
-    for (const auto& [knownDevice, isVirtual] : known) {
+    thread_local std::vector<std::pair<std::uint64_t, FileSystemTraits>> known;
+    for (const auto& [knownDevice, traits] : known) {
         if (knownDevice == device) {
-            return isVirtual;
+            return traits;
         }
     }
     struct statfs info {};
     if (file < 0 || ::fstatfs(file, &info) != 0) {
-        return false;  // not kept: the next file asks again
+        return {};  // not kept: the next file asks again
     }
-    const bool isVirtual =
+    FileSystemTraits traits;
+    traits.isVirtual =
         IsVirtualType(info, [device] { return std::optional<std::uint64_t>(device); });
+    const auto type = static_cast<std::uint32_t>(info.f_type);
+    traits.readsAlwaysWait =
+        !traits.isVirtual &&
+        std::find(WaitingTypes.begin(), WaitingTypes.end(), type) != WaitingTypes.end();
     if (known.size() == Kept) {
         known.erase(known.begin());
     }
-    known.emplace_back(device, isVirtual);
-    return isVirtual;
+    known.emplace_back(device, traits);
+    return traits;
 }
 
 }  // namespace engine

@@ -37,8 +37,8 @@ bool IsOnVirtualFileSystem(NativeHandle) {
 
 #endif
 
-bool IsFileOnVirtualFileSystem(NativeHandle file, std::uint64_t) {
-    return IsOnVirtualFileSystem(file);
+FileSystemTraits FileSystemOf(NativeHandle file, std::uint64_t) {
+    return {.isVirtual = IsOnVirtualFileSystem(file), .readsAlwaysWait = false};
 }
 
 }  // namespace engine

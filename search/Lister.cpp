@@ -20,8 +20,9 @@ class Queue {
     explicit Queue(Job& job) : job_(job) {}
 
     // False once the job stops. `known`: the place is unreadable, and why.
+    // `listedAsFile`: the walk has just listed it as a regular file.
     bool Add(const std::shared_ptr<const Folder>& folder, std::string_view name,
-             std::optional<SkipReason> known = std::nullopt) {
+             std::optional<SkipReason> known = std::nullopt, bool listedAsFile = false) {
         if (filled_ == batch_.size()) {
             const std::lock_guard lock(job_.mutex);
             job_.TakeSpareTasks(batch_, BatchSize);
@@ -30,6 +31,7 @@ class Queue {
         task.folder = folder;
         task.name.assign(name);
         task.known = known;
+        task.listedAsFile = listedAsFile;
         return filled_ < BatchSize || Flush();
     }
 
@@ -91,7 +93,7 @@ bool QueueWalk(Job& job, Queue& queue, const SearchPlan& plan) {
                     folder = std::make_shared<const Folder>(
                         Folder{tree.DirectoryPath(), tree.FileDirectory().Duplicate()});
                 }
-                if (!queue.Add(folder, tree.FileName())) {
+                if (!queue.Add(folder, tree.FileName(), std::nullopt, true)) {
                     return false;
                 }
                 break;

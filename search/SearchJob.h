@@ -134,12 +134,15 @@ struct FileTask {
     // folder the walk left out): no worker opens it, the loop notes it in
     // its turn.
     std::optional<SkipReason> known;
+    // The walk has just listed it as a regular file (or a link to one).
+    bool listedAsFile = false;
 
     // Ready to be queued again, storage kept.
     void Reset() {
         folder.reset();
         name.clear();
         known.reset();
+        listedAsFile = false;
         pieces.resize(1);
         pieces[0] = Piece{};
         split = false;

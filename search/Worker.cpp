@@ -77,7 +77,7 @@ bool CurrentBetweenBlocks() {
 bool PieceScan::Open() {
     const Folder& folder = *task_.folder;
     if (folder.handle.IsOpen()) {
-        if (!engine::OpenScanFileAt(folder.handle.Native(), task_.name)) {
+        if (!engine::OpenScanFileAt(folder.handle.Native(), task_.name, task_.listedAsFile)) {
             return false;
         }
     } else if (!engine::OpenScanFile(JoinPath(folder.path, task_.name))) {

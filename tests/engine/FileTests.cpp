@@ -19,6 +19,7 @@
 #include "TestSupport.h"
 #include "engine/Engine.h"
 #include "engine/ScanState.h"
+#include "engine/VirtualFileSystem.h"
 
 using enginetest::TempDir;
 
@@ -73,8 +74,14 @@ TEST(OpenScanFile, OpensForReadingOnlyWithReadsThatWait) {
         EXPECT_EQ(flags & O_ACCMODE, O_RDONLY) << how;
         // The open does not block, so that a FIFO is refused safely; reads of
         // the regular file it opened do, or a network or FUSE file answering
-        // EAGAIN would end its scan early as if complete.
-        EXPECT_EQ(flags & O_NONBLOCK, 0) << how;
+        // EAGAIN would end its scan early as if complete. Only a local disk
+        // file system, which ignores the flag for regular files, keeps it.
+        struct stat info {};
+        ASSERT_EQ(::fstat(engine::ScanFile.NativeHandle(), &info), 0);
+        const engine::FileSystemTraits traits = engine::FileSystemOf(
+            engine::ScanFile.NativeHandle(), static_cast<std::uint64_t>(info.st_dev));
+        EXPECT_FALSE(traits.isVirtual);
+        EXPECT_EQ((flags & O_NONBLOCK) != 0, traits.readsAlwaysWait) << how;
         engine::CloseScanFile();
     }
     ::close(directory);

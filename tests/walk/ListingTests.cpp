@@ -141,16 +141,20 @@ TEST(OpenScanFileAt, OpensRegularFilesAndLinksToThemOnly) {
     // A FIFO is refused before it is opened: opening it would wait for a writer.
     const Case cases[] = {{"plain", 3},    {"program", 6}, {"file-link", 6}, {"dir", 0},
                           {"dir-link", 0}, {"broken", 0},  {"fifo", 0},      {"missing", 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const bool opened = engine::OpenScanFileAt(directory.Native(), c.name);
-        ASSERT_EQ(opened, c.position != 0);
-        if (opened) {
-            engine::ReadBlock();
-            ASSERT_TRUE(engine::FindFirstChar() && engine::MatchRest());
-            EXPECT_EQ(engine::MatchPosition(), c.position);
+    // Said to be listed as files, as after a walk whose entries were replaced
+    // since: the same answers, and the FIFO's open still does not wait.
+    for (const bool listedAsFile : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (listedAsFile ? ", listed as a file" : ""));
+            const bool opened = engine::OpenScanFileAt(directory.Native(), c.name, listedAsFile);
+            ASSERT_EQ(opened, c.position != 0);
+            if (opened) {
+                engine::ReadBlock();
+                ASSERT_TRUE(engine::FindFirstChar() && engine::MatchRest());
+                EXPECT_EQ(engine::MatchPosition(), c.position);
+            }
+            engine::CloseScanFile();
         }
-        engine::CloseScanFile();
     }
     EXPECT_EQ(walktest::OpenDescriptorCount(), descriptors);
 }
