@@ -40,6 +40,8 @@ class Queue {
             return !job_.stop;
         }
         std::unique_lock lock(job_.mutex);
+        // The loop waits for files only when none is queued.
+        const bool loopMayWait = job_.tasks.empty();
         for (std::size_t i = 0; i < filled_; ++i) {
             while (job_.tasks.size() >= job_.queueAhead && !job_.stop) {
                 job_.producerWaiting = true;
@@ -53,7 +55,9 @@ class Queue {
         batch_.erase(batch_.begin(), batch_.begin() + static_cast<std::ptrdiff_t>(filled_));
         filled_ = 0;
         job_.WakeWorkers();
-        job_.WakeLoop();
+        if (loopMayWait) {
+            job_.WakeLoop();
+        }
         return !job_.stop;
     }
 
