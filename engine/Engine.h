@@ -178,6 +178,17 @@ QuoteShape BuildQuote(std::int64_t Pos, int Radius, std::string& quote);
 // buffer, copied once. The shape is the appended quote's own.
 QuoteShape AppendQuote(std::int64_t Pos, int Radius, std::string& text);
 
+// A match whose quote AppendQuote put into a text shared with other quotes:
+// the `quoteSize` bytes from `quoteAt` there.
+struct QuotedMatch {
+    std::int64_t position = 0;  // 1-based, as MatchPosition
+    std::int64_t length = 0;
+    std::uint32_t quoteAt = 0;
+    std::uint32_t quoteSize = 0;
+    QuoteShape shape;
+    Encoding encoding = Encoding::Utf8;
+};
+
 // Called by FindFirstChar after each block it reads while skipping, and while
 // a regular expression works through costly text, at least once in every few
 // PCRE2 calls; returning false ends the scan of this file as if it had reached

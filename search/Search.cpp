@@ -297,10 +297,11 @@ void Search::Loop::StartFile(const FileTask& task) {
 
 // False once the search has to stop.
 bool Search::Loop::AddChunk(const Chunk& chunk, std::int64_t from) {
-    for (const job::Row& row : chunk.rows) {
-        if (row.position - 1 < from) {
-            continue;  // before where this piece's rows became the file's
-        }
+    // A chunk's rows go by position: those before where this piece's rows
+    // became the file's come first.
+    auto next = std::find_if(chunk.rows.begin(), chunk.rows.end(),
+                             [from](const job::Row& row) { return row.position - 1 >= from; });
+    while (next != chunk.rows.end()) {
         if (count_ == 0) {
             if (chunk.fileSizeFailure) {
                 std::rethrow_exception(chunk.fileSizeFailure);
@@ -310,16 +311,26 @@ bool Search::Loop::AddChunk(const Chunk& chunk, std::int64_t from) {
                 return false;
             }
         }
-        if (!window_.AddMatch(row.position, chunk.Quote(row), row.shape, row.encoding)) {
+        // Handed over in runs between two looks at the clock; the file's
+        // first match alone, so that the file counts as found right after it.
+        const auto run = count_ == 0 ? std::size_t{1}
+                                     : static_cast<std::size_t>(std::min<std::ptrdiff_t>(
+                                           chunk.rows.end() - next, rowsUntilClockCheck_));
+        const std::size_t added = window_.AddMatches(std::span(next, run), chunk.quotes);
+        if (added > 0) {
+            shown_ = false;
+            if (count_ == 0) {
+                window_.CountFileFound();
+            }
+            count_ += static_cast<std::int64_t>(added);
+        }
+        if (added < run) {
             StopRequested = true;
             return false;
         }
-        ++count_;
-        shown_ = false;
-        if (count_ == 1) {
-            window_.CountFileFound();
-        }
-        if (--rowsUntilClockCheck_ == 0) {
+        next += static_cast<std::ptrdiff_t>(run);
+        rowsUntilClockCheck_ -= static_cast<int>(run);
+        if (rowsUntilClockCheck_ == 0) {
             rowsUntilClockCheck_ = RowsPerClockCheck;
             DispatchIfDue();
             if (StopRequested) {

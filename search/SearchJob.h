@@ -31,14 +31,7 @@ inline constexpr std::int64_t Unbounded = std::numeric_limits<std::int64_t>::max
 inline constexpr std::size_t NoPiece = std::numeric_limits<std::size_t>::max();
 
 // A match as a worker found it, with its quote in the chunk's text.
-struct Row {
-    std::int64_t position = 0;  // 1-based
-    std::int64_t length = 0;
-    std::uint32_t quoteAt = 0;
-    std::uint32_t quoteSize = 0;
-    engine::QuoteShape shape;
-    engine::Encoding encoding = engine::Encoding::Utf8;
-};
+using Row = engine::QuotedMatch;
 
 // Rows handed from a worker to the loop at once.
 struct Chunk {
@@ -51,9 +44,6 @@ struct Chunk {
 
     std::int64_t Bytes() const {
         return static_cast<std::int64_t>(rows.capacity() * sizeof(Row) + quotes.capacity());
-    }
-    std::string_view Quote(const Row& row) const {
-        return std::string_view(quotes).substr(row.quoteAt, row.quoteSize);
     }
 };
 

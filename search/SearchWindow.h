@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -45,6 +47,22 @@ class SearchWindow {
     // The quote is as BuildQuote made it; shape says where its brackets are.
     virtual bool AddMatch(std::int64_t position, std::string_view quote, engine::QuoteShape shape,
                           engine::Encoding encoding) = 0;
+    // Matches of the same file in order, their quotes in `quotes`, as AddMatch
+    // takes them one by one; returns how many were stored, fewer than all
+    // once the results can take no more. A window that stores many rows
+    // takes them at once.
+    virtual std::size_t AddMatches(std::span<const engine::QuotedMatch> matches,
+                                   std::string_view quotes) {
+        std::size_t added = 0;
+        for (const engine::QuotedMatch& match : matches) {
+            if (!AddMatch(match.position, quotes.substr(match.quoteAt, match.quoteSize),
+                          match.shape, match.encoding)) {
+                break;
+            }
+            ++added;
+        }
+        return added;
+    }
     // Called once a file's first match is stored.
     virtual void CountFileFound() = 0;
     // A file of the search that was left unread, or read only in part, and

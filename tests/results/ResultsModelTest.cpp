@@ -9,6 +9,8 @@
 #include <QTest>
 #include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "ui/common/LargeChunk.h"
 #include "ui/results/MemoryBudget.h"
@@ -242,6 +244,137 @@ void ResultsModelTest::eachRowKeepsItsEncoding() {
 
 // The match's place is kept with the row, never looked for in the bytes:
 // in UTF-16, bytes 0x5B and 0x5D occur inside common characters.
+namespace {
+
+// Matches laid out as a search hands them over: quotes end to end in one text.
+struct Handed {
+    std::vector<engine::QuotedMatch> matches;
+    std::string quotes;
+
+    void Add(qint64 position, std::string_view quote, engine::QuoteShape shape,
+             engine::Encoding encoding = engine::Encoding::Utf8) {
+        matches.push_back({.position = position,
+                           .length = 1,
+                           .quoteAt = static_cast<std::uint32_t>(quotes.size()),
+                           .quoteSize = static_cast<std::uint32_t>(quote.size()),
+                           .shape = shape,
+                           .encoding = encoding});
+        quotes.append(quote);
+    }
+};
+
+// Dense quotes of a 10-byte radius, enough to fill more than a text chunk.
+Handed ManyMatches(qint64 count) {
+    Handed handed;
+    for (qint64 i = 0; i < count; ++i) {
+        const std::string before = std::to_string(1000000000 + i);
+        handed.Add(i * 100 + 1, before + "[the ]" + before, {.before = 10, .after = 10});
+    }
+    return handed;
+}
+
+}  // namespace
+
+void ResultsModelTest::matchesAtOnceAsOneByOne_data() {
+    using engine::QuoteShape;
+    QTest::addColumn<int>("count");         // of the dense matches
+    QTest::addColumn<int>("oddOneAt");      // where the odd match goes among them; -1: none
+    QTest::addColumn<int>("odd");           // which odd match
+    QTest::addColumn<bool>("typedBefore");  // the user typed into the rows' first cells
+    QTest::addColumn<int>("budgetChunks");  // a budget of this many text chunks; 0: the default
+    QTest::newRow("dense") << 1000 << -1 << 0 << false << 0;
+    QTest::newRow("past a text chunk") << 120000 << -1 << 0 << false << 0;
+    QTest::newRow("unshaped quote") << 100 << 50 << 0 << false << 0;
+    QTest::newRow("cut match") << 100 << 50 << 1 << false << 0;
+    QTest::newRow("far position") << 100 << 50 << 2 << false << 0;
+    QTest::newRow("shape past the quote") << 100 << 50 << 3 << false << 0;
+    QTest::newRow("quote too long for a row") << 100 << 50 << 4 << false << 0;
+    QTest::newRow("typed text") << 100 << -1 << 0 << true << 0;
+    QTest::newRow("budget reached") << 300000 << -1 << 0 << false << 3;
+}
+
+// AddMatches stores what AddMatch one by one stores, and stops where it stops.
+void ResultsModelTest::matchesAtOnceAsOneByOne() {
+    QFETCH(int, count);
+    QFETCH(int, oddOneAt);
+    QFETCH(int, odd);
+    QFETCH(bool, typedBefore);
+    QFETCH(int, budgetChunks);
+    Handed handed = ManyMatches(count);
+    if (oddOneAt >= 0) {
+        const std::string big(ResultsModel::kMaxQuoteBytes, 'm');
+        Handed one;
+        const auto at = static_cast<std::size_t>(oddOneAt);
+        for (std::size_t i = 0; i < handed.matches.size(); ++i) {
+            const engine::QuotedMatch& m = handed.matches[i];
+            if (i == at) {
+                switch (odd) {
+                    case 0:
+                        one.Add(m.position, "plain", {.before = -1, .after = -1});
+                        break;
+                    case 1:
+                        one.Add(m.position, "x[y]z", {.before = 1, .after = 1, .cut = true});
+                        break;
+                    case 2:
+                        one.Add(ResultsModel::kNearPositions, "a[b]c", {.before = 1, .after = 1});
+                        break;
+                    case 3:
+                        one.Add(m.position, "[y]", {.before = 2, .after = 2});
+                        break;
+                    default:
+                        one.Add(m.position, "a[" + big + "]b", {.before = 1, .after = 1});
+                        break;
+                }
+            }
+            one.Add(m.position, std::string_view(handed.quotes).substr(m.quoteAt, m.quoteSize),
+                    m.shape, m.encoding);
+        }
+        handed = std::move(one);
+    }
+    ResultsModel atOnce;
+    ResultsModel oneByOne;
+    qint64 expected = 0;
+    for (ResultsModel* model : {&atOnce, &oneByOne}) {
+        if (budgetChunks > 0) {
+            model->SetMemoryBudget(model->StorageBytes() +
+                                   (budgetChunks + 2) * qint64(LargeChunkBytes) + 4096);
+        }
+        QVERIFY(model->OpenFileBlock("/d/A", 9));
+        if (typedBefore) {
+            // Into the file's row: its path stays typed, its quote is written over.
+            QVERIFY(Edit(*model, 0, 1, QStringLiteral("typed")));
+            QVERIFY(Edit(*model, 2, 1, QStringLiteral("typed")));
+        }
+    }
+    for (const engine::QuotedMatch& m : handed.matches) {
+        const QByteArray quote =
+            QByteArray::fromRawData(handed.quotes.data() + m.quoteAt, qsizetype(m.quoteSize));
+        if (!oneByOne.AddMatch(m.position, quote, m.shape, m.encoding)) {
+            break;
+        }
+        ++expected;
+    }
+    QCOMPARE(atOnce.AddMatches(handed.matches, handed.quotes), expected);
+    QCOMPARE(expected<qint64(handed.matches.size()), budgetChunks> 0);
+    atOnce.PublishRows();
+    oneByOne.PublishRows();
+    QCOMPARE(atOnce.GridRowCount(), oneByOne.GridRowCount());
+    QCOMPARE(atOnce.MatchRowCount(), oneByOne.MatchRowCount());
+    QCOMPARE(atOnce.StorageBytes(), oneByOne.StorageBytes());
+    for (qint64 row = 1; row < oneByOne.GridRowCount(); ++row) {
+        for (int col = 0; col < ResultsModel::kColumnCount; ++col) {
+            if (atOnce.CellText(col, row) != oneByOne.CellText(col, row) ||
+                atOnce.CellBytes(col, row) != oneByOne.CellBytes(col, row) ||
+                atOnce.CellToolTip(col, row) != oneByOne.CellToolTip(col, row)) {
+                QFAIL(qPrintable(QStringLiteral("row %1, column %2: %3 against %4")
+                                     .arg(row)
+                                     .arg(col)
+                                     .arg(atOnce.CellText(col, row), oneByOne.CellText(col, row))));
+            }
+        }
+    }
+}
+
 void ResultsModelTest::quotesKeepTheirMatchsPlace() {
     using engine::Encoding;
     using engine::QuoteShape;

@@ -15,6 +15,8 @@ class ResultsModelTest final : public QObject {
     void exactBytesSurvive();
     void eachRowKeepsItsEncoding();
     void quotesKeepTheirMatchsPlace();
+    void matchesAtOnceAsOneByOne_data();
+    void matchesAtOnceAsOneByOne();
     void toolTips_data();
     void toolTips();
     void markupToolTipShowsAsText();

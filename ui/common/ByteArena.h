@@ -25,6 +25,10 @@ class ByteArena {
         used_ += length;
         return at;
     }
+    // The most bytes AppendInPlace takes now.
+    std::uint64_t RoomInPlace() const {
+        return used_ / kChunkBytes < chunks_.size() ? kChunkBytes - used_ % kChunkBytes : 0;
+    }
     // Replaces the stored byte at offset.
     void Overwrite(std::uint64_t offset, char byte) {
         chunks_[offset / kChunkBytes][offset % kChunkBytes] = byte;

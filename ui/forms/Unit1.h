@@ -252,6 +252,8 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
     bool OpenFileBlock(const std::string& path, std::int64_t size) override;
     bool AddMatch(std::int64_t position, std::string_view quote, engine::QuoteShape shape,
                   engine::Encoding encoding) override;
+    std::size_t AddMatches(std::span<const engine::QuotedMatch> matches,
+                           std::string_view quotes) override;
     void CountFileFound() override;
     void NoteSkipped(const std::string& path, search::SkipReason reason) override;
     void ProcessMessages() override;

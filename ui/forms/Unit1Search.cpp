@@ -270,6 +270,14 @@ bool TForm1::AddMatch(std::int64_t position, std::string_view quote, engine::Quo
     return !ResultsFull;
 }
 
+std::size_t TForm1::AddMatches(std::span<const engine::QuotedMatch> matches,
+                               std::string_view quotes) {
+    const qint64 added = Model->AddMatches(matches, quotes);
+    ResultsFull = added < qint64(matches.size());
+    SearchMatches += added;
+    return std::size_t(added);
+}
+
 void TForm1::CountFileFound() {
     ++FilesFound;
     ++SearchFiles;

@@ -147,6 +147,86 @@ bool ResultsModel::AddMatch(qint64 position, const QByteArray& quote, engine::En
     return AddMatch(position, quote, engine::QuoteShape{.before = -1, .after = -1}, encoding);
 }
 
+qint64 ResultsModel::AddMatches(std::span<const engine::QuotedMatch> matches,
+                                std::string_view quotes) {
+    const auto count = static_cast<qint64>(matches.size());
+    qint64 added = 0;
+    while (added < count) {
+        const qint64 run = AddRun(matches.subspan(static_cast<std::size_t>(added)), quotes);
+        if (run > 0) {
+            added += run;
+            continue;
+        }
+        const engine::QuotedMatch& match = matches[static_cast<std::size_t>(added)];
+        const QByteArray quote =
+            QByteArray::fromRawData(quotes.data() + match.quoteAt, qsizetype(match.quoteSize));
+        if (!AddMatch(match.position, quote, match.shape, match.encoding)) {
+            break;
+        }
+        ++added;
+    }
+    return added;
+}
+
+// The common case with one copy: the first matches whose shaped quotes lie
+// end to end in `quotes`, each short enough for a row and at a position a row
+// holds, as many as the last text chunk has room for, when the budget lets
+// them all in. Returns how many it stored: 0 when the first is not such a
+// match, and AddMatch takes it.
+qint64 ResultsModel::AddRun(std::span<const engine::QuotedMatch> matches, std::string_view quotes) {
+    if (!edits_.isEmpty() || matches.empty()) {
+        return 0;  // AddMatch drops what the user typed in the rows it writes
+    }
+    constexpr int kSideLimit = (1 << kShapeSideBits) - 1;
+    const std::uint32_t begin = matches.front().quoteAt;
+    const std::uint64_t room = text_.RoomInPlace();
+    std::uint64_t end = begin;
+    std::size_t count = 0;
+    for (const engine::QuotedMatch& match : matches) {
+        const engine::QuoteShape& shape = match.shape;
+        const bool fits = shape.before >= 0 && shape.after >= 0 && shape.before <= kSideLimit &&
+                          shape.after <= kSideLimit &&
+                          qint64(shape.before) + shape.after + 2 <= qint64(match.quoteSize) &&
+                          match.quoteSize <= kMaxQuoteBytes && match.position >= 0 &&
+                          match.position < kNearPositions;
+        if (!fits || match.quoteAt != end || end + match.quoteSize - begin > room) {
+            break;
+        }
+        end += match.quoteSize;
+        ++count;
+    }
+    const auto textBytes = static_cast<qint64>(end - begin);
+    if (count == 0 || !MayGrow(qint64(count), 0, textBytes)) {
+        return 0;  // AddMatch stores what still fits, and withdraws an empty block
+    }
+    const std::uint64_t offset = text_.Used();
+    char* at = text_.AppendInPlace(std::uint64_t(textBytes));
+    std::memcpy(at, quotes.data() + begin, std::size_t(textBytes));
+    const qint64 firstRow = rows_.size() - 1;  // the empty last row takes the first match
+    for (std::size_t i = 0; i < count; ++i) {
+        const engine::QuotedMatch& match = matches[i];
+        const std::uint64_t inRun = match.quoteAt - begin;
+        at[inRun + std::uint64_t(match.shape.before)] =
+            static_cast<char>(match.shape.after | int(match.shape.cut) << kShapeSideBits);
+        const Row row(
+            static_cast<std::uint64_t>(match.position) + 1,
+            (offset + inRun) << kQuoteOffsetShift | std::uint64_t{1} << kQuoteShapedBit |
+                std::uint64_t{static_cast<std::uint8_t>(match.encoding)} << kQuoteLengthBits |
+                std::uint64_t{match.quoteSize},
+            unsigned(match.shape.before));
+        if (i == 0) {
+            rows_.back() = row;
+        } else {
+            rows_.push_back(row);
+        }
+    }
+    AppendEmptyRow();
+    matchRows_ += qint64(count);
+    openBlock_ = {};
+    MarkChanged(firstRow);
+    return qint64(count);
+}
+
 void ResultsModel::PublishRows() {
     if (lastPublishedChanged_) {
         lastPublishedChanged_ = false;

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
+#include <string_view>
 
 #include "engine/Encoding.h"
 #include "engine/Engine.h"
@@ -57,6 +59,11 @@ class ResultsModel final : public QAbstractTableModel {
     // marked; one too long keeps its first bytes.
     bool AddMatch(qint64 position, const QByteArray& quote,
                   engine::Encoding encoding = engine::Encoding::Utf8);
+    // Matches of one file in order, each as AddMatch takes it, their quotes
+    // at their places in `quotes`; returns how many were stored, fewer than
+    // all once the budget is reached. Quotes laid end to end, as a search
+    // gathers them, are copied at once.
+    qint64 AddMatches(std::span<const engine::QuotedMatch> matches, std::string_view quotes);
     // Announces every pending change to the views at once.
     void PublishRows();
     // Back to the header and one empty row; user edits are dropped.
@@ -193,6 +200,7 @@ class ResultsModel final : public QAbstractTableModel {
 
     qint64 PositionAt(qint64 modelRow) const;
     bool MayGrow(qint64 newRows, qint64 newBlocks, qint64 textBytes);
+    qint64 AddRun(std::span<const engine::QuotedMatch> matches, std::string_view quotes);
     void AppendEmptyRow();
     void WithdrawOpenBlock();
     void Overwrite(qint64 modelRow, int col);
