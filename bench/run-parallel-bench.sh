@@ -10,8 +10,9 @@
 #    with subfolders, 100,000 small files;
 #  - the engine with 2 threads against 1, rare text;
 #  - one 1 GiB file in "Revisa este" with 2 threads against 1;
-#  - with --baseline PROBE (a build of an earlier version), the window and the
-#    engine on one thread against that build.
+#  - with --baseline PROBE (a build of an earlier version), the window on one
+#    thread against that build, and the engine alone (bench/engine_scan)
+#    against that build's engine mode.
 #
 #   bench/run-parallel-bench.sh [--runs N] [--baseline PROBE]
 #
@@ -34,7 +35,8 @@ done
 require_tools rg
 
 probe=build/bench/tivoza-probe
-build_if_missing "$probe"
+scan=build/bench/engine_scan
+build_if_missing "$probe" "$scan"
 bash bench/make-corpus.sh --size 1024 >/dev/null
 bash bench/make-small-files.sh --tree 20000 2000 bench/corpus-walk-tree >/dev/null
 bash bench/make-small-files.sh --flat 100000 bench/corpus-walk-flat >/dev/null
@@ -55,7 +57,7 @@ done
 # The seconds a command took: a probe's own figure ("seconds S"), or the
 # whole process's for anything else, whose output goes to /dev/null.
 seconds() {
-    if [[ $(basename "$1") == tivoza-probe* ]]; then
+    if [[ $(basename "$1") == tivoza-probe* || $(basename "$1") == engine_scan ]]; then
         "$@" 2>/dev/null | awk '{ for (i = 1; i < NF; i++) if ($i == "seconds") print $(i + 1) }'
         return
     fi
@@ -110,10 +112,10 @@ if [[ -n $baseline ]]; then
         "$probe" --quiet --threads 1 zqxj "$corpus" -- "$baseline" --quiet zqxj "$corpus"
     pair "window, 1 thread / baseline, dense" "<= 1.03" -- \
         "$probe" --quiet --threads 1 'the ' "$corpus" -- "$baseline" --quiet 'the ' "$corpus"
-    pair "engine, 1 thread / baseline, rare" "<= 1.03" -- \
-        "$probe" --engine --quiet --threads 1 zqxj "$corpus" -- \
-        "$baseline" --engine --quiet zqxj "$corpus"
-    pair "engine, 1 thread / baseline, dense" "<= 1.03" -- \
-        "$probe" --engine --quiet --threads 1 'the ' "$corpus" -- \
-        "$baseline" --engine --quiet 'the ' "$corpus"
+    # The engine alone, quotes included, against the baseline's engine mode,
+    # which drove the engine the same way on the probe's own thread.
+    pair "engine alone / baseline, rare" "<= 1.03" -- \
+        "$scan" zqxj "$corpus" -- "$baseline" --engine --quiet zqxj "$corpus"
+    pair "engine alone / baseline, dense" "<= 1.03" -- \
+        "$scan" 'the ' "$corpus" -- "$baseline" --engine --quiet 'the ' "$corpus"
 fi
