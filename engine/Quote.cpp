@@ -86,18 +86,15 @@ void Append(std::string& text, const Context& context) {
 // there, [start, matchAt) "[" the match "]" [afterAt, afterAt + radius).
 QuoteShape AppendBufferedQuote(std::int64_t start, std::int64_t matchAt, std::int64_t radius,
                                std::string& text) {
-    const std::size_t begin = text.size();
     const auto before = static_cast<std::size_t>(matchAt - start);
-    const auto length = static_cast<std::size_t>(MatchLength());
+    const auto length = static_cast<std::size_t>(MatchLen);
     const auto after = static_cast<std::size_t>(radius);
-    text.resize(begin + before + length + after + 2);
-    char* out = text.data() + begin;
-    const unsigned char* from = ScanBuffer.data() + (start - BufStart);
-    std::memcpy(out, from, before);
-    out[before] = '[';
-    std::memcpy(out + before + 1, from + before, length);
-    out[before + 1 + length] = ']';
-    std::memcpy(out + before + length + 2, from + before + length, after);
+    const char* from = reinterpret_cast<const char*>(ScanBuffer.data() + (start - BufStart));
+    text.append(from, before);
+    text += '[';
+    text.append(from + before, length);
+    text += ']';
+    text.append(from + before + length, after);
     return {.before = static_cast<int>(before), .after = static_cast<int>(after), .cut = false};
 }
 
@@ -123,8 +120,8 @@ QuoteShape AppendQuote(std::int64_t Pos, int Radius, std::string& text) {
     }
     const std::int64_t matchAt = Pos - 1;
     const std::int64_t start = std::max<std::int64_t>(matchAt - radius, 0);
-    if (MatchInBuffer && matchAt == MatchStart && MatchLength() <= QuoteMatchBytes &&
-        start >= BufStart && matchAt + MatchLength() + radius <= BufStart + BufLen) {
+    if (MatchInBuffer && matchAt == MatchStart && MatchLen <= QuoteMatchBytes &&
+        start >= BufStart && matchAt + MatchLen + radius <= BufStart + BufLen) {
         return AppendBufferedQuote(start, matchAt, radius, text);
     }
     const Context before = ContextBytes(start, matchAt - start);
