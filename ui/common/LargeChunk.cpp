@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -56,7 +57,11 @@ class ChunkReserve {
         const std::lock_guard lock(mutex_);
         if (!started_) {
             started_ = true;
-            std::thread([this] { Fill(); }).detach();
+            try {
+                std::thread([this] { Fill(); }).detach();
+            } catch (const std::system_error&) {
+                // No thread to be had: every chunk is made when it is asked for.
+            }
         }
         mayTry_ = true;
         wanted_.notify_one();
