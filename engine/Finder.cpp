@@ -4,6 +4,8 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 namespace engine {
 
@@ -25,6 +27,26 @@ constexpr std::array<unsigned char, 256> MakeCommonness() {
 }
 
 constexpr std::array<unsigned char, 256> Commonness = MakeCommonness();
+
+// The commonest pairs of adjacent bytes in ordinary text, lower case (English
+// letter pairs, and the space beside a letter). Two adjacent bytes go together
+// far more often than their own frequencies say: "th" is much commoner than
+// 't' and 'h' apart would make it.
+constexpr std::string_view CommonPairs[] = {
+    "th", "he", "in", "er", "an", "re", "on", "at", "en", "nd", "ti", "es", "or", "te", "of",
+    "ed", "is", "it", "al", "ar", "st", "to", "nt", "ng", "se", "ha", "as", "ou", "io", "le",
+    "ve", "co", "me", "de", "hi", "ri", "ro", "ic", "ne", "ea", "ra", "ce", "e ", " t", "s ",
+    "d ", "t ", " a", "n ", " o", "y ", " s", " i", " w", " c", "r ", " b", " p", " f", " m",
+};
+
+bool IsCommonPair(unsigned char first, unsigned char second) {
+    const auto lower = [](unsigned char byte) {
+        return static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+    };
+    const char pair[] = {lower(first), lower(second)};
+    return std::find(std::begin(CommonPairs), std::end(CommonPairs), std::string_view(pair, 2)) !=
+           std::end(CommonPairs);
+}
 
 // Failed candidates may cost this many times the bytes covered (plus a fixed
 // allowance) before the linear search takes over. A candidate costs the
@@ -153,6 +175,32 @@ void Finder::ChooseRarePositions() {
         if ((differs && !bestDiffers) || (differs == bestDiffers && common(i) < common(second_))) {
             second_ = i;
         }
+    }
+    AvoidCommonPair(common);
+}
+
+template <typename Common>
+void Finder::AvoidCommonPair(Common common) {
+    const std::int64_t first = std::min(rare_, second_);
+    if (std::max(rare_, second_) != first + 1 ||
+        !IsCommonPair(static_cast<unsigned char>(needle_[static_cast<std::size_t>(first)]),
+                      static_cast<unsigned char>(needle_[static_cast<std::size_t>(first + 1)]))) {
+        return;
+    }
+    // Two bytes apart or more, even a commoner byte filters better ('the ':
+    // the 'h' and the space after the 'e' rather than "th").
+    std::int64_t apart = -1;
+    for (std::int64_t i = 0; i < length_; ++i) {
+        const bool away = i < rare_ - 1 || i > rare_ + 1;
+        const bool differs =
+            masks_[static_cast<std::size_t>(i)] != '\xFF' &&
+            needle_[static_cast<std::size_t>(i)] != needle_[static_cast<std::size_t>(rare_)];
+        if (away && differs && (apart < 0 || common(i) < common(apart))) {
+            apart = i;
+        }
+    }
+    if (apart >= 0) {
+        second_ = apart;
     }
 }
 

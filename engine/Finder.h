@@ -49,6 +49,10 @@ class Finder {
 
   private:
     void ChooseRarePositions();
+    // Where the two positions chosen are adjacent and make a common pair of
+    // letters, takes the best second position further from the rarest.
+    template <typename Common>
+    void AvoidCommonPair(Common common);
     template <bool Masked>
     std::int64_t FindPairs(const unsigned char* data, std::int64_t from, std::int64_t size,
                            std::int64_t base);
