@@ -43,8 +43,9 @@ constexpr int RowsPerClockCheck = 64;
 // Files the workers may take ahead of the loop, per worker, and files the
 // lister may queue ahead of it. The loop takes the files scanned in batches,
 // and a worker out of room tells it: a run of small files costs a lock and a
-// wake-up per batch, not per file.
-constexpr std::size_t FilesAheadPerThread = 64;
+// wake-up per batch, not per file. A worker's share of small files lasts a
+// few of the loop's polls, so that it seldom runs out of room in between.
+constexpr std::size_t FilesAheadPerThread = 256;
 constexpr std::size_t QueuedFiles = 4096;
 // How long the loop waits before it looks again for rows and files the
 // workers did not announce.
