@@ -91,11 +91,9 @@ bool ResultsModel::OpenFileBlock(const QByteArray& path, qint64 size, bool byteS
 
 bool ResultsModel::AddMatch(qint64 position, const QByteArray& quote, engine::QuoteShape shape,
                             engine::Encoding encoding) {
-    constexpr int kSideLimit = (1 << kShapeSideBits) - 1;
     const qint64 size = quote.size();
     const char* bytes = quote.constData();
-    const bool shaped = shape.before >= 0 && shape.after >= 0 && shape.before <= kSideLimit &&
-                        shape.after <= kSideLimit && shape.before + shape.after + 2 <= size;
+    const bool shaped = ShapeFits(shape, size);
     // A shaped quote too long for a row keeps its context and the match's
     // first bytes; a quote of unknown shape keeps its first bytes.
     const qint64 length = std::min(size, kMaxQuoteBytes);
@@ -119,7 +117,7 @@ bool ResultsModel::AddMatch(qint64 position, const QByteArray& quote, engine::Qu
         text_.Append(std::string_view(bytes + size - tail, std::size_t(tail)));
     }
     if (shaped) {
-        const char mark = static_cast<char>(shape.after | int(cut) << kShapeSideBits);
+        const char mark = ShapeMark(shape.after, cut);
         if (at != nullptr) {
             at[shape.before] = mark;
         } else {
@@ -131,9 +129,7 @@ bool ResultsModel::AddMatch(qint64 position, const QByteArray& quote, engine::Qu
         farPositions_.insert(rows_.size() - 1, position);
     }
     rows_.back() = Row(near ? static_cast<std::uint64_t>(position) + 1 : kFarPosition,
-                       offset << kQuoteOffsetShift | std::uint64_t{shaped} << kQuoteShapedBit |
-                           std::uint64_t{static_cast<std::uint8_t>(encoding)} << kQuoteLengthBits |
-                           std::uint64_t(length),
+                       QuoteField(offset, shaped, encoding, std::uint64_t(length)),
                        shaped ? unsigned(shape.before) : 0u);
     ++matchRows_;
     openBlock_ = {};
@@ -177,16 +173,12 @@ qint64 ResultsModel::AddRun(std::span<const engine::QuotedMatch> matches, std::s
     if (!edits_.isEmpty() || matches.empty()) {
         return 0;  // AddMatch drops what the user typed in the rows it writes
     }
-    constexpr int kSideLimit = (1 << kShapeSideBits) - 1;
     const std::uint32_t begin = matches.front().quoteAt;
     const std::uint64_t room = text_.RoomInPlace();
     std::uint64_t end = begin;
     std::size_t count = 0;
     for (const engine::QuotedMatch& match : matches) {
-        const engine::QuoteShape& shape = match.shape;
-        const bool fits = shape.before >= 0 && shape.after >= 0 && shape.before <= kSideLimit &&
-                          shape.after <= kSideLimit &&
-                          qint64(shape.before) + shape.after + 2 <= qint64(match.quoteSize) &&
+        const bool fits = ShapeFits(match.shape, match.quoteSize) &&
                           match.quoteSize <= kMaxQuoteBytes && match.position >= 0 &&
                           match.position < kNearPositions;
         if (!fits || match.quoteAt != end || end + match.quoteSize - begin > room) {
@@ -207,13 +199,10 @@ qint64 ResultsModel::AddRun(std::span<const engine::QuotedMatch> matches, std::s
         const engine::QuotedMatch& match = matches[i];
         const std::uint64_t inRun = match.quoteAt - begin;
         at[inRun + std::uint64_t(match.shape.before)] =
-            static_cast<char>(match.shape.after | int(match.shape.cut) << kShapeSideBits);
-        const Row row(
-            static_cast<std::uint64_t>(match.position) + 1,
-            (offset + inRun) << kQuoteOffsetShift | std::uint64_t{1} << kQuoteShapedBit |
-                std::uint64_t{static_cast<std::uint8_t>(match.encoding)} << kQuoteLengthBits |
-                std::uint64_t{match.quoteSize},
-            unsigned(match.shape.before));
+            ShapeMark(match.shape.after, match.shape.cut);
+        const Row row(static_cast<std::uint64_t>(match.position) + 1,
+                      QuoteField(offset + inRun, true, match.encoding, match.quoteSize),
+                      unsigned(match.shape.before));
         if (i == 0) {
             rows_.back() = row;
         } else {

@@ -197,6 +197,22 @@ class ResultsModel final : public QAbstractTableModel {
                                              ((1u << kQuoteEncodingBits) - 1));
     }
     static bool QuoteShaped(std::uint64_t quote) { return (quote >> kQuoteShapedBit & 1) != 0; }
+    static std::uint64_t QuoteField(std::uint64_t offset, bool shaped, engine::Encoding encoding,
+                                    std::uint64_t length) {
+        return offset << kQuoteOffsetShift | std::uint64_t{shaped} << kQuoteShapedBit |
+               std::uint64_t{static_cast<std::uint8_t>(encoding)} << kQuoteLengthBits | length;
+    }
+    // Whether a row can keep `shape` for a quote of `size` bytes: its brackets
+    // lie in the quote, with few enough bytes on each side.
+    static bool ShapeFits(const engine::QuoteShape& shape, qint64 size) {
+        constexpr int kSideLimit = (1 << kShapeSideBits) - 1;
+        return shape.before >= 0 && shape.after >= 0 && shape.before <= kSideLimit &&
+               shape.after <= kSideLimit && qint64{shape.before} + shape.after + 2 <= size;
+    }
+    // What the stored quote holds in place of its "[".
+    static char ShapeMark(int after, bool cut) {
+        return static_cast<char>(after | int(cut) << kShapeSideBits);
+    }
 
     qint64 PositionAt(qint64 modelRow) const;
     bool MayGrow(qint64 newRows, qint64 newBlocks, qint64 textBytes);
