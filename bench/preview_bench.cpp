@@ -11,9 +11,6 @@
 // the index empty, with the bytes counted; "next": a match nearby afterwards, its line
 // number now found at once from the kept index.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -23,17 +20,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/PageCache.h"
 #include "ui/preview/PreviewPanel.h"
 
 namespace {
-
-void DropCachedPages(const char* path) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        ::close(fd);
-    }
-}
 
 double Milliseconds(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;

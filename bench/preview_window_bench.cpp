@@ -8,9 +8,6 @@
 // painted. The file's cached pages are dropped before the first run. Prints:
 //   window first MS median MS max MS runs N
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PageCache.h"
 #include "engine/FileAccess.h"
 #include "ui/forms/Unit1.h"
 #include "ui/preview/PreviewPanel.h"
@@ -28,14 +26,6 @@
 #include "ui/results/ResultsModel.h"
 
 namespace {
-
-void DropCachedPages(const char* path) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        ::close(fd);
-    }
-}
 
 // The bytes at a 1-based position, bracketed as a quote with no context.
 std::string QuoteAt(const std::string& path, qint64 position, qint64 length) {

@@ -7,21 +7,13 @@
 #include <QtTest>
 
 #include "tests/preview/PreviewFiles.h"
+#include "tests/support/Accessible.h"
 #include "ui/preview/PreviewPanel.h"
 #include "ui/preview/PreviewView.h"
 
 using preview::PreviewRequest;
 
 namespace {
-
-QString AccessibleName(QWidget* widget) {
-    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
-}
-
-QString AccessibleText(QWidget* widget) {
-    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(widget)->textInterface();
-    return text != nullptr ? text->text(0, text->characterCount()) : QString();
-}
 
 QLabel* Header(const PreviewPanel& panel) {
     return panel.findChild<QLabel*>(QStringLiteral("PreviewHeader"));

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "WindowTestSupport.h"
+#include "tests/support/Accessible.h"
 #include "ui/forms/ResultsActions.h"
 #include "ui/forms/TApplication.h"
 #include "ui/preview/PreviewPanel.h"
@@ -26,15 +27,6 @@
 #include "ui/results/ResultsModel.h"
 
 namespace {
-
-QString AccessibleName(QWidget* widget) {
-    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
-}
-
-QString AccessibleText(QWidget* widget) {
-    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(widget)->textInterface();
-    return text != nullptr ? text->text(0, text->characterCount()) : QString();
-}
 
 QByteArray Utf16LE(const QString& text) {
     QByteArray bytes("\xFF\xFE");
