@@ -21,6 +21,7 @@
 
 #include "engine/Encoding.h"
 #include "engine/Engine.h"
+#include "search/HandleBudget.h"
 #include "search/SearchWindow.h"
 #include "walk/Directory.h"
 
@@ -75,10 +76,12 @@ class ChunkQueue {
 };
 
 // A folder files are opened in: by its handle, or by the joined path where
-// the handle could not be opened.
+// the handle could not be opened or the search's budget of handles was spent.
+// The lease is given back once the handle is closed.
 struct Folder {
     std::string path;
-    walk::Directory handle;
+    HandleBudget::Lease lease{};
+    walk::Directory handle{};
 };
 
 enum class PieceState : std::uint8_t {
@@ -157,6 +160,10 @@ class Job {
     std::int64_t pieceBytes = 0;
     std::size_t filesAhead = 0;
     std::size_t queueAhead = 0;
+    // The descriptors the search may hold besides each worker's file: the
+    // walk's open folders, and the folders queued ahead of the workers.
+    std::size_t walkDirectories = 64;
+    HandleBudget folderHandles{0};
 
     std::atomic<bool> stop{false};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <algorithm>
 #include <cctype>
@@ -168,6 +169,38 @@ TEST_F(SearchSubfoldersTest, BetweenDirectoriesTheStatusShowsOnlyAFileOfThisWalk
     EXPECT_TRUE(std::all_of(shown + 1, window.calls.end(),
                             [](const std::string& c) { return c == "dispatch"; }));
     EXPECT_GE(std::count(shown, window.calls.end(), "dispatch"), 1);
+}
+
+// Under a low limit on open descriptors, a tree wider than the limit is read
+// whole: folders queued ahead of the workers are held by path, not by handle,
+// once the search's share of descriptors is spent.
+TEST_F(SearchSubfoldersTest, ReadsEveryFileOfAWideTreeUnderALowOpenFileLimit) {
+    constexpr int Folders = 400;
+    for (int i = 0; i < Folders; ++i) {
+        Write(std::to_string(1000 + i) + "/x.txt", "hola");
+    }
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const struct Restore {
+        rlimit limit;
+        ~Restore() { ::setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{saved};
+
+    search::DispatchInterval = Never;
+    for (const int threads : {1, 2, 8}) {
+        SCOPED_TRACE(threads);
+        RecordingWindow window;
+        window.text = "hola";
+        search::SearchSubfolders(window, root.string(), walk::SortByBytes, {}, {},
+                                 {.threads = threads});
+        EXPECT_EQ(Blocks(window).size(), static_cast<std::size_t>(Folders));
+        EXPECT_EQ(std::count_if(window.calls.begin(), window.calls.end(),
+                                [](const std::string& c) { return c.starts_with("skipped"); }),
+                  0);
+    }
 }
 
 }  // namespace
