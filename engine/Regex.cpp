@@ -4,8 +4,9 @@
 #include <pcre2.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
+
+#include "engine/RegexErrors.h"
 
 namespace engine {
 
@@ -14,40 +15,6 @@ namespace {
 constexpr std::uint32_t CompileOptions = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF |
                                          PCRE2_MULTILINE | PCRE2_NEVER_BACKSLASH_C |
                                          PCRE2_USE_OFFSET_LIMIT;
-
-// Spanish words for the faults people make most; the rest keep PCRE2's own.
-struct Reason {
-    int code;
-    const char* text;
-};
-constexpr Reason Reasons[] = {
-    {PCRE2_ERROR_MISSING_CLOSING_PARENTHESIS, "falta el ')' que cierra un grupo"},
-    {PCRE2_ERROR_UNMATCHED_CLOSING_PARENTHESIS, "un ')' no cierra ningún grupo"},
-    {PCRE2_ERROR_MISSING_SQUARE_BRACKET, "falta el ']' que cierra una clase"},
-    {PCRE2_ERROR_QUANTIFIER_INVALID, "el cuantificador no sigue a nada que se pueda repetir"},
-    {PCRE2_ERROR_QUANTIFIER_OUT_OF_ORDER, "los números de {} están en orden inverso"},
-    {PCRE2_ERROR_QUANTIFIER_TOO_BIG, "número demasiado grande en {}"},
-    {PCRE2_ERROR_END_BACKSLASH, "'\\' sin nada detrás"},
-    {PCRE2_ERROR_UNKNOWN_ESCAPE, "secuencia de escape desconocida"},
-    {PCRE2_ERROR_CLASS_RANGE_ORDER, "rango de la clase en orden inverso"},
-    {PCRE2_ERROR_CLASS_INVALID_RANGE, "rango de la clase no válido"},
-    {PCRE2_ERROR_BAD_SUBPATTERN_REFERENCE, "referencia a un grupo que no existe"},
-    {PCRE2_ERROR_LOOKBEHIND_NOT_FIXED_LENGTH, "la aserción hacia atrás no tiene longitud fija"},
-    {PCRE2_ERROR_UNKNOWN_POSIX_CLASS, "clase POSIX desconocida"},
-};
-
-std::string ReasonFor(int code) {
-    for (const Reason& reason : Reasons) {
-        if (reason.code == code) {
-            return reason.text;
-        }
-    }
-    std::array<PCRE2_UCHAR, 256> message{};
-    if (pcre2_get_error_message(code, message.data(), message.size()) < 0) {
-        return "error " + std::to_string(code);
-    }
-    return reinterpret_cast<const char*>(message.data());
-}
 
 struct CodeDeleter {
     void operator()(pcre2_code* code) const { pcre2_code_free(code); }
@@ -142,7 +109,7 @@ CompiledRegex CompileRegex(std::string_view text, const PatternOptions& options)
     Compiled compiled = Compile(text, compileOptions);
     if (!compiled.code) {
         return {nullptr, PatternError{std::min<std::size_t>(compiled.offset, text.size()),
-                                      ReasonFor(compiled.error)}};
+                                      RegexErrorReason(compiled.error)}};
     }
     if (options.wholeWords) {
         Compiled wrapped = CompileWholeWords(text, compileOptions);
