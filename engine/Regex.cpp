@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "engine/RegexErrors.h"
 
@@ -45,16 +46,42 @@ Compiled Compile(std::string_view text, std::uint32_t options) {
 
 // The options a pattern may set only at its very start, "(*UTF)" or
 // "(*LIMIT_MATCH=1000)": they must stay in front of the whole-word wrapper.
+// Verbs that act where they stand, "(*FAIL)" or "(*ACCEPT)", belong inside it.
 std::size_t LeadingVerbsLength(std::string_view text) {
+    static constexpr std::string_view Settings[] = {
+        "UTF",
+        "UCP",
+        "NOTEMPTY",
+        "NOTEMPTY_ATSTART",
+        "NO_AUTO_POSSESS",
+        "NO_DOTSTAR_ANCHOR",
+        "NO_JIT",
+        "NO_START_OPT",
+        "CR",
+        "LF",
+        "CRLF",
+        "ANYCRLF",
+        "ANY",
+        "NUL",
+        "BSR_ANYCRLF",
+        "BSR_UNICODE",
+    };
+    static constexpr std::string_view Limits[] = {
+        "LIMIT_HEAP=", "LIMIT_MATCH=", "LIMIT_DEPTH=", "LIMIT_RECURSION="};
     std::size_t at = 0;
     while (text.substr(at, 2) == "(*") {
-        std::size_t end = at + 2;
-        while (end < text.size() && (std::isupper(static_cast<unsigned char>(text[end])) ||
-                                     std::isdigit(static_cast<unsigned char>(text[end])) ||
-                                     text[end] == '_' || text[end] == '=')) {
-            ++end;
+        const std::size_t end = text.find(')', at + 2);
+        if (end == std::string_view::npos) {
+            break;
         }
-        if (end >= text.size() || text[end] != ')') {
+        const std::string_view name = text.substr(at + 2, end - at - 2);
+        const auto isLimit = [name](std::string_view limit) {
+            return name.starts_with(limit) && name.size() > limit.size() &&
+                   std::all_of(name.begin() + std::ptrdiff_t(limit.size()), name.end(),
+                               [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+        };
+        if (std::find(std::begin(Settings), std::end(Settings), name) == std::end(Settings) &&
+            std::none_of(std::begin(Limits), std::end(Limits), isLimit)) {
             break;
         }
         at = end + 1;
