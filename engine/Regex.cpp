@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <optional>
+#include <string>
 
 #include "engine/RegexErrors.h"
 
@@ -104,8 +106,38 @@ Compiled CompileWholeWords(std::string_view text, std::uint32_t options) {
     return {};
 }
 
+// Where the text names the start of a match attempt, \G, outside \Q...\E.
+// A search that starts PCRE2 at the places a match may lie, block by block,
+// has no single start for it to mean.
+std::optional<std::size_t> AttemptStartAt(std::string_view text) {
+    bool quoted = false;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '\\') {
+            continue;
+        }
+        const char next = text[i + 1];
+        if (quoted) {
+            quoted = next != 'E';  // any other backslash is itself there
+            i += quoted ? 0 : 1;
+            continue;
+        }
+        if (next == 'G') {
+            return i;
+        }
+        quoted = next == 'Q';
+        ++i;  // the escaped character
+    }
+    return std::nullopt;
+}
+
 std::uint32_t Info(const pcre2_code* code, std::uint32_t what) {
     std::uint32_t value = 0;
+    pcre2_pattern_info(code, what, &value);
+    return value;
+}
+
+std::size_t InfoSize(const pcre2_code* code, std::uint32_t what) {
+    std::size_t value = 0;
     pcre2_pattern_info(code, what, &value);
     return value;
 }
@@ -117,7 +149,7 @@ Regex::Regex(pcre2_real_code_8* code, bool jit, RegexPlan plan)
     const std::int64_t lookbehind = Info(code, PCRE2_INFO_MAXLOOKBEHIND);
     // A lookbehind moves back at most that many characters of up to 4 bytes;
     // nested ones may move further, which the factor 4 allows for.
-    contextBytes_ = std::clamp<std::int64_t>(16 * lookbehind + 64, 64, 65536);
+    contextBytes_ = std::clamp<std::int64_t>(16 * lookbehind + 64, 64, MaxContextBytes);
     const auto asciiUnit = [code](std::uint32_t type, std::uint32_t unit) {
         return Info(code, type) == 1 && Info(code, unit) < 0x80;
     };
@@ -138,6 +170,17 @@ CompiledRegex CompileRegex(std::string_view text, const PatternOptions& options)
         return {nullptr, PatternError{std::min<std::size_t>(compiled.offset, text.size()),
                                       RegexErrorReason(compiled.error)}};
     }
+    if (const auto at = AttemptStartAt(text)) {
+        return {nullptr,
+                PatternError{*at, "no se admite \\G: la búsqueda no empieza en un único punto"}};
+    }
+    if (16 * std::int64_t{Info(compiled.code.get(), PCRE2_INFO_MAXLOOKBEHIND)} + 64 >
+        Regex::MaxContextBytes) {
+        return {nullptr, PatternError{PatternError::NoOffset,
+                                      "la aserción hacia atrás es demasiado larga (" +
+                                          std::to_string(Regex::MaxLookbehind) +
+                                          " caracteres como máximo)"}};
+    }
     if (options.wholeWords) {
         Compiled wrapped = CompileWholeWords(text, compileOptions);
         if (!wrapped.code) {
@@ -145,8 +188,12 @@ CompiledRegex CompileRegex(std::string_view text, const PatternOptions& options)
         }
         compiled = std::move(wrapped);
     }
+    // A pattern that opens with (*NO_JIT) compiles for the JIT "successfully"
+    // into nothing, and the JIT's match then fails every time.
     const bool jit =
-        pcre2_jit_compile(compiled.code.get(), PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD) == 0;
+        pcre2_jit_compile(compiled.code.get(), PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_SOFT |
+                                                   PCRE2_JIT_PARTIAL_HARD) == 0 &&
+        InfoSize(compiled.code.get(), PCRE2_INFO_JITSIZE) > 0;
     RegexPlan plan = PlanRegex(text, options.ignoreCase);
     return {std::make_shared<const Regex>(compiled.code.release(), jit, std::move(plan)),
             std::nullopt};

@@ -74,6 +74,15 @@ TEST(PatternCheck, RefusesWithWhereAndWhy) {
         {Regex, "a\\Cb",
          "Expresión regular no válida: en la posición 4, no se admite \\C: podría partir un "
          "carácter"},
+        // What a search block by block cannot honour is refused, and says why.
+        {Regex, "x\\Ga",
+         "Expresión regular no válida: en la posición 2, no se admite \\G: la búsqueda no "
+         "empieza en un único punto"},
+        {Regex, "\\Q\\G\\E|\\\\G", ""},
+        {Regex, "(?<=\\x{1F600}{20000})x",
+         "Expresión regular no válida: la aserción hacia atrás es demasiado larga (4092 "
+         "caracteres como máximo)"},
+        {Regex, "(?<=a{4092})x", ""},
         {Regex, "(?:(?:(?:a{65535}){65535}){65535})",
          "Expresión regular no válida: al final, la expresión es demasiado grande"},
         {Bytes, "50 4B 03 04", ""},
