@@ -14,17 +14,11 @@ cd "$(dirname "$0")/.."
 source bench/common.sh
 
 runs=21
-while [[ $# -gt 0 ]]; do
-    case $1 in
-        --runs) runs=$2; shift 2 ;;
-        *) echo "usage: $0 [--runs N]" >&2; exit 2 ;;
-    esac
-done
+parse_options "usage: $0 [--runs N]" --runs runs -- "$@"
 
 bench=build/bench/preview_bench
 window_bench=build/bench/preview_window_bench
-build_if_missing "$bench"
-build_if_missing "$window_bench"
+build_if_missing "$bench" "$window_bench"
 
 dir=bench/corpus-preview
 file=$dir/sparse-5g.txt
