@@ -7,6 +7,12 @@
 # One job a core, for the builds and the test runs.
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# Debug information enough for the reports to name each frame's file and
+# line, and no more (no types, no variables): objects a third to a tenth the
+# size of -g's, so quicker links, and about a tenth less compile time.
+# shellcheck disable=SC2034  # read by the scripts that source this file
+line_tables=-g1
+
 # Sanitizer reports: AddressSanitizer looks for leaks at exit too, and
 # UndefinedBehaviorSanitizer ends the program at its first report, with the
 # stack that reached it. ThreadSanitizer reads neither.

@@ -18,7 +18,7 @@ seconds=${FUZZ_SECONDS:-30}
 
 bash scripts/install-deps.sh --fuzz
 compiler=$(command -v clang++-14 || command -v clang++)
-flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g"
+flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer $line_tables"
 configure_sanitized build-fuzz Release "$flags" -DCMAKE_CXX_COMPILER="$compiler" \
   -DTIVOZA_BUILD_FUZZ=ON -DTIVOZA_BUILD_TESTS=OFF -DTIVOZA_BUILD_BENCH=OFF >/dev/null
 build_tree build-fuzz "${targets[@]/#/fuzz_}"

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Builds the whole project into build-asan with AddressSanitizer (leak detection
-# on) and UndefinedBehaviorSanitizer, and runs every test there; any report
-# fails the test that caused it. Debug: the sanitized build compiles much
-# faster unoptimized, and the suite still runs in a couple of minutes.
+# Builds the project and its tests into build-asan with AddressSanitizer (leak
+# detection on) and UndefinedBehaviorSanitizer, and runs every test there; any
+# report fails the test that caused it. The benchmarks are left out: no test
+# runs them (the probe, whose output a test checks, is built with the tests).
+# Debug: the sanitized build compiles much faster unoptimized, and the suite
+# still runs in a couple of minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 bash scripts/install-deps.sh
 
 sanitize="-fsanitize=address,undefined -fno-omit-frame-pointer"
-configure_sanitized build-asan Debug "$sanitize"
+configure_sanitized build-asan Debug "$sanitize" -DCMAKE_CXX_FLAGS_DEBUG="$line_tables" \
+  -DTIVOZA_BUILD_BENCH=OFF
 build_tree build-asan
 
 export QT_QPA_PLATFORM=offscreen

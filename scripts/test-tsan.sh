@@ -11,7 +11,8 @@ bash scripts/install-deps.sh
 sanitize="-fsanitize=thread -fno-omit-frame-pointer"
 # Optimized a little: the stress test runs several times faster, and the
 # reports keep their lines.
-configure_sanitized build-tsan RelWithDebInfo "$sanitize"
+configure_sanitized build-tsan RelWithDebInfo "$sanitize" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $line_tables -DNDEBUG"
 tests=(engine_tests walk_tests search_tests search_stress_tests)
 build_tree build-tsan "${tests[@]}"
 
