@@ -70,10 +70,10 @@ class ParallelSearchTest : public ::testing::Test {
 
 std::vector<std::string> Rows(const search::SearchPlan& plan, const std::string& text,
                               engine::PatternOptions options, search::SearchSettings settings) {
+    search::SearchPlan withPattern = plan;
+    withPattern.pattern = {.text = text, .options = options};
     RecordingWindow window;
-    window.text = text;
-    window.options = options;
-    search::Search(window, plan, settings).AddRemainingFiles();
+    search::Search(window, std::move(withPattern), settings).AddRemainingFiles();
     return window.RowCalls();
 }
 
@@ -311,10 +311,10 @@ TEST_F(ParallelSearchTest, AStopAtAnyPointKeepsAPrefixOfTheRows) {
             const int threads = 1 + static_cast<int>(random() % 4);
             search::StopRequested = false;
             RecordingWindow window;
-            window.text = corpus.text;
-            window.options = corpus.options;
             window.stopAfterDispatches = 1 + static_cast<int>(random() % 40);
-            search::Search(window, corpus.plan, {.threads = threads, .pieceBytes = Piece})
+            search::SearchPlan plan = corpus.plan;
+            plan.pattern = {.text = corpus.text, .options = corpus.options};
+            search::Search(window, std::move(plan), {.threads = threads, .pieceBytes = Piece})
                 .AddRemainingFiles();
             const auto rows = window.RowCalls();
             ASSERT_LE(rows.size(), whole.size());
@@ -333,9 +333,9 @@ TEST_F(ParallelSearchTest, RowsHeldAheadOfTheLoopStayWithinTheBound) {
     const search::SearchSettings settings{
         .threads = 3, .heldBytes = 64 << 10, .pieceBytes = 1 << 16};
     RecordingWindow window;
-    window.text = "a";
-    search::Search search(window, {.directory = Dir("dense"), .names = {"a.txt", "b.txt"}},
-                          settings);
+    search::Search search(
+        window, {.pattern = {.text = "a"}, .directory = Dir("dense"), .names = {"a.txt", "b.txt"}},
+        settings);
     search.AddRemainingFiles();
     EXPECT_EQ(window.RowCalls().size(), 2u * ((1u << 18) + 2));
     const search::Search::Totals totals = search.SearchedSoFar();

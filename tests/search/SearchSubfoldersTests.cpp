@@ -82,8 +82,7 @@ TEST_F(SearchSubfoldersTest, SearchesSubfoldersDepthFirstInTheCallersOrderThroug
 
     search::DispatchInterval = Never;
     RecordingWindow window;
-    window.text = "hola";
-    search::SearchSubfolders(window, root.string(), SortIgnoringCase, NotALog);
+    search::SearchSubfolders(window, {.text = "hola"}, root.string(), SortIgnoringCase, NotALog);
 
     const std::vector<std::string> expected = {
         "block " + Path("A/lf") + " 4",
@@ -106,9 +105,8 @@ TEST_F(SearchSubfoldersTest, LeavesOutRefusedFoldersAndBinaryFiles) {
 
     search::DispatchInterval = Never;
     RecordingWindow window;
-    window.text = "hola";
-    window.options.skipBinary = true;
-    search::SearchSubfolders(window, root.string(), SortIgnoringCase, NotALog,
+    search::SearchSubfolders(window, {.text = "hola", .options = {.skipBinary = true}},
+                             root.string(), SortIgnoringCase, NotALog,
                              [](const std::string& name) { return name != "node_modules"; });
 
     const std::vector<std::string> expected = {
@@ -126,8 +124,7 @@ TEST_F(SearchSubfoldersTest, StopEndsTheWalkOfALargeTreeWhereverItStands) {
     search::DispatchInterval = Always;
 
     RecordingWindow whole;
-    whole.text = "hola";
-    search::SearchSubfolders(whole, root.string(), walk::SortByBytes, {});
+    search::SearchSubfolders(whole, {.text = "hola"}, root.string(), walk::SortByBytes, {});
     const std::vector<std::string> all = Blocks(whole);
     ASSERT_EQ(all.size(), 300u);
 
@@ -135,9 +132,8 @@ TEST_F(SearchSubfoldersTest, StopEndsTheWalkOfALargeTreeWhereverItStands) {
         SCOPED_TRACE(stopAt);
         search::StopRequested = false;
         RecordingWindow stopped;
-        stopped.text = "hola";
         stopped.stopAfterDispatches = stopAt;
-        search::SearchSubfolders(stopped, root.string(), walk::SortByBytes, {});
+        search::SearchSubfolders(stopped, {.text = "hola"}, root.string(), walk::SortByBytes, {});
         EXPECT_EQ(stopped.dispatches, stopAt);
         const std::vector<std::string> some = Blocks(stopped);
         EXPECT_LT(some.size(), all.size());
@@ -151,14 +147,13 @@ TEST_F(SearchSubfoldersTest, BetweenDirectoriesTheStatusShowsOnlyAFileOfThisWalk
     Write("walk/b/1.txt", "nada");
     fs::create_directories(root / "walk/c/d");
     RecordingWindow window;
-    window.text = "hola";
     // A file read before the walk whose status never had to be shown.
     search::DispatchInterval = Never;
-    search::SearchFile(window, Path("earlier.txt"));
+    search::SearchFile(window, {.text = "hola"}, Path("earlier.txt"));
     ASSERT_TRUE(window.calls.empty());
 
     search::DispatchInterval = Always;
-    search::SearchSubfolders(window, Path("walk"), walk::SortByBytes, {});
+    search::SearchSubfolders(window, {.text = "hola"}, Path("walk"), walk::SortByBytes, {});
     const std::string status = "status Revisando: " + Path("walk/b/1.txt");
     const auto shown = std::find(window.calls.begin(), window.calls.end(), status);
     ASSERT_NE(shown, window.calls.end());
