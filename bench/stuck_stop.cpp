@@ -90,9 +90,9 @@ int main(int argc, char** argv) {
         Released = false;
         search::StopRequested = false;
         StoppingWindow window;
-        search::Search(window, {.pattern = {.text = "hola"},
-                                .directory = dir.string(),
-                                .names = {"a.txt", "stuck.txt", "c.txt"}})
+        search::Search(window, {.directory = dir.string(),
+                                .names = {"a.txt", "stuck.txt", "c.txt"},
+                                .pattern = {.text = "hola"}})
             .AddRemainingFiles();
         const Clock::time_point idle = Clock::now();  // the search object is gone
         worstStop = std::max(worstStop, idle - window.stoppedAt);

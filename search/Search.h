@@ -32,19 +32,19 @@ struct SearchPattern {
     int quoteRadius = 10;  // bytes of context on each side of a match's quote
 };
 
-// What one command looks for, and where: the pattern, then in this order: the files `names` of
-// `directory`, then, with `subfolders`, its subfolders depth first (their files through
-// acceptsFile, in the order sortNames gives, never entering a folder that
-// acceptsDirectory refuses; see walk::TreeWalk). The files of `directory`
-// itself are searched only as `names`.
+// What one command searches, in this order: the files `names` of
+// `directory`, then, with `subfolders`, its subfolders depth first (their
+// files through acceptsFile, in the order sortNames gives, never entering a
+// folder that acceptsDirectory refuses; see walk::TreeWalk), for `pattern`.
+// The files of `directory` itself are searched only as `names`.
 struct SearchPlan {
-    SearchPattern pattern{};
     std::string directory{};
     std::vector<std::string> names{};
     bool subfolders = false;
     walk::NameSorter sortNames{};
     walk::FileFilter acceptsFile{};
     walk::FileFilter acceptsDirectory{};  // every folder when empty
+    SearchPattern pattern{};
 };
 
 // Rows the workers may hold ahead of the loop by default, in bytes.

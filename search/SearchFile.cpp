@@ -25,12 +25,12 @@ void SearchSubfolders(SearchWindow& window, const SearchPattern& pattern,
                       walk::FileFilter acceptsFile, walk::FileFilter acceptsDirectory,
                       SearchSettings settings) {
     Search search(window,
-                  {.pattern = pattern,
-                   .directory = directory,
+                  {.directory = directory,
                    .subfolders = true,
                    .sortNames = std::move(sortNames),
                    .acceptsFile = std::move(acceptsFile),
-                   .acceptsDirectory = std::move(acceptsDirectory)},
+                   .acceptsDirectory = std::move(acceptsDirectory),
+                   .pattern = pattern},
                   settings);
     search.AddRemainingFiles();
 }

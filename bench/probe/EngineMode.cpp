@@ -124,10 +124,10 @@ int RunEngineMode(const Arguments& arguments) {
         // With subdirectories, the whole tree in the window's order of
         // names (the lists' own sort, so that a change of that order carries
         // over here), through the masks and exclusions; without, byte order.
-        search::SearchPlan plan{.pattern = {.text = options->text,
+        search::SearchPlan plan{.directory = options->dir,
+                                .pattern = {.text = options->text,
                                             .options = PatternOptionsOf(*options),
-                                            .quoteRadius = options->radius},
-                                .directory = options->dir};
+                                            .quoteRadius = options->radius}};
         plan.names =
             ListedFiles(options->dir, *options,
                         options->subdirs ? walk::NameSorter(SortNativeNames) : walk::SortByBytes);

@@ -360,7 +360,7 @@ TEST_F(ParallelSearchTest, RowsHeldAheadOfTheLoopStayWithinTheBound) {
         .threads = 3, .heldBytes = 64 << 10, .pieceBytes = 1 << 16};
     RecordingWindow window;
     search::Search search(
-        window, {.pattern = {.text = "a"}, .directory = Dir("dense"), .names = {"a.txt", "b.txt"}},
+        window, {.directory = Dir("dense"), .names = {"a.txt", "b.txt"}, .pattern = {.text = "a"}},
         settings);
     search.AddRemainingFiles();
     EXPECT_EQ(window.RowCalls().size(), 2u * ((1u << 18) + 2));

@@ -83,9 +83,9 @@ TEST_F(SearchFileTest, BlocksComeStampedAndTheLoopsThreadOpensNoFile) {
     engine::OpenGateForTests = &CountOpenOnLoopThread;
     RecordingWindow window;
     search::Search(window,
-                   {.pattern = {.text = "ab"},
-                    .directory = dir.string(),
-                    .names = {"a.txt", "b.txt", "c.txt"}},
+                   {.directory = dir.string(),
+                    .names = {"a.txt", "b.txt", "c.txt"},
+                    .pattern = {.text = "ab"}},
                    {.threads = 3, .pieceBytes = 1 << 12})
         .AddRemainingFiles();
     engine::OpenGateForTests = nullptr;
@@ -180,7 +180,7 @@ TEST_F(SearchFileTest, ListedFilesAreOpenedInTheirDirectoryAndShownByTheirPath) 
     // The FIFO is never opened, nor noted: it is no file to search.
     search::Search(
         window,
-        {.pattern = {.text = "ab"}, .directory = dir.string(), .names = {"a.txt", "fifo", "gone"}})
+        {.directory = dir.string(), .names = {"a.txt", "fifo", "gone"}, .pattern = {.text = "ab"}})
         .AddRemainingFiles();
     const std::string a = (dir / "a.txt").string();
     const std::vector<std::string> expected = {

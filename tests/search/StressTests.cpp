@@ -79,11 +79,11 @@ TEST_F(StressTest, SearchesStoppedAtRandomKeepAPrefixAndEndClean) {
     names.insert(names.begin() + 100, "big-dense");
     names.insert(names.begin() + 300, "big-runs");
 
-    const search::SearchPlan plan{.pattern = {.text = "hola"},
-                                  .directory = dir.string(),
+    const search::SearchPlan plan{.directory = dir.string(),
                                   .names = names,
                                   .subfolders = true,
-                                  .sortNames = walk::SortByBytes};
+                                  .sortNames = walk::SortByBytes,
+                                  .pattern = {.text = "hola"}};
     search::DispatchInterval = std::chrono::steady_clock::duration::max();
     RecordingWindow whole;
     search::Search(whole, plan, {.threads = 1}).AddRemainingFiles();

@@ -64,9 +64,9 @@ TEST_F(StuckReadTest, StopEndsTheSearchWhileAReadNeverReturnsAndTheNextSearchRun
     RecordingWindow window;
     // "Detiene" while b.txt's read waits, once a.txt's rows are in.
     window.stopWhen = [&window] { return Waiting == 1 && window.RowCalls().size() == 3; };
-    search::Search(window, {.pattern = {.text = "hola"},
-                            .directory = dir.string(),
-                            .names = {"a.txt", "b.txt", "c.txt"}})
+    search::Search(window, {.directory = dir.string(),
+                            .names = {"a.txt", "b.txt", "c.txt"},
+                            .pattern = {.text = "hola"}})
         .AddRemainingFiles();
     EXPECT_TRUE(search::StopRequested);
     EXPECT_EQ(Waiting, 1);  // the read still waits; the search is over
@@ -109,7 +109,7 @@ TEST_F(StuckReadTest, FilesOnVirtualFileSystemsAreNeverReadAndAreNoted) {
     Write("sub/plain.txt", "Linux");
     RecordingWindow window;
     search::Search(window,
-                   {.pattern = {.text = "Linux"}, .directory = dir.string(), .subfolders = true})
+                   {.directory = dir.string(), .subfolders = true, .pattern = {.text = "Linux"}})
         .AddRemainingFiles();
     // /proc/kmsg opens for root only: others are refused at the open.
     const bool root = ::geteuid() == 0;
@@ -125,7 +125,7 @@ TEST_F(StuckReadTest, FilesOnVirtualFileSystemsAreNeverReadAndAreNoted) {
 
     RecordingWindow proc;
     search::Search(
-        proc, {.pattern = {.text = "Linux"}, .directory = "/proc", .names = {"version", "cpuinfo"}})
+        proc, {.directory = "/proc", .names = {"version", "cpuinfo"}, .pattern = {.text = "Linux"}})
         .AddRemainingFiles();
     const std::vector<std::string> procRows = {"skipped /proc/version virtual 0",
                                                "skipped /proc/cpuinfo virtual 0"};
@@ -136,7 +136,7 @@ TEST_F(StuckReadTest, FilesOnVirtualFileSystemsAreNeverReadAndAreNoted) {
 // of each one, in the files' order.
 TEST_F(StuckReadTest, FoldersOnVirtualFileSystemsAreNoted) {
     RecordingWindow proc;
-    search::Search(proc, {.pattern = {.text = "Linux"}, .directory = "/proc", .subfolders = true})
+    search::Search(proc, {.directory = "/proc", .subfolders = true, .pattern = {.text = "Linux"}})
         .AddRemainingFiles();
     const std::vector<std::string> rows = proc.RowCalls();
     EXPECT_NE(std::find(rows.begin(), rows.end(), "skipped /proc/sys virtual 0"), rows.end());

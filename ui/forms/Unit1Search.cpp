@@ -48,10 +48,10 @@ void TForm1::Button2Click() {
 }
 
 search::SearchPlan TForm1::PlanFor(const QByteArrayList& names, bool subfolders) const {
-    search::SearchPlan plan{.pattern = {.text = Edit1->text().toUtf8().toStdString(),
+    search::SearchPlan plan{.directory = FileListBox1->Directory().toStdString(),
+                            .pattern = {.text = Edit1->text().toUtf8().toStdString(),
                                         .options = SearchOptions(),
-                                        .quoteRadius = TrackBar1->value()},
-                            .directory = FileListBox1->Directory().toStdString()};
+                                        .quoteRadius = TrackBar1->value()}};
     plan.names.reserve(std::size_t(names.size()));
     for (const QByteArray& name : names) {
         plan.names.emplace_back(name.constData(), std::size_t(name.size()));
