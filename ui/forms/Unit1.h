@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include <QByteArrayList>
 #include <QList>
 #include <QStringList>
 
@@ -290,9 +289,11 @@ class TForm1 : public QMainWindow, public ResultsHost, public SearchHost {
     // The design's geometry, splitters and columns, options and filter.
     void ShowDefaultSettings();
     // What a search command searches: the text box's pattern, with the
-    // menus' options and the slider's radius, in `names` of the file list's
-    // directory, then, with `subfolders`, its subfolders.
-    search::SearchPlan PlanFor(const QByteArrayList& names, bool subfolders) const;
+    // menus' options and the slider's radius, in `count` files of the file
+    // list's directory, named by nameAt, in that order, then, with
+    // `subfolders`, its subfolders.
+    search::SearchPlan PlanFor(int count, const std::function<QByteArray(int)>& nameAt,
+                               bool subfolders) const;
     // Runs one search command between the searching and idle states, over
     // the plan `plan` makes once the command has begun.
     void RunSearchCommand(const std::function<search::SearchPlan()>& plan);

@@ -31,29 +31,29 @@
 void TForm1::Button1Click() {
     RunSearchCommand([this] {
         AddRecentFolder(FileListBox1->Directory());
-        QByteArrayList names;
-        names.reserve(FileListBox1->ItemCount());
-        for (int i = 0; i < FileListBox1->ItemCount(); ++i) {
-            names.push_back(FileListBox1->ItemName(i));
-        }
-        return PlanFor(names, Incluyesubcarpetas1->isChecked());
+        return PlanFor(
+            FileListBox1->ItemCount(), [this](int i) { return FileListBox1->ItemName(i); },
+            Incluyesubcarpetas1->isChecked());
     });
 }
 
 void TForm1::Button2Click() {
     RunSearchCommand([this] {
         const QByteArray name = FileListBox1->SelectedName();
-        return PlanFor(name.isEmpty() ? QByteArrayList{} : QByteArrayList{name}, false);
+        return PlanFor(
+            name.isEmpty() ? 0 : 1, [&name](int) { return name; }, false);
     });
 }
 
-search::SearchPlan TForm1::PlanFor(const QByteArrayList& names, bool subfolders) const {
+search::SearchPlan TForm1::PlanFor(int count, const std::function<QByteArray(int)>& nameAt,
+                                   bool subfolders) const {
     search::SearchPlan plan{.directory = FileListBox1->Directory().toStdString(),
                             .pattern = {.text = Edit1->text().toUtf8().toStdString(),
                                         .options = SearchOptions(),
                                         .quoteRadius = TrackBar1->value()}};
-    plan.names.reserve(std::size_t(names.size()));
-    for (const QByteArray& name : names) {
+    plan.names.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name = nameAt(i);
         plan.names.emplace_back(name.constData(), std::size_t(name.size()));
     }
     if (subfolders) {
