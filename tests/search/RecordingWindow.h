@@ -1,6 +1,7 @@
 #pragma once
-// A window for the search tests that records what the search asks of it, one
-// line per call, and can press "Detiene" at a chosen dispatch.
+// A window for the search tests that records what the search writes into it,
+// one line per call, and the stamp of each file's block, and can press
+// "Detiene" at a chosen dispatch.
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
