@@ -398,6 +398,10 @@ FileIdentity ScanFileIdentity() {
     return ScanFile.Identity();
 }
 
+FileStamp ScanFileStamp() {
+    return StampOf(ScanFile);
+}
+
 std::int64_t ScanFileSize() {
     int error = 0;
     const std::int64_t size = ScanFile.Size(error);

@@ -26,6 +26,7 @@
 
 #include "engine/Encoding.h"
 #include "engine/FileAccess.h"
+#include "engine/FileStamp.h"
 
 namespace engine {
 
@@ -152,6 +153,9 @@ std::int64_t ScanFileSizeAtOpen();
 // Which file the open reached (all zero when none is open): another open of
 // the same name may reach another file.
 FileIdentity ScanFileIdentity();
+// The open file's size and time now (StampOf), for the rows of a file with
+// matches: no one needs to open the file again to learn them.
+FileStamp ScanFileStamp();
 // Where the match sits in a quote BuildQuote made: its "[" is the byte at
 // index `before`, its "]" the byte `after` bytes before the quote's end. Those
 // two bytes are the only brackets that mark the match: the context and the

@@ -134,9 +134,9 @@ class Search::Loop {
 Search::Loop::Loop(SearchWindow& window, SearchPlan plan, SearchSettings settings)
     : window_(window) {
     Job& job = *job_;
-    job.text = window.SearchText();
-    job.options = window.SearchOptions();
-    job.radius = window.QuoteRadius();
+    job.text = std::move(plan.pattern.text);
+    job.options = plan.pattern.options;
+    job.radius = plan.pattern.quoteRadius;
     job.threads = settings.threads > 0 ? settings.threads : DefaultThreads();
     job.heldLimit = std::max<std::int64_t>(settings.heldBytes, 0);
     job.pieceBytes = settings.pieceBytes;
@@ -330,7 +330,7 @@ bool Search::Loop::AddChunk(const Chunk& chunk, std::int64_t from) {
             if (chunk.fileSizeFailure) {
                 std::rethrow_exception(chunk.fileSizeFailure);
             }
-            if (!window_.OpenFileBlock(path_, chunk.fileSize)) {
+            if (!window_.OpenFileBlock(path_, chunk.fileSize, chunk.fileStamp)) {
                 StopRequested = true;  // the results are full: the search ends here
                 return false;
             }

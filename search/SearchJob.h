@@ -21,6 +21,7 @@
 
 #include "engine/Encoding.h"
 #include "engine/Engine.h"
+#include "engine/FileStamp.h"
 #include "search/HandleBudget.h"
 #include "search/SearchWindow.h"
 #include "walk/Directory.h"
@@ -42,6 +43,9 @@ struct Chunk {
     // query threw.
     std::int64_t fileSize = 0;
     std::exception_ptr fileSizeFailure;
+    // The file's size and time as the worker saw them then: the window never
+    // opens the file again to learn them.
+    engine::FileStamp fileStamp;
 
     std::int64_t Bytes() const {
         return static_cast<std::int64_t>(rows.capacity() * sizeof(Row) + quotes.capacity());
@@ -151,7 +155,7 @@ struct LoopPlace {
 
 class Job {
   public:
-    // What every worker searches with, read from the window once.
+    // What every worker searches with, from the search's plan.
     std::string text;
     engine::PatternOptions options;
     int radius = 10;

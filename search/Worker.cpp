@@ -64,6 +64,7 @@ class PieceScan {
     bool sized_ = false;
     std::int64_t fileSize_ = 0;
     std::exception_ptr sizeFailure_;
+    engine::FileStamp fileStamp_;
     std::int64_t publishedRead_ = -1;  // ReadOffset at the last hook's publish
 };
 
@@ -99,9 +100,11 @@ void PieceScan::Record() {
             } catch (const std::system_error&) {
                 sizeFailure_ = std::current_exception();
             }
+            fileStamp_ = engine::ScanFileStamp();
         }
         chunk.fileSize = fileSize_;
         chunk.fileSizeFailure = sizeFailure_;
+        chunk.fileStamp = fileStamp_;
         chunk.rows.reserve(ChunkBytes / sizeof(Row));
         chunk.quotes.reserve(ChunkBytes);
     }
