@@ -188,8 +188,8 @@ TEST_F(SearchSubfoldersTest, ReadsEveryFileOfAWideTreeUnderALowOpenFileLimit) {
     for (const int threads : {1, 2, 8}) {
         SCOPED_TRACE(threads);
         RecordingWindow window;
-        search::SearchSubfolders(window, {.text = "hola"}, root.string(), walk::SortByBytes, {},
-                                 {}, {.threads = threads});
+        search::SearchSubfolders(window, {.text = "hola"}, root.string(), walk::SortByBytes, {}, {},
+                                 {.threads = threads});
         EXPECT_EQ(Blocks(window).size(), static_cast<std::size_t>(Folders));
         EXPECT_EQ(std::count_if(window.calls.begin(), window.calls.end(),
                                 [](const std::string& c) { return c.starts_with("skipped"); }),
