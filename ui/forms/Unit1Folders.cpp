@@ -19,13 +19,13 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "search/JoinPath.h"
 #include "ui/common/DisplayText.h"
 #include "ui/common/UnexpectedError.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/forms/StartPath.h"
 #include "ui/forms/Unit1.h"
 #include "ui/settings/AppSettings.h"
+#include "walk/JoinPath.h"
 
 namespace {
 
@@ -40,8 +40,7 @@ QByteArray TypedPath(const QString& typed, const QByteArray& shownFolder) {
     if (path.isEmpty() || QDir::isAbsolutePath(text)) {
         return path;
     }
-    return QByteArray::fromStdString(
-        search::JoinPath(shownFolder.toStdString(), path.toStdString()));
+    return QByteArray::fromStdString(walk::JoinPath(shownFolder.toStdString(), path.toStdString()));
 }
 
 // The dropped file's exact bytes: a file manager percent-encodes a name that

@@ -13,7 +13,6 @@
 #include <utility>
 
 #include "engine/FileStamp.h"
-#include "search/JoinPath.h"
 #include "search/Search.h"
 #include "search/SearchFile.h"
 #include "ui/common/DisplayText.h"
@@ -30,6 +29,7 @@
 #include "ui/forms/SearchSummary.h"
 #include "ui/results/ResultsGrid.h"
 #include "ui/results/ResultsModel.h"
+#include "walk/JoinPath.h"
 
 void TForm1::Button1Click() {
     RunSearchCommand([this] {
@@ -81,7 +81,7 @@ void TForm1::SearchListedFiles(int count, const std::function<QByteArray(int)>& 
     CurrentSearch = &run;
     std::string path;
     for (int i = 0; i < count && !search::StopRequested; ++i) {
-        search::JoinPathInto(path, directory, nameAt(i).toStdString());
+        walk::JoinPathInto(path, directory, nameAt(i).toStdString());
         SearchOneFile(path);
     }
     if (!search::StopRequested) {
