@@ -199,8 +199,8 @@ void PreviewWindowTests::shiftEnterOpensTheEditorAtTheMatch() {
     TForm1& w = *f.form;
     const QByteArray record = QFile::encodeName(f.dir.path()) + "/argv";
     const QByteArray editor = FakeEditor(f, record);
-    QVERIFY(w.SetEditorCommandText("'" + QString::fromLocal8Bit(editor) +
-                                   "' -l {línea} --col={columna} {archivo}"));
+    QVERIFY(w.Preview()->SetEditorCommandText("'" + QString::fromLocal8Bit(editor) +
+                                              "' -l {línea} --col={columna} {archivo}"));
     f.Click(1, 1);
     QTest::keyClick(&f.Grid(), Qt::Key_Return, Qt::ShiftModifier);
     const QString recorded = QString::fromLocal8Bit(record);
@@ -228,7 +228,7 @@ void PreviewWindowTests::shiftEnterOpensTheEditorAtTheMatch() {
 
 void PreviewWindowTests::editorThatCannotStartIsReported() {
     Found f("a.txt", "hola\n", "hola");
-    QVERIFY(f.form->SetEditorCommandText("/nonexistent/editor +{línea} {archivo}"));
+    QVERIFY(f.form->Preview()->SetEditorCommandText("/nonexistent/editor +{línea} {archivo}"));
     f.Click(2, 1);
     QTest::keyClick(&f.Grid(), Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
     QCOMPARE(f.form->StatusText(), QString("No se pudo abrir el editor /nonexistent/editor"));
@@ -240,19 +240,19 @@ void PreviewWindowTests::editorCommandIsAskedFor() {
     QVERIFY(w.Opciones1->actions().contains(w.Editor1));
     QString shownFirst;
     QString answer = "gedit +{línea} {archivo}";
-    w.AskEditorCommand = [&](const QString& current) -> std::optional<QString> {
+    w.Preview()->AskEditorCommand = [&](const QString& current) -> std::optional<QString> {
         shownFirst = current;
         return answer;
     };
-    const QString before = w.EditorCommandText();
+    const QString before = w.Preview()->EditorCommandText();
     w.Editor1->trigger();
     QCOMPARE(shownFirst, before);
-    QCOMPARE(w.EditorCommandText(), answer);
+    QCOMPARE(w.Preview()->EditorCommandText(), answer);
 
     answer = "gedit '{archivo}";  // cannot be split: the command stays
     w.Editor1->trigger();
     QCOMPARE(w.StatusText(), QString("Falta cerrar una comilla."));
-    QCOMPARE(w.EditorCommandText(), QString("gedit +{línea} {archivo}"));
+    QCOMPARE(w.Preview()->EditorCommandText(), QString("gedit +{línea} {archivo}"));
 }
 
 int main(int argc, char** argv) {
