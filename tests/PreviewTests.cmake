@@ -11,6 +11,7 @@ add_executable(ui_preview_tests
   ${CMAKE_CURRENT_LIST_DIR}/preview/PreviewPanelTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview/PreviewControllerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/support/Accessible.h
+  ${CMAKE_CURRENT_LIST_DIR}/support/FakeEditor.h
 )
 set_target_properties(ui_preview_tests PROPERTIES AUTOMOC ON)
 target_link_libraries(ui_preview_tests PRIVATE tivoza_ui_preview Qt6::Test Qt6::Widgets)

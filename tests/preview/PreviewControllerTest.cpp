@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "tests/preview/PreviewFiles.h"
+#include "tests/support/FakeEditor.h"
 #include "ui/preview/LineLocator.h"
 #include "ui/preview/PreviewController.h"
 #include "ui/preview/PreviewPanel.h"
@@ -61,17 +62,6 @@ struct ControlledPreview {
     }
 };
 
-// A script that writes each of its arguments on a line of `record`.
-QByteArray FakeEditor(const PreviewFiles& files, const QByteArray& record) {
-    const QByteArray script =
-        files.Write(QStringLiteral("editor.sh"),
-                    "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record +
-                        ".part'\nmv '" + record + ".part' '" + record + "'\n");
-    QFile::setPermissions(QString::fromLocal8Bit(script),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return script;
-}
-
 }  // namespace
 
 class PreviewControllerTest final : public QObject {
@@ -106,7 +96,7 @@ void PreviewControllerTest::DeepInALargeFileTheEditorStartsOnceCounted() {
     QVERIFY(bytes.size() > 2 * preview::LineLocator::QuickBytes);
     const QByteArray path = files.Write(QStringLiteral("deep.txt"), bytes);
     const QByteArray record = files.Write(QStringLiteral("argv"), {}) + ".out";
-    const QByteArray editor = FakeEditor(files, record);
+    const QByteArray editor = WriteFakeEditor(record + ".sh", record);
     ControlledPreview preview;
     preview.AddMatch(path, bytes.size(), bytes.size() - 4, "hola");
     QVERIFY(preview.controller.SetEditorCommandText("'" + QString::fromLocal8Bit(editor) +

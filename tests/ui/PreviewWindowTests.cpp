@@ -19,6 +19,7 @@
 
 #include "WindowTestSupport.h"
 #include "tests/support/Accessible.h"
+#include "tests/support/FakeEditor.h"
 #include "ui/forms/ResultsActions.h"
 #include "ui/forms/TApplication.h"
 #include "ui/preview/PreviewPanel.h"
@@ -74,16 +75,6 @@ struct Found : WindowFixture {
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     }
 };
-
-// A script that writes each of its arguments on a line of `record`.
-QByteArray FakeEditor(const WindowFixture& f, const QByteArray& record) {
-    const QByteArray script =
-        f.Write("editor.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
-                                 record + ".part'\nmv '" + record + ".part' '" + record + "'\n");
-    QFile::setPermissions(QString::fromLocal8Bit(script),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return script;
-}
 
 }  // namespace
 
@@ -198,7 +189,7 @@ void PreviewWindowTests::shiftEnterOpensTheEditorAtTheMatch() {
     Found f("it's \"a\" b.txt", "uno\nañb hola\n", "hola");
     TForm1& w = *f.form;
     const QByteArray record = QFile::encodeName(f.dir.path()) + "/argv";
-    const QByteArray editor = FakeEditor(f, record);
+    const QByteArray editor = WriteFakeEditor(record + ".sh", record);
     QVERIFY(w.Preview()->SetEditorCommandText("'" + QString::fromLocal8Bit(editor) +
                                               "' -l {línea} --col={columna} {archivo}"));
     f.Click(1, 1);
