@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "engine/Engine.h"
-#include "search/JoinPath.h"
 #include "search/SearchThreads.h"
+#include "walk/JoinPath.h"
 
 namespace search::job {
 
@@ -81,7 +81,7 @@ bool PieceScan::Open() {
         if (!engine::OpenScanFileAt(folder.handle.Native(), task_.name, task_.listedAsFile)) {
             return false;
         }
-    } else if (!engine::OpenScanFile(JoinPath(folder.path, task_.name))) {
+    } else if (!engine::OpenScanFile(walk::JoinPath(folder.path, task_.name))) {
         return false;
     }
     return true;
