@@ -91,19 +91,40 @@ std::size_t LeadingVerbsLength(std::string_view text) {
     return at;
 }
 
-// (?<!\w)(?:PATTERN)(?!\w), keeping any leading option verbs in front. \E
-// ends a \Q that the pattern left open; a line end, tried when that is not
-// enough, ends a comment of the extended syntax that ran to its end.
-Compiled CompileWholeWords(std::string_view text, std::uint32_t options) {
+// `before` TEXT `after`, with the settings TEXT opens with kept in front, after
+// `settings`. \E ends a \Q that the text left open; a line end, tried when
+// that is not enough, ends a comment of the extended syntax that ran to its
+// end. `compiledText` gets the text that compiled.
+Compiled CompileAround(std::string_view text, std::string_view settings, std::string_view before,
+                       std::string_view after, std::uint32_t options,
+                       std::string* compiledText = nullptr) {
     const std::size_t verbs = LeadingVerbsLength(text);
-    const std::string front = std::string(text.substr(0, verbs)) + "(?<!\\w)(?:";
-    for (const char* end : {"\\E)(?!\\w)", "\n\\E)(?!\\w)"}) {
-        Compiled compiled = Compile(front + std::string(text.substr(verbs)) + end, options);
+    const std::string front =
+        std::string(settings) + std::string(text.substr(0, verbs)) + std::string(before);
+    for (const char* close : {"\\E", "\n\\E"}) {
+        std::string wrapped = front + std::string(text.substr(verbs)) + close + std::string(after);
+        Compiled compiled = Compile(wrapped, options);
         if (compiled.code) {
+            if (compiledText != nullptr) {
+                *compiledText = std::move(wrapped);
+            }
             return compiled;
         }
     }
     return {};
+}
+
+std::size_t InfoSize(const pcre2_code* code, std::uint32_t what);
+
+RegexCode ForMatching(Compiled compiled, std::uint32_t jitOptions) {
+    if (!compiled.code) {
+        return {};
+    }
+    // A pattern that opens with (*NO_JIT) compiles for the JIT "successfully"
+    // into nothing, and the JIT's match then fails every time.
+    const bool jit = pcre2_jit_compile(compiled.code.get(), jitOptions) == 0 &&
+                     InfoSize(compiled.code.get(), PCRE2_INFO_JITSIZE) > 0;
+    return {compiled.code.release(), jit};
 }
 
 // Where the text names the start of a match attempt, \G, outside \Q...\E.
@@ -144,14 +165,14 @@ std::size_t InfoSize(const pcre2_code* code, std::uint32_t what) {
 
 }  // namespace
 
-Regex::Regex(pcre2_real_code_8* code, bool jit, RegexPlan plan)
-    : code_(code), jit_(jit), plan_(std::move(plan)) {
-    const std::int64_t lookbehind = Info(code, PCRE2_INFO_MAXLOOKBEHIND);
+Regex::Regex(RegexCode code, RegexCode bounded, RegexPlan plan)
+    : code_(code), bounded_(bounded), plan_(std::move(plan)) {
+    const std::int64_t lookbehind = Info(code_.code, PCRE2_INFO_MAXLOOKBEHIND);
     // A lookbehind moves back at most that many characters of up to 4 bytes;
     // nested ones may move further, which the factor 4 allows for.
     contextBytes_ = std::clamp<std::int64_t>(16 * lookbehind + 64, 64, MaxContextBytes);
-    const auto asciiUnit = [code](std::uint32_t type, std::uint32_t unit) {
-        return Info(code, type) == 1 && Info(code, unit) < 0x80;
+    const auto asciiUnit = [this](std::uint32_t type, std::uint32_t unit) {
+        return Info(code_.code, type) == 1 && Info(code_.code, unit) < 0x80;
     };
     needsAscii_ = plan_.needsAscii ||
                   asciiUnit(PCRE2_INFO_FIRSTCODETYPE, PCRE2_INFO_FIRSTCODEUNIT) ||
@@ -159,7 +180,8 @@ Regex::Regex(pcre2_real_code_8* code, bool jit, RegexPlan plan)
 }
 
 Regex::~Regex() {
-    pcre2_code_free(code_);
+    pcre2_code_free(bounded_.code);
+    pcre2_code_free(code_.code);
 }
 
 CompiledRegex CompileRegex(std::string_view text, const PatternOptions& options) {
@@ -181,21 +203,22 @@ CompiledRegex CompileRegex(std::string_view text, const PatternOptions& options)
                                           std::to_string(Regex::MaxLookbehind) +
                                           " caracteres como máximo)"}};
     }
+    std::string matched(text);
     if (options.wholeWords) {
-        Compiled wrapped = CompileWholeWords(text, compileOptions);
-        if (!wrapped.code) {
+        compiled = CompileAround(text, "", "(?<!\\w)(?:", ")(?!\\w)", compileOptions, &matched);
+        if (!compiled.code) {
             return {nullptr, PatternError{text.size(), "no admite \"Palabras completas\""}};
         }
-        compiled = std::move(wrapped);
     }
-    // A pattern that opens with (*NO_JIT) compiles for the JIT "successfully"
-    // into nothing, and the JIT's match then fails every time.
-    const bool jit =
-        pcre2_jit_compile(compiled.code.get(), PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_SOFT |
-                                                   PCRE2_JIT_PARTIAL_HARD) == 0 &&
-        InfoSize(compiled.code.get(), PCRE2_INFO_JITSIZE) > 0;
+    // The repeats stay greedy, not possessive, so that a match that the
+    // callout refuses can end earlier.
+    Compiled bounded =
+        CompileAround(matched, "(*NO_AUTO_POSSESS)", "(?:", ")(?C1)", compileOptions);
     RegexPlan plan = PlanRegex(text, options.ignoreCase);
-    return {std::make_shared<const Regex>(compiled.code.release(), jit, std::move(plan)),
+    return {std::make_shared<const Regex>(
+                ForMatching(std::move(compiled),
+                            PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_SOFT | PCRE2_JIT_PARTIAL_HARD),
+                ForMatching(std::move(bounded), PCRE2_JIT_COMPLETE), std::move(plan)),
             std::nullopt};
 }
 

@@ -25,6 +25,13 @@ struct pcre2_real_code_8;
 
 namespace engine {
 
+// A compiled pattern, and whether the JIT compiled it too (otherwise PCRE2's
+// interpreter matches).
+struct RegexCode {
+    pcre2_real_code_8* code = nullptr;
+    bool jit = false;
+};
+
 class Regex {
   public:
     // The most bytes before a start position the scan keeps for a pattern to
@@ -34,14 +41,20 @@ class Regex {
     // four bytes, and nested lookbehinds up to four times as far.
     static constexpr std::int64_t MaxLookbehind = (MaxContextBytes - 64) / 16;
 
-    Regex(pcre2_real_code_8* code, bool jit, RegexPlan plan);
+    // Takes both codes; `bounded` may hold none.
+    Regex(RegexCode code, RegexCode bounded, RegexPlan plan);
     ~Regex();
     Regex(const Regex&) = delete;
     Regex& operator=(const Regex&) = delete;
 
-    const pcre2_real_code_8* Code() const { return code_; }
-    // Whether the JIT compiled it; otherwise PCRE2's interpreter matches.
-    bool Jit() const { return jit_; }
+    const pcre2_real_code_8* Code() const { return code_.code; }
+    bool Jit() const { return code_.jit; }
+    // The same pattern followed by a callout, number 1, that may refuse the
+    // place where a match ends, its repeats never made possessive: the scan
+    // asks it for the leftmost match that ends by a given place, the text
+    // beyond seen as it is. No code where it did not compile.
+    const pcre2_real_code_8* BoundedCode() const { return bounded_.code; }
+    bool BoundedJit() const { return bounded_.jit; }
     // How many bytes before a start position a match attempt may look at
     // (lookbehinds, \b, ^), generously: the scan keeps them as context.
     std::int64_t ContextBytes() const { return contextBytes_; }
@@ -50,8 +63,8 @@ class Regex {
     const RegexPlan& Plan() const { return plan_; }
 
   private:
-    pcre2_real_code_8* code_;
-    bool jit_;
+    RegexCode code_;
+    RegexCode bounded_;
     std::int64_t contextBytes_ = 0;
     bool needsAscii_ = false;
     RegexPlan plan_;

@@ -80,19 +80,24 @@ class RegexScan::Matcher {
     Matcher& operator=(const Matcher&) = delete;
 
     // Starts from `first` up to `last` (Unbounded: any) in subject[0, length).
+    // With `endBy`, the regex's bounded code, for matches that end by it.
     Outcome Run(const Regex& regex, const unsigned char* subject, std::int64_t length,
-                std::int64_t first, std::int64_t last, std::uint32_t options, std::uint32_t limit) {
+                std::int64_t first, std::int64_t last, std::uint32_t options, std::uint32_t limit,
+                std::int64_t endBy = Unbounded) {
         if (data_ == nullptr || context_ == nullptr) {
             return {PCRE2_ERROR_NOMEMORY};
         }
         pcre2_set_match_limit(context_, limit);
         pcre2_set_offset_limit(context_,
                                last == Unbounded ? PCRE2_UNSET : static_cast<PCRE2_SIZE>(last));
-        const auto* code = regex.Code();
+        const bool bounded = endBy != Unbounded;
+        endBy_ = static_cast<PCRE2_SIZE>(bounded ? endBy : 0);
+        pcre2_set_callout(context_, bounded ? &RefuseEndsPast : nullptr, &endBy_);
+        const auto* code = bounded ? regex.BoundedCode() : regex.Code();
+        const bool jit = bounded ? regex.BoundedJit() : regex.Jit();
         const auto size = static_cast<PCRE2_SIZE>(length);
         const auto from = static_cast<PCRE2_SIZE>(first);
-        const int rc = regex.Jit()
-                           ? pcre2_jit_match(code, subject, size, from, options, data_, context_)
+        const int rc = jit ? pcre2_jit_match(code, subject, size, from, options, data_, context_)
                            : pcre2_match(code, subject, size, from, options, data_, context_);
         Outcome outcome{rc};
         if (rc >= 0 || rc == PCRE2_ERROR_PARTIAL) {
@@ -104,9 +109,17 @@ class RegexScan::Matcher {
     }
 
   private:
+    // The bounded code's callout: a match may end at `*endBy` at the most.
+    // It depends on the place alone, never on where the attempt began, so
+    // PCRE2's own ways of skipping starts stay sound.
+    static int RefuseEndsPast(pcre2_callout_block* block, void* endBy) {
+        return block->current_position > *static_cast<const PCRE2_SIZE*>(endBy) ? 1 : 0;
+    }
+
     pcre2_match_data* data_;
     pcre2_match_context* context_;
     pcre2_jit_stack* stack_;
+    PCRE2_SIZE endBy_ = 0;
 };
 
 // One anchor literal of the plan, looked for in one view.
@@ -131,6 +144,7 @@ struct RegexScan::View {
     Found pending;          // State::Pending
     std::int64_t probeSpan = Unbounded;
     bool strained = false;
+    bool mergeWindows = false;  // the last window held no match
 };
 
 RegexScan::RegexScan() : matcher_(std::make_unique<Matcher>()) {}
@@ -164,6 +178,7 @@ void RegexScan::Reset(std::int64_t from) {
         view.pending = {};
         view.probeSpan = Unbounded;
         view.strained = false;
+        view.mergeWindows = false;
         for (Anchor& anchor : view.anchors) {
             anchor.finder.Reset();
             anchor.known = false;
@@ -172,6 +187,7 @@ void RegexScan::Reset(std::int64_t from) {
     match_ = {};
     atEnd_ = false;
     incomplete_ = false;
+    cut_ = false;
     stopped_ = false;
     callsUntilCheck_ = CallsPerCheck;
 }
@@ -279,6 +295,22 @@ RegexScan::Step RegexScan::Find(bool (*keepGoing)()) {
     return wait != std::numeric_limits<std::int64_t>::max() ? Step::NeedMore : Step::Exhausted;
 }
 
+// Where PCRE2's subject ends in this buffer. Followed by more bytes, it ends
+// before the line ends that close the buffer: PCRE2 reports no partial match
+// for a "^" after a line end at the end of its subject, and would take a
+// start whose match needs the next line for one that cannot match.
+std::int64_t RegexScan::SubjectEnd(const TextView& text) const {
+    std::int64_t end = text.Size();
+    if (atEnd_) {
+        return end;
+    }
+    const std::int64_t floor = std::max<std::int64_t>(end - CutSlack, 0);
+    while (end > floor && (text.Data()[end - 1] == '\n' || text.Data()[end - 1] == '\r')) {
+        --end;
+    }
+    return end;
+}
+
 void RegexScan::StepView(View& view) {
     const TextView& text = view.text;
     for (;;) {
@@ -291,8 +323,14 @@ void RegexScan::StepView(View& view) {
         }
         std::int64_t first = 0;
         std::int64_t last = Unbounded;
-        if (!NextWindow(view, first, last)) {
-            view.state = atEnd_ ? View::State::Exhausted : View::State::NeedMore;
+        const std::int64_t end = SubjectEnd(text);
+        if (!NextWindow(view, first, last) || first >= end) {
+            if (first < end || atEnd_) {
+                view.state = atEnd_ ? View::State::Exhausted : View::State::NeedMore;
+            } else {
+                view.from = std::max(view.from, text.FileOffset(end));
+                view.state = View::State::NeedMore;
+            }
             return;
         }
         const std::int64_t callLast =
@@ -300,9 +338,8 @@ void RegexScan::StepView(View& view) {
         std::uint32_t options = PCRE2_NOTEMPTY;
         options |= atEnd_ ? 0 : PCRE2_PARTIAL_HARD;
         options |= text.Begin() > 0 ? PCRE2_NOTBOL : 0;
-        const Outcome outcome =
-            matcher_->Run(*regex_, text.Data(), text.Size(), first, callLast, options,
-                          view.strained ? StrainedMatchLimit : MatchLimit);
+        const Outcome outcome = matcher_->Run(*regex_, text.Data(), end, first, callLast, options,
+                                              view.strained ? StrainedMatchLimit : MatchLimit);
         if (outcome.Matched() || outcome.NoMatch()) {
             view.strained = false;
             if (view.probeSpan != Unbounded) {
@@ -311,8 +348,8 @@ void RegexScan::StepView(View& view) {
         }
         if (outcome.Matched()) {
             if (text.FileOffset(outcome.end) - text.FileOffset(outcome.start) > MaxMatchBytes) {
-                MatchFirstBytes(view, outcome.start, options);
-                if (view.state == View::State::Pending) {
+                SearchBeforeCut(view, outcome.start, options & PCRE2_NOTBOL);
+                if (view.state != View::State::Searching) {
                     return;
                 }
                 continue;
@@ -320,21 +357,17 @@ void RegexScan::StepView(View& view) {
             Accept(view, outcome.start, outcome.end);
             return;
         }
+        view.mergeWindows = outcome.NoMatch() && last != Unbounded;
         if (outcome.NoMatch()) {
             // No start up to callLast can match, whatever bytes follow.
-            view.from = callLast == Unbounded ? text.End() : text.FileOffset(callLast) + 1;
+            const std::int64_t decided = callLast == Unbounded ? end : std::min(callLast + 1, end);
+            view.from = std::max(view.from, text.FileOffset(decided));
             continue;
         }
         if (outcome.Partial()) {
-            const std::int64_t at = text.FileOffset(outcome.start);
-            view.from = at;
-            if (text.End() - at < MaxMatchBytes + CutSlack) {
-                view.state = View::State::NeedMore;
-                return;
-            }
-            // Longer than any match may be.
-            MatchFirstBytes(view, outcome.start, options);
-            if (view.state == View::State::Pending) {
+            view.from = text.FileOffset(outcome.start);
+            SearchBeforeCut(view, outcome.start, options & PCRE2_NOTBOL);
+            if (view.state != View::State::Searching) {
                 return;
             }
             continue;
@@ -345,31 +378,48 @@ void RegexScan::StepView(View& view) {
             view.strained = true;
             view.from = text.FileOffset(first) + 1;
         } else {
-            const std::int64_t span = (callLast == Unbounded ? text.Size() : callLast) - first;
+            const std::int64_t span = (callLast == Unbounded ? end : callLast) - first;
             view.probeSpan = span / 8;
         }
         callsUntilCheck_ = 0;  // that call took long: check at once
     }
 }
 
-// What PCRE2 matches at `start` in the MaxMatchBytes that begin there, as if
-// the text ended after them; with no such match the view goes on from the
-// next position.
-void RegexScan::MatchFirstBytes(View& view, std::int64_t start, std::uint32_t options) {
+// A start whose match may run on past MaxMatchBytes: once the bytes the cut
+// needs are in, one call looks from there for the leftmost match that ends by
+// the cut, MaxMatchBytes on, with the text beyond it seen as it is (the cut is
+// no end of the text to "$", "\z" or "\b"). Every start in the first half
+// before the cut is then decided; the second half is searched again from the
+// next call on, so that no match of up to half the bound is missed. The
+// call's bound does not depend on where each attempt starts, so PCRE2 skips
+// through a long run in one pass, and the cost stays linear in the text.
+void RegexScan::SearchBeforeCut(View& view, std::int64_t start, std::uint32_t notBol) {
     const TextView& text = view.text;
     const std::int64_t at = text.FileOffset(start);
-    const std::int64_t cut = text.IndexOf(at + MaxMatchBytes);
-    const Outcome truncated =
-        matcher_->Run(*regex_, text.Data(), cut, start, start,
-                      PCRE2_NOTEMPTY | PCRE2_NOTEOL | (options & PCRE2_NOTBOL), MatchLimit);
-    if (truncated.Matched()) {
-        Accept(view, truncated.start, truncated.end);
+    if (!atEnd_ && text.End() - at < MaxMatchBytes + CutSlack) {
+        view.from = at;
+        view.state = View::State::NeedMore;
         return;
     }
-    if (!truncated.NoMatch()) {
+    cut_ = true;
+    const std::int64_t cut = text.IndexOf(at + MaxMatchBytes);
+    const std::int64_t end = text.IndexOf(at + MaxMatchBytes + CutSlack);
+    const bool textEnds = atEnd_ && end == text.Size();
+    const std::uint32_t options = PCRE2_NOTEMPTY | notBol | (textEnds ? 0 : PCRE2_NOTEOL);
+    const Outcome outcome =
+        regex_->BoundedCode() != nullptr
+            ? matcher_->Run(*regex_, text.Data(), end, start, cut, options, MatchLimit, cut)
+            : matcher_->Run(*regex_, text.Data(), cut, start, cut, options | PCRE2_NOTEOL,
+                            MatchLimit);
+    if (outcome.Matched() && outcome.end <= cut) {
+        Accept(view, outcome.start, outcome.end);
+        return;
+    }
+    if (!outcome.Matched() && !outcome.NoMatch()) {
         incomplete_ = true;
     }
-    view.from = at + 1;
+    view.from = std::max(at + 1, at + MaxMatchBytes / 2);
+    view.state = View::State::Searching;
 }
 
 void RegexScan::Accept(View& view, std::int64_t start, std::int64_t end) {
@@ -400,6 +450,7 @@ bool RegexScan::NextWindow(View& view, std::int64_t& first, std::int64_t& last) 
     };
     std::int64_t bestFirst = Unbounded;
     std::int64_t bestLast = Unbounded;
+    Anchor* best = nullptr;
     for (Anchor& anchor : view.anchors) {
         for (;;) {
             const std::int64_t lookFrom = std::max(start, anchor.cursor);
@@ -416,6 +467,7 @@ bool RegexScan::NextWindow(View& view, std::int64_t& first, std::int64_t& last) 
                 if (earliest < bestFirst) {
                     bestFirst = earliest;
                     bestLast = anchor.next;
+                    best = &anchor;
                 }
                 break;
             }
@@ -423,7 +475,19 @@ bool RegexScan::NextWindow(View& view, std::int64_t& first, std::int64_t& last) 
             anchor.known = false;
         }
     }
-    if (bestFirst != Unbounded) {
+    if (best != nullptr) {
+        // After a window that held no match, occurrences whose prefixes
+        // reach back to the one before make one window: one call then
+        // searches a run of them (a line of spaces for " +$"), where a call
+        // for each would go through the run each time. While windows match,
+        // each stays one occurrence, which the next window reuses.
+        while (view.mergeWindows) {
+            const std::int64_t next = best->finder.Find(data, bestLast + 1, text.Size());
+            if (next < 0 || backScan(*best, next) > bestLast + 1) {
+                break;
+            }
+            bestLast = next;
+        }
         first = bestFirst;
         last = bestLast;
         return true;

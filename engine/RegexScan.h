@@ -7,13 +7,17 @@
 //
 // Across blocks: PCRE2 is asked for partial matches while bytes may follow, so
 // a match that runs into the end of the buffer is looked for again once more
-// bytes are in. The buffer keeps, before the earliest start still open, the
-// bytes lookbehinds may read. A match is at most MaxMatchBytes long: where
-// PCRE2 would match more from a start, the match there is what PCRE2 finds in
-// the MaxMatchBytes from that start, as if the text ended after them (a run
-// that a+ matches comes in pieces of MaxMatchBytes; a pattern that needs text
-// further on, a tag whose end lies beyond, does not match there), and the
-// search goes on after it. The same holds however the blocks fall.
+// bytes are in; the subject then ends before the line ends that close the
+// buffer, where PCRE2 could not tell a "^" after them. The buffer keeps,
+// before the earliest start still open, the bytes lookbehinds may read.
+//
+// A match is at most MaxMatchBytes long. Where a start's match runs on, or
+// might, past that many bytes, the search looks from that start for the
+// leftmost match that ends by a cut MaxMatchBytes on, the text beyond the cut
+// seen as it is; with none, it goes on from halfway to the cut (a run that a+
+// matches comes in pieces of MaxMatchBytes; a match of up to half of it is
+// never missed). Cut() then tells the file's reader. The same holds however
+// the blocks fall.
 //
 // Costly text: each PCRE2 call is bounded by a match limit, a few
 // milliseconds of work. A call that runs into it over many start positions is
@@ -75,6 +79,9 @@ class RegexScan {
     std::int64_t ContextBytes() const { return regex_->ContextBytes(); }
     // Whether a start position was skipped because PCRE2's limits stopped it.
     bool Incomplete() const { return incomplete_; }
+    // Whether a match may have been cut by the bound of MaxMatchBytes: some
+    // start's match ran on, or might have, past it.
+    bool Cut() const { return cut_; }
     // Whether the last Find ended because `keepGoing` said so.
     bool Stopped() const { return stopped_; }
 
@@ -88,9 +95,10 @@ class RegexScan {
     struct View;
     class Matcher;
 
+    std::int64_t SubjectEnd(const TextView& text) const;
     void StepView(View& view);
     bool NextWindow(View& view, std::int64_t& first, std::int64_t& last);
-    void MatchFirstBytes(View& view, std::int64_t start, std::uint32_t options);
+    void SearchBeforeCut(View& view, std::int64_t start, std::uint32_t notBol);
     void Accept(View& view, std::int64_t start, std::int64_t end);
 
     std::shared_ptr<const Regex> regex_;
@@ -99,6 +107,7 @@ class RegexScan {
     Found match_;
     bool atEnd_ = false;
     bool incomplete_ = false;
+    bool cut_ = false;
     bool stopped_ = false;
     bool (*keepGoing_)() = nullptr;
     int callsUntilCheck_ = 0;

@@ -111,6 +111,27 @@ std::vector<Case> Cases() {
          Regex,
          {{B, 5}}},
         {"caseless with Unicode folding", "ÉCOLE école ÉCOLE", "école", Caseless},
+        // A line end as a block's last byte, then "^": PCRE2 sees no partial
+        // match for a "^" at the end of its subject.
+        {"a line end at a block's end, then a line start",
+         Filled(2 * B, '.', {{B - 1, "\n#"}}),
+         "\\R^#",
+         Regex,
+         {{B, 2}}},
+        {"line ends on both sides of a block's end", Filled(2 * B, '.', {{B - 2, "\n\n\n"}}),
+         "\\n^", Regex},
+        // The cut of a match longer than the bound is no end of the text.
+        {"\\z at the cut", std::string(300000, 'a') + "b\n", "a+\\z", Regex, {}},
+        {"\\Z at the cut", std::string(300000, 'a') + "b\n", "a+\\Z", Regex, {}},
+        {"\\b at the cut", std::string(300000, 'a') + "b\n", "a+\\b", Regex, {}},
+        {"nothing after the cut", std::string(300000, 'a') + "b\n", "a+(?![\\s\\S])", Regex, {}},
+        // Long runs that no match ends: searched in one pass, not once a start.
+        {"a line of spaces without a line end after it",
+         "x" + std::string(200000, ' ') + "x",
+         " +$",
+         Regex,
+         {}},
+        {"letters without a digit", std::string(300000, 'q'), "[a-z]+[0-9]", Regex, {}},
         {"(*NO_JIT) leaves the matching to PCRE2's interpreter",
          "hola mundo",
          "(*NO_JIT)o",
