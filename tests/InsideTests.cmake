@@ -1,0 +1,10 @@
+# Archives, compressed files and documents, as plain C++: every archive and
+# document the tests read is built by the tests themselves.
+add_executable(inside_tests
+  ${CMAKE_CURRENT_LIST_DIR}/inside/ArchiveBuilder.h
+  ${CMAKE_CURRENT_LIST_DIR}/inside/ArchiveBuilder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/inside/RecognitionTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/inside/ArchiveWalkTests.cpp
+)
+target_link_libraries(inside_tests PRIVATE tivoza_inside GTest::gtest_main)
+gtest_discover_tests(inside_tests TEST_PREFIX "inside." DISCOVERY_TIMEOUT 60)
