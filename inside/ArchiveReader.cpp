@@ -11,6 +11,43 @@ namespace {
 // What the reader asks of its source at a time.
 constexpr std::size_t SourceChunk = 64 * 1024;
 
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// A member's name: UTF-8 where libarchive can give it so; else from its wide
+// form (7z keeps UTF-16 names, which libarchive cannot put in the bytes of a
+// locale like "C"); else the bytes as stored.
+std::string EntryPathOf(archive_entry* entry) {
+    if (const char* utf8 = archive_entry_pathname_utf8(entry)) {
+        return utf8;
+    }
+    if (const wchar_t* wide = archive_entry_pathname_w(entry)) {
+        std::string name;
+        for (; *wide != 0; ++wide) {
+            const auto c = static_cast<char32_t>(*wide);
+            AppendUtf8(name, c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF) ? c : U'\uFFFD');
+        }
+        return name;
+    }
+    const char* stored = archive_entry_pathname(entry);
+    return stored != nullptr ? stored : "";
+}
+
 }  // namespace
 
 ArchiveReader::ArchiveReader(ByteSource& source, bool rawStream)
@@ -102,6 +139,10 @@ std::ptrdiff_t ArchiveReader::ReadData(char* into, std::size_t max) {
         spent_ = true;
     }
     return count < 0 ? -1 : count;
+}
+
+std::string ArchiveReader::EntryPath() const {
+    return entry_ != nullptr ? EntryPathOf(entry_) : std::string();
 }
 
 std::uint64_t ArchiveReader::SourceBytes() const {

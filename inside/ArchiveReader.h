@@ -38,6 +38,10 @@ class ArchiveReader {
     bool Open();
     Header NextHeader();
     archive_entry* Entry() const { return entry_; }
+    // The entry's path: UTF-8 where libarchive can give it so, else from its
+    // wide form (7z keeps UTF-16 names, which libarchive cannot put in the
+    // bytes of a locale like "C"), else the bytes as stored.
+    std::string EntryPath() const;
     // Up to `max` bytes of the current entry's data; 0 at its end, -1 on failure.
     std::ptrdiff_t ReadData(char* into, std::size_t max);
 

@@ -25,43 +25,6 @@ class BorrowedSource final : public ByteSource {
     ByteSource& source_;
 };
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// A member's name: UTF-8 where libarchive can give it so; else from its wide
-// form (7z keeps UTF-16 names, which libarchive cannot put in the bytes of a
-// locale like "C"); else the bytes as stored.
-std::string EntryName(archive_entry* entry) {
-    if (const char* utf8 = archive_entry_pathname_utf8(entry)) {
-        return utf8;
-    }
-    if (const wchar_t* wide = archive_entry_pathname_w(entry)) {
-        std::string name;
-        for (; *wide != 0; ++wide) {
-            const auto c = static_cast<char32_t>(*wide);
-            AppendUtf8(name, c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF) ? c : U'\uFFFD');
-        }
-        return name;
-    }
-    const char* stored = archive_entry_pathname(entry);
-    return stored != nullptr ? stored : "";
-}
-
 // An archive that keeps answering "retry" is given up after this many in a row.
 constexpr int MaxRetriesInARow = 64;
 
@@ -211,7 +174,7 @@ std::optional<ArchiveWalk::Step> ArchiveWalk::OnEntry(Level& level) {
     }
     std::string name = level.reader.IsRawStream()
                            ? WithoutCompressionSuffix(levels_.size() == 1 ? outerName_ : level.name)
-                           : EntryName(entry);
+                           : level.reader.EntryPath();
     if (archive_entry_is_encrypted(entry)) {
         return Skip(PathTo(name), std::string(ReasonEncrypted));
     }

@@ -5,6 +5,7 @@ add_executable(inside_tests
   ${CMAKE_CURRENT_LIST_DIR}/inside/ArchiveBuilder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/inside/RecognitionTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/inside/ArchiveWalkTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/inside/DocumentTextTests.cpp
 )
 target_link_libraries(inside_tests PRIVATE tivoza_inside GTest::gtest_main)
 gtest_discover_tests(inside_tests TEST_PREFIX "inside." DISCOVERY_TIMEOUT 60)
