@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # A target fuzz_<name> in fuzz/CMakeLists.txt, seeds in fuzz/corpus/<name>/.
-targets=(quote_display literal_forms hex_bytes regex_plan)
+targets=(quote_display literal_forms hex_bytes regex_plan archive_walk document_text)
 [[ $# -gt 0 ]] && targets=("$@")
 seconds=${FUZZ_SECONDS:-30}
 
