@@ -1,6 +1,7 @@
 #include "inside/EpubParts.h"
 
 #include <array>
+#include <charconv>
 #include <vector>
 
 namespace inside {
@@ -25,25 +26,15 @@ bool IsHidden(std::string_view name) {
     return name == "head" || name == "script" || name == "style";
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
+// A path from an href: "%20" and the like are the bytes they stand for.
 std::string Unescaped(std::string_view path) {
     std::string out;
     for (std::size_t i = 0; i < path.size(); ++i) {
-        if (path[i] == '%' && i + 2 < path.size() && HexValue(path[i + 1]) >= 0 &&
-            HexValue(path[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(path[i + 1]) * 16 + HexValue(path[i + 2]));
+        unsigned value = 0;
+        const char* digits = path.data() + i + 1;
+        if (path[i] == '%' && i + 2 < path.size() &&
+            std::from_chars(digits, digits + 2, value, 16).ptr == digits + 2) {
+            out += static_cast<char>(value);
             i += 2;
         } else {
             out += path[i];
