@@ -116,7 +116,9 @@ std::optional<ArchiveWalk::Step> ArchiveWalk::NextInLevel() {
         level.abandoned = true;
     }
     level.stream.reset();
-    if (level.abandoned) {
+    // A single compressed stream holds one member: asking libarchive for a
+    // next one would decompress the rest of it only to skip it.
+    if (level.abandoned || (level.reader.IsRawStream() && level.anyHeader)) {
         levels_.pop_back();
         return std::nullopt;
     }
