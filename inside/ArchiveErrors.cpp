@@ -14,7 +14,7 @@ struct Translation {
 
 // The first that matches wins: encryption before damage, since libarchive
 // says "damaged" of archives it cannot decrypt.
-constexpr std::array<Translation, 14> Translations{{
+constexpr std::array<Translation, 15> Translations{{
     {"encrypt", ReasonEncrypted},
     {"passphrase", ReasonEncrypted},
     {"decryption", ReasonEncrypted},
@@ -23,6 +23,7 @@ constexpr std::array<Translation, 14> Translations{{
     {"unexpected end", "dañado: el archivo está truncado"},
     {"crc", "dañado: la suma de comprobación no coincide"},
     {"checksum", "dañado: la suma de comprobación no coincide"},
+    {"decompression failed", "dañado: los datos comprimidos no son válidos"},
     {"unsupported", "usa un método de compresión que no se puede leer"},
     {"unrecognized archive format", "formato de comprimido no reconocido"},
     {"damaged", "dañado"},

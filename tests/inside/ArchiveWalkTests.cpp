@@ -228,6 +228,12 @@ TEST(ArchiveWalk, ReportsDamageAndKeepsWhatCameBefore) {
     EXPECT_EQ(cut.readFailures.begin()->first, "b.bin");
     EXPECT_EQ(cut.readFailures.begin()->second, "dañado: el archivo está truncado");
 
+    const std::string deflated = BuildArchive(Layout::ZipDeflated, members);
+    const Walked half = WalkAll(deflated.substr(0, deflated.size() / 2), "a.zip");
+    EXPECT_EQ(half.members, (std::map<std::string, std::string>{{"a.txt", "primero"}}));
+    EXPECT_EQ(half.readFailures, (std::map<std::string, std::string>{
+                                     {"b.bin", "dañado: los datos comprimidos no son válidos"}}));
+
     std::string zip = BuildArchive(Layout::ZipStored, members);
     zip[zip.find("primero")] ^= 0x55;
     const Walked flipped = WalkAll(zip, "a.zip");
