@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -245,6 +247,18 @@ TEST(DocumentText, RefusesEntityExpansionAndBoundsItsText) {
     const DocumentText bomb =
         Extract(docx, DocumentFormat::Word, {MaxTextBytes, BombLimits{2, 1000}});
     EXPECT_EQ(bomb.failure, ReasonBomb);
+}
+
+TEST(DocumentText, ReadsADocumentFileAndTellsAMissingOne) {
+    const std::string path = ::testing::TempDir() + "/documento.docx";
+    std::ofstream(path, std::ios::binary) << BuildArchive(
+        Layout::ZipDeflated, {{"word/document.xml", WordXml(Paragraph("en disco"))}});
+    const DocumentText read = ExtractDocument(OpenerOfFile(path), DocumentFormat::Word);
+    std::remove(path.c_str());
+    EXPECT_EQ(read.failure, "");
+    EXPECT_EQ(read.text, "en disco\n");
+    const DocumentText missing = ExtractDocument(OpenerOfFile(path), DocumentFormat::Word);
+    EXPECT_TRUE(missing.failure.starts_with("no se puede abrir")) << missing.failure;
 }
 
 TEST(DocumentText, ReportsWhatIsNoDocument) {

@@ -107,6 +107,34 @@ TEST_F(PdfTextPoolTest, ReadsEachPageInOrderWithFormFeedsBetween) {
     EXPECT_EQ(pool.Children(), 1u);
 }
 
+// Many threads share the children: each document goes to a free one, and no
+// more are started than the pool allows.
+TEST_F(PdfTextPoolTest, ThreadsShareAFewChildren) {
+    PdfPoolOptions options = Scripted(
+        "while read -r n; do dd bs=1 count=\"$n\" of=/dev/null 2>/dev/null; printf 'T2\\nok'; "
+        "done");
+    options.processes = 2;
+    PdfTextPool pool(options);
+    std::vector<std::future<std::vector<PdfText>>> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.push_back(std::async(std::launch::async, [&pool, t] {
+            std::vector<PdfText> answers;
+            for (int i = 0; i < 5; ++i) {
+                answers.push_back(pool.Extract("/ruta/" + std::to_string(t * 10 + i) + ".pdf"));
+            }
+            return answers;
+        }));
+    }
+    for (auto& thread : threads) {
+        for (const PdfText& answer : thread.get()) {
+            EXPECT_EQ(answer.failure, "");
+            EXPECT_EQ(answer.text, "ok");
+        }
+    }
+    EXPECT_LE(pool.Children(), 2u);
+    EXPECT_EQ(pool.Busy(), 0u);
+}
+
 TEST_F(PdfTextPoolTest, ACrashCostsOneDocument) {
     PdfTextPool pool(Scripted("kill -SEGV $$"));
     const PdfText crashed = pool.Extract("/no/importa.pdf");
