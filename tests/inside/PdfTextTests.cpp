@@ -107,6 +107,27 @@ TEST_F(PdfTextPoolTest, ReadsEachPageInOrderWithFormFeedsBetween) {
     EXPECT_EQ(pool.Children(), 1u);
 }
 
+// Run by hand, the reader takes a path or the PDF's bytes on its input.
+TEST_F(PdfTextPoolTest, ReaderAloneReadsAPathOrItsInput) {
+    const std::string path = Write("solo.pdf", MinimalPdf({"Por su cuenta"}));
+    const auto output = [](const std::string& command) {
+        std::string text;
+        std::FILE* pipe = ::popen(command.c_str(), "r");
+        char piece[4096];
+        std::size_t count;
+        while (pipe != nullptr && (count = std::fread(piece, 1, sizeof piece, pipe)) > 0) {
+            text.append(piece, count);
+        }
+        const int status = pipe != nullptr ? ::pclose(pipe) : -1;
+        return status == 0 ? text : "(failed)";
+    };
+    const std::string program = std::string("'") + TIVOZA_PDFTEXT + "'";
+    const std::string byPath = output(program + " '" + path + "'");
+    EXPECT_NE(byPath.find("Por su cuenta"), std::string::npos) << byPath;
+    EXPECT_EQ(output(program + " - < '" + path + "'"), byPath);
+    EXPECT_EQ(output(program + " /no/existe.pdf 2>/dev/null"), "(failed)");
+}
+
 // Many threads share the children: each document goes to a free one, and no
 // more are started than the pool allows.
 TEST_F(PdfTextPoolTest, ThreadsShareAFewChildren) {
