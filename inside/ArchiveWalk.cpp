@@ -146,6 +146,8 @@ std::optional<ArchiveWalk::Step> ArchiveWalk::OnHeaderFailure(Level& level) {
     const bool opened = level.anyHeader;
     MemberStream* parent = level.recordedParent;
     std::vector<std::string> path = LevelPath();
+    const bool transparent = level.transparent;
+    std::string name = level.name;
     const bool outermost = levels_.size() == 1;
     levels_.pop_back();
     if (reported) {
@@ -156,6 +158,11 @@ std::optional<ArchiveWalk::Step> ArchiveWalk::OnHeaderFailure(Level& level) {
         return Step::NotContainer;
     }
     if (!opened && parent != nullptr && parent->StopRecording(true)) {
+        // The tar that a .tar.gz seemed to hold has no component of its own
+        // in paths; read as bytes, it is a member and gets one.
+        if (transparent) {
+            path.push_back(std::move(name));
+        }
         notContainer_ = std::move(reason);
         return HandOut(*levels_.back()->stream, std::move(path), Recognition{});
     }

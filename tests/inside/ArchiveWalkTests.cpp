@@ -248,6 +248,13 @@ TEST(ArchiveWalk, LooksLikeAContainerButIsNone) {
     EXPECT_FALSE(outer.notContainer.empty());
     EXPECT_TRUE(outer.members.empty());
 
+    // A compressed "tar" that is none: its content is the member.
+    std::string tarHead(512, 'x');
+    tarHead.replace(257, 6, std::string("ustar\0", 6));
+    const Walked fakeTar = WalkAll(Compress("gzip", tarHead), "b.tar.gz");
+    EXPECT_EQ(fakeTar.members, (std::map<std::string, std::string>{{"b.tar", Shown(tarHead)}}));
+    EXPECT_EQ(fakeTar.notContainers.count("b.tar"), 1u);
+
     // Inside an archive, the member is read again from its first byte.
     const Walked inner = WalkAll(BuildArchive(Layout::ZipDeflated, {{"falso.gz", fake}}), "a.zip");
     EXPECT_EQ(inner.members, (std::map<std::string, std::string>{{"falso.gz", fake}}));
