@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 source scripts/common.sh
 
 # A target fuzz_<name> in fuzz/CMakeLists.txt, seeds in fuzz/corpus/<name>/.
-targets=(quote_display literal_forms hex_bytes regex_plan)
+targets=(quote_display literal_forms hex_bytes regex_plan archive_walk document_text)
 [[ $# -gt 0 ]] && targets=("$@")
 seconds=${FUZZ_SECONDS:-30}
 

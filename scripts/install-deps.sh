@@ -13,6 +13,7 @@ packages=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n libpcre2-dev
   libgtest-dev libbenchmark-dev
+  libarchive-dev libexpat1-dev libpoppler-cpp-dev  # archives, document XML, PDF text
   pcre2-utils  # pcre2grep: the tests compare regular expression matches with it
   fonts-dejavu-core fonts-liberation fonts-symbola
 )

@@ -30,9 +30,10 @@ fail() {
   exit 1
 }
 
-# --- Build and look inside the package: the program and its desktop files only.
+# --- Build and look inside the package: the program, its PDF reader and its
+# desktop files only.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --target tivoza
+cmake --build build --target tivoza tivoza-pdftext
 rm -f build/tivoza_*.deb
 (cd build && cpack -G DEB >/dev/null)
 debs=(build/tivoza_*_*.deb)
@@ -40,6 +41,7 @@ debs=(build/tivoza_*_*.deb)
 deb=$PWD/${debs[0]}
 
 expected="./usr/bin/tivoza
+./usr/bin/tivoza-pdftext
 ./usr/share/applications/tivoza.desktop
 ./usr/share/icons/hicolor/scalable/apps/tivoza.svg
 ./usr/share/kio/servicemenus/tivoza-servicemenu.desktop

@@ -1,0 +1,131 @@
+#include "inside/DocumentParts.h"
+
+#include "inside/ArchiveErrors.h"
+#include "inside/ArchiveReader.h"
+#include "inside/MemberStream.h"
+
+namespace inside {
+namespace {
+
+constexpr int MaxRetriesInARow = 64;
+
+}  // namespace
+
+std::string ForEachPart(const SourceOpener& open, const BombLimits& bomb, const PartFilter& wanted,
+                        const PartVisitor& visit) {
+    std::unique_ptr<ByteSource> source = open ? open() : nullptr;
+    if (source == nullptr) {
+        return "no se puede abrir";
+    }
+    ArchiveReader reader(*source, false);
+    if (!reader.Open()) {
+        return reader.Error();
+    }
+    int retries = 0;
+    for (;;) {
+        switch (reader.NextHeader()) {
+            case ArchiveReader::Header::End:
+                return {};
+            case ArchiveReader::Header::Failed:
+                return reader.Error();
+            case ArchiveReader::Header::Skip:
+                if (++retries > MaxRetriesInARow) {
+                    return reader.Error();
+                }
+                continue;
+            case ArchiveReader::Header::Entry:
+                retries = 0;
+                break;
+        }
+        const std::string name = reader.EntryPath();
+        if (!wanted(name)) {
+            continue;
+        }
+        if (archive_entry_is_encrypted(reader.Entry())) {
+            return std::string(ReasonEncrypted);
+        }
+        MemberStream stream(reader, bomb);
+        std::string failure = visit(name, stream);
+        if (!failure.empty()) {
+            return failure;
+        }
+    }
+}
+
+std::string FeedXml(ByteSource& bytes, XmlHandler& handler) {
+    XmlReader reader(handler);
+    std::string piece(64 * 1024, '\0');
+    for (;;) {
+        const std::ptrdiff_t count = bytes.Read(piece.data(), piece.size());
+        if (count < 0) {
+            return bytes.Failure();
+        }
+        const bool last = count == 0;
+        if (!reader.Feed(std::string_view(piece.data(), static_cast<std::size_t>(count)), last)) {
+            return handler.Done() ? std::string() : "dañado: " + reader.Error();
+        }
+        if (last) {
+            return {};
+        }
+    }
+}
+
+std::string ReadWhole(ByteSource& bytes, std::size_t limit, std::string& failure) {
+    std::string whole;
+    char piece[16 * 1024];
+    for (;;) {
+        const std::ptrdiff_t count = bytes.Read(piece, sizeof piece);
+        if (count < 0) {
+            failure = bytes.Failure();
+            return whole;
+        }
+        if (count == 0) {
+            return whole;
+        }
+        if (whole.size() + static_cast<std::size_t>(count) > limit) {
+            failure = "dañado: una parte del índice es demasiado grande";
+            return whole;
+        }
+        whole.append(piece, static_cast<std::size_t>(count));
+    }
+}
+
+TextSink& PartTexts::Add(const std::string& name) {
+    Part& part = parts_[name];
+    part.sink = std::make_unique<TextSink>(remaining_);
+    return *part.sink;
+}
+
+void PartTexts::Done(const std::string& name, std::uint32_t paragraphs) {
+    Part& part = parts_.at(name);
+    part.paragraphs = paragraphs;
+    remaining_ -= std::min(remaining_, part.sink->Size());
+    truncated_ = truncated_ || part.sink->Full();
+}
+
+void StartLine(DocumentText& document) {
+    if (!document.text.empty() && document.text.back() != '\n') {
+        document.text += '\n';
+    }
+}
+
+void PartTexts::AppendTo(DocumentText& document, const std::string& name) {
+    const auto found = parts_.find(name);
+    if (found == parts_.end() || !found->second.sink) {
+        return;
+    }
+    const TextSink& sink = *found->second.sink;
+    StartLine(document);
+    const std::uint64_t base = document.text.size();
+    for (Place place : sink.Places()) {
+        place.offset += base;
+        if (place.kind == PlaceKind::Paragraph) {
+            place.number += paragraphsBefore_;
+        }
+        document.locations.places.push_back(place);
+    }
+    document.text += sink.Text();
+    paragraphsBefore_ += found->second.paragraphs;
+}
+
+}  // namespace inside

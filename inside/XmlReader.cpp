@@ -1,0 +1,123 @@
+#include "inside/XmlReader.h"
+
+#include <climits>
+#include <cstring>
+
+namespace inside {
+namespace {
+
+std::string_view LocalName(const char* name) {
+    const std::string_view full(name);
+    const std::size_t colon = full.rfind(':');
+    return colon == std::string_view::npos ? full : full.substr(colon + 1);
+}
+
+}  // namespace
+
+const char* Attribute(const char** attributes, std::string_view name) {
+    for (; attributes != nullptr && attributes[0] != nullptr; attributes += 2) {
+        if (LocalName(attributes[0]) == name) {
+            return attributes[1];
+        }
+    }
+    return nullptr;
+}
+
+XmlReader::XmlReader(XmlHandler& handler) : handler_(handler), parser_(XML_ParserCreate("UTF-8")) {
+    XML_Parser parser = parser_.get();
+    if (parser == nullptr) {
+        return;
+    }
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, &OnStart, &OnEnd);
+    XML_SetCharacterDataHandler(parser, &OnText);
+    XML_SetEntityDeclHandler(parser, &OnEntityDeclaration);
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    // As if a DTD outside the document (never read) might declare what it
+    // names: an undeclared entity is then skipped, not an error.
+    XML_UseForeignDTD(parser, XML_TRUE);
+    XML_SetSkippedEntityHandler(parser, &OnSkippedEntity);
+}
+
+void XmlReader::OnSkippedEntity(void* self, const XML_Char* name, int parameter) {
+    auto& reader = *static_cast<XmlReader*>(self);
+    const std::string_view text = parameter ? std::string_view() : HtmlEntity(name);
+    if (!text.empty()) {
+        reader.handler_.Text(text);
+        reader.StopIfDone();
+    }
+}
+
+XmlReader::~XmlReader() = default;
+
+void XmlReader::OnStart(void* self, const XML_Char* name, const XML_Char** attributes) {
+    auto& reader = *static_cast<XmlReader*>(self);
+    reader.handler_.Start(LocalName(name), attributes);
+    reader.StopIfDone();
+}
+
+void XmlReader::OnEnd(void* self, const XML_Char* name) {
+    auto& reader = *static_cast<XmlReader*>(self);
+    reader.handler_.End(LocalName(name));
+    reader.StopIfDone();
+}
+
+void XmlReader::OnText(void* self, const XML_Char* text, int length) {
+    auto& reader = *static_cast<XmlReader*>(self);
+    reader.handler_.Text(std::string_view(text, static_cast<std::size_t>(length)));
+    reader.StopIfDone();
+}
+
+void XmlReader::OnEntityDeclaration(void* self, const XML_Char*, int, const XML_Char*, int,
+                                    const XML_Char*, const XML_Char*, const XML_Char*,
+                                    const XML_Char*) {
+    auto& reader = *static_cast<XmlReader*>(self);
+    reader.refused_ = true;
+    XML_StopParser(reader.parser_.get(), XML_FALSE);
+}
+
+void XmlReader::StopIfDone() {
+    if (!stopped_ && handler_.Done()) {
+        stopped_ = true;
+        XML_StopParser(parser_.get(), XML_FALSE);
+    }
+}
+
+bool XmlReader::Feed(std::string_view piece, bool last) {
+    if (parser_ == nullptr) {
+        error_ = "no hay memoria suficiente para leerlo";
+        return false;
+    }
+    if (refused_ || stopped_ || !error_.empty()) {
+        return false;
+    }
+    while (true) {
+        const std::size_t now = std::min<std::size_t>(piece.size(), INT_MAX / 2);
+        const bool final = last && now == piece.size();
+        if (XML_Parse(parser_.get(), piece.data(), static_cast<int>(now), final) ==
+            XML_STATUS_ERROR) {
+            if (refused_) {
+                error_ = "el XML declara entidades, que no se expanden";
+            } else if (!stopped_) {
+                error_ = std::string("XML no válido: ") +
+                         XML_ErrorString(XML_GetErrorCode(parser_.get()));
+            }
+            return false;
+        }
+        piece.remove_prefix(now);
+        if (piece.empty()) {
+            return true;
+        }
+    }
+}
+
+bool ReadXml(XmlHandler& handler, std::string_view xml, std::string* error) {
+    XmlReader reader(handler);
+    const bool read = reader.Feed(xml, true);
+    if (error != nullptr) {
+        *error = reader.Error();
+    }
+    return read;
+}
+
+}  // namespace inside
