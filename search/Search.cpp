@@ -112,8 +112,7 @@ class Search::Loop {
 Search::Loop::Loop(SearchWindow& window, SearchPlan plan, SearchSettings settings)
     : window_(window) {
     Job& job = *job_;
-    job.text = window.SearchText();
-    job.options = window.SearchOptions();
+    job.pattern.emplace(window.SearchText(), window.SearchOptions());
     job.radius = window.QuoteRadius();
     job.threads = settings.threads > 0 ? settings.threads : DefaultThreads();
     job.heldLimit = std::max<std::int64_t>(settings.heldBytes, 0);

@@ -21,6 +21,7 @@
 
 #include "engine/Encoding.h"
 #include "engine/Engine.h"
+#include "engine/PreparedPattern.h"
 #include "search/SearchWindow.h"
 #include "walk/Directory.h"
 
@@ -148,9 +149,9 @@ struct LoopPlace {
 
 class Job {
   public:
-    // What every worker searches with, read from the window once.
-    std::string text;
-    engine::PatternOptions options;
+    // What every worker searches with, read from the window once and
+    // prepared once: each worker's scanner is made from it.
+    std::optional<engine::PreparedPattern> pattern;
     int radius = 10;
     int threads = 1;
     std::int64_t heldLimit = 0;

@@ -14,6 +14,7 @@
 #include "engine/Engine.h"
 #include "engine/HexBytes.h"
 #include "engine/PatternError.h"
+#include "engine/PreparedPattern.h"
 #include "engine/WordChars.h"
 
 using namespace std::string_literals;
@@ -88,7 +89,7 @@ TEST(PatternCheck, RefusesWithWhereAndWhy) {
         const auto message = engine::CheckPattern(c.text, c.options);
         EXPECT_EQ(message.value_or(""), c.message) << c.text;
         // A refused text finds nothing; a valid one is accepted by the engine.
-        EXPECT_EQ(engine::SetPattern(c.text, c.options), c.message.empty()) << c.text;
+        EXPECT_EQ(engine::PreparedPattern(c.text, c.options).Valid(), c.message.empty()) << c.text;
     }
 }
 
