@@ -6,11 +6,12 @@
 //   PreparedPattern pattern(text, options);   PreparedPattern.h: the forms or
 //                                             the compiled expression, shared
 //   Scanner scanner(pattern);                 Scanner.h: one per thread that scans
-//   Scan scan = scanner.OpenFile(path);       or a range of it, or any ByteSource
-//   scan.ReadBlock();
+//   Scan scan = scanner.OpenFile(path);       or OpenFileAt, or Feed(a ByteSource)
+//   scan.ReadBlock();                         or StartRange for a part of it
 //   while (scan.FindFirstChar()) if (scan.MatchRest()) ... the match and its quote
-// Each object holds its own state: threads scan side by side with no locks,
-// each with its own scanner, and a thread may run several scanners at once.
+// Scanner.h states each step's contract. Each object holds its own state:
+// threads scan side by side with no locks, each with its own scanner, and a
+// thread may run several scanners at once.
 //
 // The search text is one of three kinds of pattern. Literal text is looked
 // for in one or more forms (Forms.h): its own bytes, and with the options its

@@ -192,11 +192,11 @@ Job::PieceEnd PieceScan::Run() {
     return scanned;
 }
 
-// The scan's file closes when the piece ends, also by an exception.
-Job::PieceEnd ScanPiece(PieceScan& scan) {
+// The piece's file closes when its scan ends, also by an exception.
+Job::PieceEnd ScanPiece(PieceScan& piece) {
     Job::PieceEnd end;
     try {
-        end = scan.Run();
+        end = piece.Run();
     } catch (...) {
         end.error = std::current_exception();
     }
@@ -206,6 +206,7 @@ Job::PieceEnd ScanPiece(PieceScan& scan) {
 }  // namespace
 
 void RunWorker(const std::shared_ptr<Job>& job) {
+    // The worker's own scanner, made once from the search's pattern.
     engine::Scanner scanner(*job->pattern);
     PieceScan* current = nullptr;  // the piece being scanned
     scanner.SetBetweenBlocks([&current] { return current == nullptr || current->BetweenBlocks(); });
@@ -215,9 +216,9 @@ void RunWorker(const std::shared_ptr<Job>& job) {
     }();
     std::optional<Job::Claim> claim = job->Next(nullptr, chunk, {});
     while (claim) {
-        PieceScan scan(*job, *claim, chunk, scanner);
-        current = &scan;
-        Job::PieceEnd end = ScanPiece(scan);
+        PieceScan piece(*job, *claim, chunk, scanner);
+        current = &piece;
+        Job::PieceEnd end = ScanPiece(piece);
         current = nullptr;
         claim = job->Next(&*claim, chunk, std::move(end));
     }
