@@ -8,12 +8,14 @@
 #include "ui/forms/Unit1.h"
 #include "ui/forms/Unit2.h"
 #include "ui/settings/AppSettings.h"
+#include "walk/OpenFileLimit.h"
 
 // tivoza [PATH]: the window opens on PATH, a folder or a file in one; without
 // it, on the last folder shown. Qt takes its own arguments (-style, -platform
 // ...) out of argv first; the program has no options of its own, so the first
 // argument left is the path even when it starts with '-'.
 int main(int argc, char** argv) {
+    walk::RaiseOpenFileLimit();
     TApplication application(argc, argv);
     application.setWindowIcon(AppIcon());
     AppSettings settings;

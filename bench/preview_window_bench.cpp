@@ -20,6 +20,7 @@
 
 #include "bench/PageCache.h"
 #include "engine/FileAccess.h"
+#include "engine/FileStamp.h"
 #include "ui/forms/Unit1.h"
 #include "ui/preview/PreviewPanel.h"
 #include "ui/results/ResultsGrid.h"
@@ -58,12 +59,16 @@ int main(int argc, char** argv) {
     }
     engine::ScanHandle file;
     int error = 0;
-    if (!file.Open(path) || !form.OpenFileBlock(path, file.Size(error))) {
+    ResultsModel& results = *form.Results();
+    if (!file.Open(path) ||
+        !results.OpenFileBlock(QByteArray::fromStdString(path), file.Size(error), false,
+                               engine::StampOf(file))) {
         return 1;
     }
     for (const qint64 at : {position, position + 200}) {
         const std::string quote = QuoteAt(path, at, length);
-        if (quote.empty() || !form.AddMatch(at, quote, {0, 0, false}, engine::Encoding::Utf8)) {
+        if (quote.empty() || !results.AddMatch(at, QByteArray::fromStdString(quote), {0, 0, false},
+                                               engine::Encoding::Utf8)) {
             return 1;
         }
     }

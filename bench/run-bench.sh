@@ -16,14 +16,10 @@ source bench/common.sh
 runs=7
 size_mib=1024
 threads=""
-while [[ $# -gt 0 ]]; do
-    case $1 in
-        --runs) runs=$2; shift 2 ;;
-        --size) size_mib=$2; shift 2 ;;
-        --threads) threads="--threads $2"; shift 2 ;;
-        *) echo "usage: $0 [--runs N] [--size MiB] [--threads N]" >&2; exit 2 ;;
-    esac
-done
+parse_options "usage: $0 [--runs N] [--size MiB] [--threads N]" \
+    --runs runs --size size_mib --threads threads -- "$@"
+thread_options=()
+[[ -z $threads ]] || thread_options=(--threads "$threads")
 require_tools rg hyperfine
 
 probe=build/bench/tivoza-probe
@@ -39,14 +35,13 @@ rare=zqxj
 rare_byte=z
 dense='the '
 
-cat "$corpus"/* >/dev/null
-cat "$corpus"/* >/dev/null
+warm_cache "$corpus"
 mkdir -p bench/out
 csv=bench/out/bench.csv
 
 echo "checking that the engine and rg agree on the number of matches..."
 for needle in "$rare" "$dense"; do
-    ours=$("$probe" --engine --quiet $threads "$needle" "$corpus" | awk '{print $2}')
+    ours=$("$probe" --engine --quiet "${thread_options[@]}" "$needle" "$corpus" | awk '{print $2}')
     theirs=$(rg -j1 -oaF -uuu --no-filename -- "$needle" "$corpus" | wc -l)
     echo "  '$needle': engine $ours, rg $theirs"
     [[ $ours == "$theirs" ]] || { echo "the engine and rg disagree on '$needle'" >&2; exit 1; }
@@ -54,9 +49,9 @@ done
 
 hyperfine --style basic --warmup 2 --runs "$runs" --export-csv "$csv" \
     -n readloop "$readloop $rare_byte $corpus" \
-    -n engine-rare "$probe --engine $threads $rare $corpus" \
+    -n engine-rare "$probe --engine ${thread_options[*]} $rare $corpus" \
     -n rg-rare "rg -j1 -boaF -uuu $rare $corpus" \
-    -n engine-dense "$probe --engine $threads '$dense' $corpus" \
+    -n engine-dense "$probe --engine ${thread_options[*]} '$dense' $corpus" \
     -n rg-dense "rg -j1 -boaF -uuu '$dense' $corpus" >bench/out/hyperfine.txt
 
 bytes=$(find "$corpus/" -maxdepth 1 -type f -printf '%s\n' | awk '{s += $1} END {print s}')

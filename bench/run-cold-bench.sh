@@ -31,20 +31,9 @@ size_mib=1024
 programs_cold=0
 threads="1 2 3 4"
 extra=()
-while [[ $# -gt 0 ]]; do
-    case $1 in
-        --runs) runs=$2; shift 2 ;;
-        --size) size_mib=$2; shift 2 ;;
-        --programs-cold) programs_cold=1; shift ;;
-        --threads) threads=$2; shift 2 ;;
-        --also) extra+=("$2"); shift 2 ;;
-        *)
-            echo "usage: $0 [--runs N] [--size MiB] [--programs-cold] [--threads LIST]" \
-                "[--also NAME=COMMAND]..." >&2
-            exit 2
-            ;;
-    esac
-done
+parse_options "usage: $0 [--runs N] [--size MiB] [--programs-cold] [--threads LIST] [--also NAME=COMMAND]..." \
+    --runs runs --size size_mib --programs-cold programs_cold=1 --threads threads --also 'extra[]' \
+    -- "$@"
 if [[ $(id -u) -ne 0 ]]; then
     echo "dropping the page cache needs root: run it with sudo" >&2
     exit 1

@@ -18,12 +18,7 @@ cd "$(dirname "$0")/.."
 source bench/common.sh
 
 runs=3
-while [[ $# -gt 0 ]]; do
-    case $1 in
-        --runs) runs=$2; shift 2 ;;
-        *) echo "usage: $0 [--runs N]" >&2; exit 2 ;;
-    esac
-done
+parse_options "usage: $0 [--runs N]" --runs runs -- "$@"
 
 probe=build/bench/tivoza-probe
 build_if_missing "$probe"

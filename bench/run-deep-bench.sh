@@ -21,15 +21,9 @@ source bench/common.sh
 runs=3
 levels=40000
 base=bench
-while [[ $# -gt 0 ]]; do
-    case $1 in
-        --runs) runs=$2; shift 2 ;;
-        --levels) levels=$2; shift 2 ;;
-        --base) base=$2; shift 2 ;;
-        *) echo "usage: $0 [--runs N] [--levels N] [--base DIR]" >&2; exit 2 ;;
-    esac
-done
-[[ -x /usr/bin/time ]] || { echo "/usr/bin/time is missing: run scripts/install-deps.sh --bench" >&2; exit 1; }
+parse_options "usage: $0 [--runs N] [--levels N] [--base DIR]" \
+    --runs runs --levels levels --base base -- "$@"
+require_tools /usr/bin/time
 
 probe=build/bench/tivoza-probe
 build_if_missing "$probe"
@@ -37,7 +31,8 @@ tree=$base/corpus-deep
 bash bench/make-deep-tree.sh "$levels" "$tree" >/dev/null
 export QT_QPA_PLATFORM=offscreen
 mkdir -p bench/out
-find "$tree" -type f -exec cat {} + >/dev/null 2>&1 || true
+# Past the path limit cat cannot open the files: the levels above it are read.
+warm_cache "$tree" 2>/dev/null || true
 
 : >bench/out/deep-engine.txt
 : >bench/out/deep-window.txt

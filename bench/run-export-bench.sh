@@ -16,13 +16,7 @@ source bench/common.sh
 
 runs=3
 to=bench/out
-while [[ $# -gt 0 ]]; do
-    case $1 in
-        --runs) runs=$2; shift 2 ;;
-        --to) to=$2; shift 2 ;;
-        *) echo "usage: $0 [--runs N] [--to DIR]" >&2; exit 2 ;;
-    esac
-done
+parse_options "usage: $0 [--runs N] [--to DIR]" --runs runs --to to -- "$@"
 
 probe=build/bench/tivoza-probe
 build_if_missing "$probe"

@@ -21,13 +21,7 @@ source bench/common.sh
 
 runs=5
 bin=build/bench
-while [[ $# -gt 0 ]]; do
-    case $1 in
-        --runs) runs=$2; shift 2 ;;
-        --bin) bin=$2; shift 2 ;;
-        *) echo "usage: $0 [--runs N] [--bin DIR]" >&2; exit 2 ;;
-    esac
-done
+parse_options "usage: $0 [--runs N] [--bin DIR]" --runs runs --bin bin -- "$@"
 require_tools /usr/bin/time
 
 probe=$bin/tivoza-probe
@@ -47,7 +41,7 @@ mkdir -p bench/out
 # run's peak memory (KiB) goes to bench/out/grid-NAME-peak.txt.
 gaps() {
     local name=$1 dir=$2
-    cat "$dir"/* >/dev/null
+    warm_cache "$dir"
     rm -f "bench/out/grid-$name-peak.txt"
     for (( i = 0; i < runs; i++ )); do
         /usr/bin/time -f '%M' -a -o "bench/out/grid-$name-peak.txt" \

@@ -15,14 +15,8 @@ source bench/common.sh
 runs=10
 size_mib=1024
 needle=zqxj  # once in every corpus file
-while [[ $# -gt 0 ]]; do
-    case $1 in
-        --runs) runs=$2; shift 2 ;;
-        --size) size_mib=$2; shift 2 ;;
-        --needle) needle=$2; shift 2 ;;
-        *) echo "usage: $0 [--runs N] [--size MiB] [--needle TEXT]" >&2; exit 2 ;;
-    esac
-done
+parse_options "usage: $0 [--runs N] [--size MiB] [--needle TEXT]" \
+    --runs runs --size size_mib --needle needle -- "$@"
 require_tools rg hyperfine
 
 probe=build/bench/tivoza-probe
@@ -30,8 +24,7 @@ build_if_missing "$probe"
 bash bench/make-corpus.sh --size "$size_mib"
 corpus=bench/corpus
 
-cat "$corpus"/* >/dev/null
-cat "$corpus"/* >/dev/null
+warm_cache "$corpus"
 mkdir -p bench/out
 csv=bench/out/options-bench.csv
 

@@ -25,13 +25,7 @@ source bench/common.sh
 
 runs=7
 baseline=""
-while [[ $# -gt 0 ]]; do
-    case $1 in
-        --runs) runs=$2; shift 2 ;;
-        --baseline) baseline=$2; shift 2 ;;
-        *) echo "usage: $0 [--runs N] [--baseline PROBE]" >&2; exit 2 ;;
-    esac
-done
+parse_options "usage: $0 [--runs N] [--baseline PROBE]" --runs runs --baseline baseline -- "$@"
 require_tools rg
 
 probe=build/bench/tivoza-probe
@@ -50,9 +44,7 @@ if [[ ! -f $one/one.txt || $(stat -c %s "$one/one.txt") -ne $(cat "$corpus"/* | 
 fi
 export QT_QPA_PLATFORM=offscreen
 mkdir -p bench/out
-for dir in "$corpus" "$tree" "$flat" "$one"; do
-    find "$dir" -type f -exec cat {} + >/dev/null
-done
+warm_cache "$corpus" "$tree" "$flat" "$one"
 
 # The seconds a command took: a probe's own figure ("seconds S"), or the
 # whole process's for anything else, whose output goes to /dev/null.

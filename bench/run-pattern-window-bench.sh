@@ -14,12 +14,7 @@ cd "$(dirname "$0")/.."
 source bench/common.sh
 
 runs=3
-while [[ $# -gt 0 ]]; do
-    case $1 in
-        --runs) runs=$2; shift 2 ;;
-        *) echo "usage: $0 [--runs N]" >&2; exit 2 ;;
-    esac
-done
+parse_options "usage: $0 [--runs N]" --runs runs -- "$@"
 
 probe=build/bench/tivoza-probe
 build_if_missing "$probe"
@@ -30,7 +25,7 @@ if [[ ! -f $runaway/line.txt ]]; then
     mkdir -p "$runaway"
     { head -c 100000 /dev/zero | tr '\0' a; printf '\nzz aab\n'; } >"$runaway/line.txt"
 fi
-cat "$corpus"/* >/dev/null
+warm_cache "$corpus"
 export QT_QPA_PLATFORM=offscreen
 
 # Label, directory, the probe's options, text.

@@ -14,17 +14,11 @@ cd "$(dirname "$0")/.."
 source bench/common.sh
 
 runs=21
-while [[ $# -gt 0 ]]; do
-    case $1 in
-        --runs) runs=$2; shift 2 ;;
-        *) echo "usage: $0 [--runs N]" >&2; exit 2 ;;
-    esac
-done
+parse_options "usage: $0 [--runs N]" --runs runs -- "$@"
 
 bench=build/bench/preview_bench
 window_bench=build/bench/preview_window_bench
-build_if_missing "$bench"
-build_if_missing "$window_bench"
+build_if_missing "$bench" "$window_bench"
 
 dir=bench/corpus-preview
 file=$dir/sparse-5g.txt
@@ -33,8 +27,12 @@ if [[ ! -f $file ]] || [[ $(stat -c %s "$file") -ne $((5 << 30)) ]]; then
     mkdir -p "$dir"
     rm -f "$file"
     truncate -s 5G "$file"
-    for i in $(seq 1 4000); do printf 'línea %d de texto cerca del final: aguja %d\n' "$i" "$i"; done |
-        head -c 65536 | dd of="$file" bs=64K seek=$((at / 65536)) conv=notrunc status=none
+    # head stops reading the lines early: their writer, in a pipeline, would end
+    # the script (pipefail) on the first run; from a process substitution it
+    # does not.
+    head -c 65536 < <(for i in $(seq 1 4000); do
+        printf 'línea %d de texto cerca del final: aguja %d\n' "$i" "$i"
+    done) | dd of="$file" bs=64K seek=$((at / 65536)) conv=notrunc status=none
 fi
 # The match: "aguja 100" in the text at 4 GiB.
 offset=$(dd if="$file" bs=64K skip=$((at / 65536)) count=1 status=none | grep -abo 'aguja 100$' |

@@ -19,21 +19,14 @@ source bench/common.sh
 
 rounds=7
 size_mib=1024
-while [[ $# -gt 0 ]]; do
-    case $1 in
-        --rounds) rounds=$2; shift 2 ;;
-        --size) size_mib=$2; shift 2 ;;
-        *) echo "usage: $0 [--rounds N] [--size MiB]" >&2; exit 2 ;;
-    esac
-done
+parse_options "usage: $0 [--rounds N] [--size MiB]" --rounds rounds --size size_mib -- "$@"
 require_tools rg hyperfine
 
 probe=build/bench/tivoza-probe
 build_if_missing "$probe"
 bash bench/make-corpus.sh --size "$size_mib"
 corpus=bench/corpus
-cat "$corpus"/* >/dev/null
-cat "$corpus"/* >/dev/null
+warm_cache "$corpus"
 mkdir -p bench/out
 
 # Name, pattern, shape.

@@ -30,14 +30,10 @@ source bench/common.sh
 runs=7
 base=bench
 threads=""
-while [[ $# -gt 0 ]]; do
-    case $1 in
-        --runs) runs=$2; shift 2 ;;
-        --base) base=$2; shift 2 ;;
-        --threads) threads="--threads $2"; shift 2 ;;
-        *) echo "usage: $0 [--runs N] [--base DIR] [--threads N]" >&2; exit 2 ;;
-    esac
-done
+parse_options "usage: $0 [--runs N] [--base DIR] [--threads N]" \
+    --runs runs --base base --threads threads -- "$@"
+thread_options=()
+[[ -z $threads ]] || thread_options=(--threads "$threads")
 require_tools rg hyperfine
 
 probe=build/bench/tivoza-probe
@@ -52,18 +48,16 @@ bash bench/make-small-files.sh --empty 100000 "$empty" >/dev/null
 export QT_QPA_PLATFORM=offscreen
 mkdir -p bench/out
 
-warm() { find "$@" -type f -exec cat {} + >/dev/null; find "$@" >/dev/null; }
-
 echo "(a) $tree: 20,000 files in 2,000 directories, needle 'zqxj'"
-warm "$tree"
-probe_matches=$("$probe" --engine --subdirs --quiet $threads zqxj "$tree" | awk '{ print $2 }')
+warm_cache "$tree"
+probe_matches=$("$probe" --engine --subdirs --quiet "${thread_options[@]}" zqxj "$tree" | awk '{ print $2 }')
 rg_matches=$(rg -j1 -boaF --no-ignore --hidden zqxj "$tree" | wc -l)
 if [[ $probe_matches != "$rg_matches" ]]; then
     echo "the engine found $probe_matches matches and rg $rg_matches: not the same files" >&2
     exit 1
 fi
 hyperfine --style none --warmup 2 --runs "$runs" --export-csv bench/out/walk-tree.csv \
-    -n engine "$probe --engine --subdirs --quiet $threads zqxj $tree" \
+    -n engine "$probe --engine --subdirs --quiet ${thread_options[*]} zqxj $tree" \
     -n rg "rg -j1 -boaF --no-ignore --hidden zqxj $tree" >/dev/null
 awk -F, -v m="$probe_matches" 'NR > 1 { t[$1] = $4 } END {
     printf "  engine --subdirs %.3f s   rg %.3f s   ratio %.2f (target <= 1.0), %d matches each\n",
@@ -71,12 +65,12 @@ awk -F, -v m="$probe_matches" 'NR > 1 { t[$1] = $4 } END {
 }' bench/out/walk-tree.csv
 
 echo "(b) $flat: 100,000 files in one directory, no match"
-warm "$flat"
+warm_cache "$flat"
 : >bench/out/walk-flat-engine.txt
 : >bench/out/walk-flat-window.txt
 for (( i = 0; i < runs; i++ )); do
-    "$probe" --engine --quiet $threads zqxj "$flat" | awk '{ print $8 }' >>bench/out/walk-flat-engine.txt
-    "$probe" --quiet $threads zqxj "$flat" 2>/dev/null | awk '{ print $6 }' >>bench/out/walk-flat-window.txt
+    "$probe" --engine --quiet "${thread_options[@]}" zqxj "$flat" | awk '{ print $8 }' >>bench/out/walk-flat-engine.txt
+    "$probe" --quiet "${thread_options[@]}" zqxj "$flat" 2>/dev/null | awk '{ print $6 }' >>bench/out/walk-flat-window.txt
 done
 engine_s=$(median <bench/out/walk-flat-engine.txt)
 window_s=$(median <bench/out/walk-flat-window.txt)
@@ -85,7 +79,7 @@ awk -v e="$engine_s" -v w="$window_s" 'BEGIN {
 }'
 
 echo "(c) $empty: 100,000 empty directories"
-find "$empty" >/dev/null
+warm_cache "$empty"
 "$latency" "$empty" -1 | awk '{
     printf "  whole walk %.3f s, %d dispatches, longest wait between two %.1f ms\n", $2, $4, $6
 }'

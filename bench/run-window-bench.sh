@@ -15,14 +15,10 @@ cd "$(dirname "$0")/.."
 source bench/common.sh
 
 runs=7
-threads=()
-while [[ $# -gt 0 ]]; do
-    case $1 in
-        --runs) runs=$2; shift 2 ;;
-        --threads) threads=(--threads "$2"); shift 2 ;;
-        *) echo "usage: $0 [--runs N] [--threads N]" >&2; exit 2 ;;
-    esac
-done
+threads=""
+parse_options "usage: $0 [--runs N] [--threads N]" --runs runs --threads threads -- "$@"
+thread_options=()
+[[ -z $threads ]] || thread_options=(--threads "$threads")
 require_tools rg hyperfine /usr/bin/time
 
 probe=build/bench/tivoza-probe
@@ -31,7 +27,7 @@ bash bench/make-corpus.sh --size 1024 >/dev/null
 bash bench/make-corpus.sh --size 128 --files 32 --out corpus-128 >/dev/null
 big=bench/corpus
 small=bench/corpus-128
-cat "$big"/* "$small"/* >/dev/null
+warm_cache "$big" "$small"
 export QT_QPA_PLATFORM=offscreen
 mkdir -p bench/out
 
@@ -39,7 +35,7 @@ mkdir -p bench/out
 window() {
     local name=$1 needle=$2 dir=$3
     for (( i = 0; i < runs; i++ )); do
-        "$probe" --quiet "${threads[@]}" "$needle" "$dir" 2>/dev/null
+        "$probe" --quiet "${thread_options[@]}" "$needle" "$dir" 2>/dev/null
     done >"bench/out/window-$name.txt"
     sort -n -k6 "bench/out/window-$name.txt" | awk -v n="$runs" '
         NR == int((n + 1) / 2) { median = $6 } { if ($8 > gap) gap = $8; rows = $2 }
@@ -69,19 +65,19 @@ report "'e', 128 MiB" e "$small" 1.0
 echo
 echo "stop latency (\"Detiene\" pressed during a 1 GiB search of 'the '):"
 for ms in 50 150 300 450; do
-    "$probe" --quiet "${threads[@]}" --stop-after "$ms" 'the ' "$big" 2>/dev/null |
+    "$probe" --quiet "${thread_options[@]}" --stop-after "$ms" 'the ' "$big" 2>/dev/null |
         awk -v ms="$ms" '{ printf "  after %3d ms: ended %.1f ms later\n", ms, $10 }'
 done
 
 echo
-/usr/bin/time -f '%M' "$probe" --quiet "${threads[@]}" e "$small" 2>&1 >bench/out/e-summary.txt | tail -n 1 >bench/out/e-peak.txt
+/usr/bin/time -f '%M' "$probe" --quiet "${thread_options[@]}" e "$small" 2>&1 >bench/out/e-summary.txt | tail -n 1 >bench/out/e-peak.txt
 peak_kib=$(cat bench/out/e-peak.txt)
 # The quotes' raw bytes: each escape (\xHH or a doubled backslash) stands for one.
 quote_bytes=$("$probe" --engine e "$small" | awk -F'\t' '{
     q = $3; gsub(/\\x[0-9a-f][0-9a-f]/, "x", q); gsub(/\\\\/, "x", q); n += length(q)
 } END { print n }')
 rows=$(awk '{ print $2 }' bench/out/e-summary.txt)
-baseline_kib=$( /usr/bin/time -f '%M' "$probe" --quiet "${threads[@]}" zzzzqqqq "$small" 2>&1 >/dev/null | tail -n 1)
+baseline_kib=$( /usr/bin/time -f '%M' "$probe" --quiet "${thread_options[@]}" zzzzqqqq "$small" 2>&1 >/dev/null | tail -n 1)
 awk -v peak="$peak_kib" -v base="$baseline_kib" -v q="$quote_bytes" -v rows="$rows" 'BEGIN {
     grown = (peak - base) * 1024
     printf "peak memory of the \x27e\x27 search: %.0f MiB, %.0f MiB over a search without matches\n", peak / 1024, grown / 1048576

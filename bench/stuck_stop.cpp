@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/StandInWindow.h"
 #include "engine/FileAccess.h"
 #include "search/Search.h"
 #include "search/SearchFile.h"
@@ -47,25 +48,13 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-class TimingWindow final : public search::SearchWindow {
+// Presses "Detiene" 100 ms after the read began to wait.
+class StoppingWindow final : public bench::StandInWindow {
   public:
-    const std::string& SearchText() const override { return text_; }
-    engine::PatternOptions SearchOptions() const override { return {}; }
-    int QuoteRadius() const override { return 10; }
-    void SetStatusText(const std::string&) override {}
-    bool OpenFileBlock(const std::string&, std::int64_t) override { return true; }
-    bool AddMatch(std::int64_t, std::string_view, engine::QuoteShape, engine::Encoding) override {
-        return true;
-    }
-    void CountFileFound() override {}
-    void NoteSkipped(const std::string&, search::SkipReason) override {}
-    void ProcessMessages() override {
-        const Clock::time_point now = Clock::now();
-        if (last_ != Clock::time_point{}) {
-            maxGap = std::max(maxGap, now - last_);
-        }
-        last_ = now;
-        // "Detiene" 100 ms after the read began to wait.
+    Clock::time_point stoppedAt{};
+
+  private:
+    void Dispatched(Clock::time_point now) override {
         if (Waiting > 0 && waitingSince_ == Clock::time_point{}) {
             waitingSince_ = now;
         }
@@ -76,12 +65,6 @@ class TimingWindow final : public search::SearchWindow {
         }
     }
 
-    Clock::duration maxGap{};
-    Clock::time_point stoppedAt{};
-
-  private:
-    std::string text_ = "hola";
-    Clock::time_point last_{};
     Clock::time_point waitingSince_{};
 };
 
@@ -106,9 +89,10 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
         Released = false;
         search::StopRequested = false;
-        TimingWindow window;
-        search::Search(window,
-                       {.directory = dir.string(), .names = {"a.txt", "stuck.txt", "c.txt"}})
+        StoppingWindow window;
+        search::Search(window, {.directory = dir.string(),
+                                .names = {"a.txt", "stuck.txt", "c.txt"},
+                                .pattern = {.text = "hola"}})
             .AddRemainingFiles();
         const Clock::time_point idle = Clock::now();  // the search object is gone
         worstStop = std::max(worstStop, idle - window.stoppedAt);

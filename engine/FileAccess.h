@@ -45,6 +45,11 @@ class ScanHandle;
 // system that never answers would. Null in the program.
 using ReadGate = void (*)(const ScanHandle& file);
 inline std::atomic<ReadGate> ReadGateForTests{nullptr};
+// For tests: when set, every open of a file calls it first, on the opening
+// thread, so that a test can tell which threads open files. Null in the
+// program.
+using OpenGate = void (*)();
+inline std::atomic<OpenGate> OpenGateForTests{nullptr};
 
 class ScanHandle {
   public:
@@ -112,6 +117,11 @@ class ScanHandle {
   private:
     std::int64_t Capped(std::int64_t count) const {
         return readCap_ > 0 ? std::min(count, readCap_) : count;
+    }
+    static void PassOpenGate() {
+        if (const OpenGate gate = OpenGateForTests.load(std::memory_order_acquire)) {
+            gate();
+        }
     }
     void PassReadGate() const {
         if (const ReadGate gate = ReadGateForTests.load(std::memory_order_acquire)) {

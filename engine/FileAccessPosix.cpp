@@ -61,6 +61,7 @@ bool ScanHandle::Open(const std::string& path) {
 
 bool ScanHandle::OpenAt(NativeDirectory directory, const std::string& name, bool listedAsFile) {
     Close();
+    PassOpenGate();
     error_ = 0;
     const auto fail = [this](OpenFailure failure) {
         failure_ = failure;

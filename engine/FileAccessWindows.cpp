@@ -91,6 +91,7 @@ std::wstring FinalPath(HANDLE directory) {
 
 bool ScanHandle::Open(const std::string& path) {
     Close();
+    PassOpenGate();
     error_ = 0;
     handle_ = OpenDiskFile(Widen(path), sizeAtOpen_, identity_, failure_, error_);
     position_ = 0;
@@ -99,6 +100,7 @@ bool ScanHandle::Open(const std::string& path) {
 
 bool ScanHandle::OpenAt(NativeDirectory directory, const std::string& name, bool) {
     Close();
+    PassOpenGate();
     // Only the native API opens relative to a handle; the directory's final
     // path joined with the name reaches the same file.
     error_ = 0;

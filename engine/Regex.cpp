@@ -4,8 +4,12 @@
 #include <pcre2.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "engine/RegexErrors.h"
 
 namespace engine {
 
@@ -14,40 +18,6 @@ namespace {
 constexpr std::uint32_t CompileOptions = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF |
                                          PCRE2_MULTILINE | PCRE2_NEVER_BACKSLASH_C |
                                          PCRE2_USE_OFFSET_LIMIT;
-
-// Spanish words for the faults people make most; the rest keep PCRE2's own.
-struct Reason {
-    int code;
-    const char* text;
-};
-constexpr Reason Reasons[] = {
-    {PCRE2_ERROR_MISSING_CLOSING_PARENTHESIS, "falta el ')' que cierra un grupo"},
-    {PCRE2_ERROR_UNMATCHED_CLOSING_PARENTHESIS, "un ')' no cierra ningún grupo"},
-    {PCRE2_ERROR_MISSING_SQUARE_BRACKET, "falta el ']' que cierra una clase"},
-    {PCRE2_ERROR_QUANTIFIER_INVALID, "el cuantificador no sigue a nada que se pueda repetir"},
-    {PCRE2_ERROR_QUANTIFIER_OUT_OF_ORDER, "los números de {} están en orden inverso"},
-    {PCRE2_ERROR_QUANTIFIER_TOO_BIG, "número demasiado grande en {}"},
-    {PCRE2_ERROR_END_BACKSLASH, "'\\' sin nada detrás"},
-    {PCRE2_ERROR_UNKNOWN_ESCAPE, "secuencia de escape desconocida"},
-    {PCRE2_ERROR_CLASS_RANGE_ORDER, "rango de la clase en orden inverso"},
-    {PCRE2_ERROR_CLASS_INVALID_RANGE, "rango de la clase no válido"},
-    {PCRE2_ERROR_BAD_SUBPATTERN_REFERENCE, "referencia a un grupo que no existe"},
-    {PCRE2_ERROR_LOOKBEHIND_NOT_FIXED_LENGTH, "la aserción hacia atrás no tiene longitud fija"},
-    {PCRE2_ERROR_UNKNOWN_POSIX_CLASS, "clase POSIX desconocida"},
-};
-
-std::string ReasonFor(int code) {
-    for (const Reason& reason : Reasons) {
-        if (reason.code == code) {
-            return reason.text;
-        }
-    }
-    std::array<PCRE2_UCHAR, 256> message{};
-    if (pcre2_get_error_message(code, message.data(), message.size()) < 0) {
-        return "error " + std::to_string(code);
-    }
-    return reinterpret_cast<const char*>(message.data());
-}
 
 struct CodeDeleter {
     void operator()(pcre2_code* code) const { pcre2_code_free(code); }
@@ -78,16 +48,42 @@ Compiled Compile(std::string_view text, std::uint32_t options) {
 
 // The options a pattern may set only at its very start, "(*UTF)" or
 // "(*LIMIT_MATCH=1000)": they must stay in front of the whole-word wrapper.
+// Verbs that act where they stand, "(*FAIL)" or "(*ACCEPT)", belong inside it.
 std::size_t LeadingVerbsLength(std::string_view text) {
+    static constexpr std::string_view Settings[] = {
+        "UTF",
+        "UCP",
+        "NOTEMPTY",
+        "NOTEMPTY_ATSTART",
+        "NO_AUTO_POSSESS",
+        "NO_DOTSTAR_ANCHOR",
+        "NO_JIT",
+        "NO_START_OPT",
+        "CR",
+        "LF",
+        "CRLF",
+        "ANYCRLF",
+        "ANY",
+        "NUL",
+        "BSR_ANYCRLF",
+        "BSR_UNICODE",
+    };
+    static constexpr std::string_view Limits[] = {
+        "LIMIT_HEAP=", "LIMIT_MATCH=", "LIMIT_DEPTH=", "LIMIT_RECURSION="};
     std::size_t at = 0;
     while (text.substr(at, 2) == "(*") {
-        std::size_t end = at + 2;
-        while (end < text.size() && (std::isupper(static_cast<unsigned char>(text[end])) ||
-                                     std::isdigit(static_cast<unsigned char>(text[end])) ||
-                                     text[end] == '_' || text[end] == '=')) {
-            ++end;
+        const std::size_t end = text.find(')', at + 2);
+        if (end == std::string_view::npos) {
+            break;
         }
-        if (end >= text.size() || text[end] != ')') {
+        const std::string_view name = text.substr(at + 2, end - at - 2);
+        const auto isLimit = [name](std::string_view limit) {
+            return name.starts_with(limit) && name.size() > limit.size() &&
+                   std::all_of(name.begin() + std::ptrdiff_t(limit.size()), name.end(),
+                               [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+        };
+        if (std::find(std::begin(Settings), std::end(Settings), name) == std::end(Settings) &&
+            std::none_of(std::begin(Limits), std::end(Limits), isLimit)) {
             break;
         }
         at = end + 1;
@@ -110,8 +106,38 @@ Compiled CompileWholeWords(std::string_view text, std::uint32_t options) {
     return {};
 }
 
+// Where the text names the start of a match attempt, \G, outside \Q...\E.
+// A search that starts PCRE2 at the places a match may lie, block by block,
+// has no single start for it to mean.
+std::optional<std::size_t> AttemptStartAt(std::string_view text) {
+    bool quoted = false;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '\\') {
+            continue;
+        }
+        const char next = text[i + 1];
+        if (quoted) {
+            quoted = next != 'E';  // any other backslash is itself there
+            i += quoted ? 0 : 1;
+            continue;
+        }
+        if (next == 'G') {
+            return i;
+        }
+        quoted = next == 'Q';
+        ++i;  // the escaped character
+    }
+    return std::nullopt;
+}
+
 std::uint32_t Info(const pcre2_code* code, std::uint32_t what) {
     std::uint32_t value = 0;
+    pcre2_pattern_info(code, what, &value);
+    return value;
+}
+
+std::size_t InfoSize(const pcre2_code* code, std::uint32_t what) {
+    std::size_t value = 0;
     pcre2_pattern_info(code, what, &value);
     return value;
 }
@@ -123,7 +149,7 @@ Regex::Regex(pcre2_real_code_8* code, bool jit, RegexPlan plan)
     const std::int64_t lookbehind = Info(code, PCRE2_INFO_MAXLOOKBEHIND);
     // A lookbehind moves back at most that many characters of up to 4 bytes;
     // nested ones may move further, which the factor 4 allows for.
-    contextBytes_ = std::clamp<std::int64_t>(16 * lookbehind + 64, 64, 65536);
+    contextBytes_ = std::clamp<std::int64_t>(16 * lookbehind + 64, 64, MaxContextBytes);
     const auto asciiUnit = [code](std::uint32_t type, std::uint32_t unit) {
         return Info(code, type) == 1 && Info(code, unit) < 0x80;
     };
@@ -142,7 +168,18 @@ CompiledRegex CompileRegex(std::string_view text, const PatternOptions& options)
     Compiled compiled = Compile(text, compileOptions);
     if (!compiled.code) {
         return {nullptr, PatternError{std::min<std::size_t>(compiled.offset, text.size()),
-                                      ReasonFor(compiled.error)}};
+                                      RegexErrorReason(compiled.error)}};
+    }
+    if (const auto at = AttemptStartAt(text)) {
+        return {nullptr,
+                PatternError{*at, "no se admite \\G: la búsqueda no empieza en un único punto"}};
+    }
+    if (16 * std::int64_t{Info(compiled.code.get(), PCRE2_INFO_MAXLOOKBEHIND)} + 64 >
+        Regex::MaxContextBytes) {
+        return {nullptr, PatternError{PatternError::NoOffset,
+                                      "la aserción hacia atrás es demasiado larga (" +
+                                          std::to_string(Regex::MaxLookbehind) +
+                                          " caracteres como máximo)"}};
     }
     if (options.wholeWords) {
         Compiled wrapped = CompileWholeWords(text, compileOptions);
@@ -151,8 +188,12 @@ CompiledRegex CompileRegex(std::string_view text, const PatternOptions& options)
         }
         compiled = std::move(wrapped);
     }
+    // A pattern that opens with (*NO_JIT) compiles for the JIT "successfully"
+    // into nothing, and the JIT's match then fails every time.
     const bool jit =
-        pcre2_jit_compile(compiled.code.get(), PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD) == 0;
+        pcre2_jit_compile(compiled.code.get(), PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_SOFT |
+                                                   PCRE2_JIT_PARTIAL_HARD) == 0 &&
+        InfoSize(compiled.code.get(), PCRE2_INFO_JITSIZE) > 0;
     RegexPlan plan = PlanRegex(text, options.ignoreCase);
     return {std::make_shared<const Regex>(compiled.code.release(), jit, std::move(plan)),
             std::nullopt};

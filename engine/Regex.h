@@ -27,6 +27,13 @@ namespace engine {
 
 class Regex {
   public:
+    // The most bytes before a start position the scan keeps for a pattern to
+    // look at; a pattern whose lookbehinds may reach further is refused.
+    static constexpr std::int64_t MaxContextBytes = 65536;
+    // The longest lookbehind, in characters, that fits: each character up to
+    // four bytes, and nested lookbehinds up to four times as far.
+    static constexpr std::int64_t MaxLookbehind = (MaxContextBytes - 64) / 16;
+
     Regex(pcre2_real_code_8* code, bool jit, RegexPlan plan);
     ~Regex();
     Regex(const Regex&) = delete;

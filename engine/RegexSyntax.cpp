@@ -447,35 +447,39 @@ class Reader {
         return zeroWidth ? Piece{} : inner;
     }
 
+    // The ASCII members of a class as two bounds: those it surely holds, and
+    // those it may hold. A class's own bytes take the upper bound; its
+    // negation can only be bounded through the lower one, so a member the
+    // reader cannot pin down (a named class, a caseless letter beyond ASCII)
+    // widens the one and leaves the other.
+    struct ClassMembers {
+        ByteSet sure;
+        ByteSet maybe;
+        bool beyond = false;  // may hold characters beyond ASCII
+
+        void Add(const ByteSet& exact) {
+            sure |= exact;
+            maybe |= exact;
+        }
+    };
+
     std::optional<Piece> Class() {
         ++at_;  // '['
         const bool negated = Peek() == '^';
         if (negated) {
             ++at_;
         }
-        ByteSet ascii;        // ASCII members
-        bool beyond = false;  // members beyond ASCII
+        ClassMembers members;
         bool first = true;
         while (!AtEnd() && (Peek() != ']' || first)) {
             first = false;
             if (Peek() == '[' && (Peek(1) == ':' || Peek(1) == '.' || Peek(1) == '=')) {
-                // Only a plain "[:name:]" is read; PCRE2 has its own rules for
-                // where any other such bracket ends.
-                const std::size_t end = text_.find(":]", at_ + 2);
-                if (Peek(1) != ':' || end == std::string_view::npos ||
-                    !std::all_of(text_.begin() + std::ptrdiff_t(at_ + 2),
-                                 text_.begin() + std::ptrdiff_t(end), [](char c) {
-                                     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-                                 })) {
+                if (!NamedClass(members)) {
                     return std::nullopt;
                 }
-                // Every named class: its ASCII letters and signs, and beyond.
-                ascii = ~ByteSet() & Range(0, 0x7F);
-                beyond = true;
-                at_ = end + 2;
                 continue;
             }
-            std::optional<char32_t> low = ClassMember(ascii, beyond);
+            std::optional<char32_t> low = ClassMember(members);
             if (!low) {
                 if (Failed()) {
                     return std::nullopt;
@@ -484,21 +488,21 @@ class Reader {
             }
             if (Peek() == '-' && Peek(1) != ']' && Peek(1) != '\0') {
                 ++at_;
-                const std::optional<char32_t> high = ClassMember(ascii, beyond);
+                const std::optional<char32_t> high = ClassMember(members);
                 if (!high || *high < *low) {
                     return std::nullopt;
                 }
                 if (*low < 0x80) {
-                    ascii |= Range(static_cast<int>(*low),
-                                   static_cast<int>(std::min<char32_t>(*high, 0x7F)));
+                    members.Add(Range(static_cast<int>(*low),
+                                      static_cast<int>(std::min<char32_t>(*high, 0x7F))));
                 }
-                beyond = beyond || *high >= 0x80;
+                members.beyond = members.beyond || *high >= 0x80;
                 continue;
             }
             if (*low < 0x80) {
-                ascii.set(*low);
+                members.Add(ByteSet().set(*low));
             } else {
-                beyond = true;
+                members.beyond = true;
             }
         }
         if (Peek() != ']') {
@@ -506,32 +510,59 @@ class Reader {
         }
         ++at_;
         if (caseless_) {
-            for (int c = 'A'; c <= 'Z'; ++c) {
-                if (ascii.test(static_cast<std::size_t>(c)) ||
-                    ascii.test(static_cast<std::size_t>(c | 0x20))) {
-                    beyond = beyond || !FoldsWithinAscii(c);
-                    ascii.set(static_cast<std::size_t>(c));
-                    ascii.set(static_cast<std::size_t>(c | 0x20));
-                }
-            }
-            if (beyond) {
-                ascii |= Range('A', 'Z') | Range('a', 'z');  // the Kelvin sign is a 'k'
-            }
+            FoldClassCase(members);
         }
         Piece piece;
         piece.minBytes = 1;
         if (negated) {
-            piece.bytes = AsciiComplement(ascii);
+            piece.bytes = AsciiComplement(members.sure);
         } else {
-            piece.bytes = ascii | (beyond ? HighBytes() : ByteSet());
-            piece.needsAscii = !beyond;
+            piece.bytes = members.maybe | (members.beyond ? HighBytes() : ByteSet());
+            piece.needsAscii = !members.beyond;
         }
         return piece;
     }
 
+    // A "[:name:]" inside a class: false for any other bracket, whose end
+    // PCRE2 finds by rules of its own. Every named class may hold any ASCII
+    // byte and more; none is taken as surely held.
+    bool NamedClass(ClassMembers& members) {
+        const std::size_t end = text_.find(":]", at_ + 2);
+        if (Peek(1) != ':' || end == std::string_view::npos ||
+            !std::all_of(text_.begin() + std::ptrdiff_t(at_ + 2),
+                         text_.begin() + std::ptrdiff_t(end),
+                         [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); })) {
+            return false;
+        }
+        members.maybe |= Range(0, 0x7F);
+        members.beyond = true;
+        at_ = end + 2;
+        return true;
+    }
+
+    // Caseless: a letter held is held in both cases. Its other cases beyond
+    // ASCII (the Kelvin sign for 'k') and a member beyond ASCII whose other
+    // case may be an ASCII letter widen only what the class may hold.
+    static void FoldClassCase(ClassMembers& members) {
+        for (int c = 'A'; c <= 'Z'; ++c) {
+            const auto upper = static_cast<std::size_t>(c);
+            const auto lower = static_cast<std::size_t>(c | 0x20);
+            if (members.sure.test(upper) || members.sure.test(lower)) {
+                members.sure.set(upper).set(lower);
+            }
+            if (members.maybe.test(upper) || members.maybe.test(lower)) {
+                members.beyond = members.beyond || !FoldsWithinAscii(c);
+                members.maybe.set(upper).set(lower);
+            }
+        }
+        if (members.beyond) {
+            members.maybe |= Range('A', 'Z') | Range('a', 'z');  // the Kelvin sign is a 'k'
+        }
+    }
+
     // One member of a class: its character, or nothing for a class escape
     // (whose bytes it adds) and for syntax left to PCRE2 (Failed()).
-    std::optional<char32_t> ClassMember(ByteSet& ascii, bool& beyond) {
+    std::optional<char32_t> ClassMember(ClassMembers& members) {
         failed_ = false;
         if (Peek() != '\\') {
             return NextCharacter();
@@ -544,8 +575,9 @@ class Reader {
         bool negated = false;
         if (const auto set = ClassEscape(letter, negated)) {
             at_ += 2;
-            ascii |= negated ? AsciiComplement(*set) & Range(0, 0x7F) : *set;
-            beyond = true;
+            // Its ASCII members are exact; it also holds characters beyond.
+            members.Add(negated ? AsciiComplement(*set) & Range(0, 0x7F) : *set);
+            members.beyond = true;
             return std::nullopt;
         }
         if (const auto control = ControlEscape(letter)) {

@@ -63,6 +63,10 @@ FileIdentity Scan::Identity() const {
                                                  : FileIdentity{};
 }
 
+FileStamp Scan::Stamp() const {
+    return scanner_->source_ == &scanner_->file_ ? StampOf(scanner_->file_.Handle()) : FileStamp{};
+}
+
 bool Scan::Close() {
     return scanner_->scans_ == number_ && scanner_->file_.Handle().Close();
 }

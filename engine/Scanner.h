@@ -34,6 +34,7 @@
 #include "engine/Encoding.h"
 #include "engine/Engine.h"
 #include "engine/FileAccess.h"
+#include "engine/FileStamp.h"
 #include "engine/FormSearch.h"
 #include "engine/PreparedPattern.h"
 #include "engine/RegexScan.h"
@@ -133,6 +134,10 @@ class Scan {
     // Which file the open reached (all zero for a source that is no file of
     // its own, or none): another open of the same name may reach another file.
     FileIdentity Identity() const;
+    // The open file's size and time now (StampOf), for the rows of a file
+    // with matches: no one needs to open the file again to learn them.
+    // Unknown for a source that is no file of its own.
+    FileStamp Stamp() const;
 
     // Ends the scan early: closes its file. True when a file was open and
     // closing it succeeded.

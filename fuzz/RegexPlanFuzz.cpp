@@ -7,8 +7,15 @@
 // runs PCRE2 only where these claims allow a match, so a wrong claim would
 // lose matches.
 //
-// Input: options (bit 0 ignore case, bit 1 whole words), then the pattern up
-// to the first NUL byte, then the subject.
+// With bit 2 of the options, the pattern and the subject are built from
+// tables instead (classes negated or not, named, caseless letters that fold
+// beyond ASCII, quantifiers and groups; text of those letters), and the
+// engine's search of the subject as a file must find exactly the matches of
+// a plain PCRE2 loop over the whole text: a claim that wrongly rules out a
+// place loses matches there.
+//
+// Input: options (bit 0 ignore case, bit 1 whole words, bit 2 built), then
+// the pattern up to the first NUL byte, then the subject.
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -16,12 +23,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/PatternError.h"
+#include "engine/PreparedPattern.h"
 #include "engine/Regex.h"
 #include "engine/RegexSyntax.h"
+#include "engine/Scanner.h"
 
 namespace {
 
@@ -81,6 +94,89 @@ void CheckMatch(const engine::RegexPlan& plan, std::string_view subject, std::si
     }
 }
 
+// Pieces of patterns: each byte of the input picks one.
+constexpr const char* kPatternPieces[] = {
+    "a",
+    "b",
+    "k",
+    "s",
+    "\xC3\xA9",
+    "@",
+    "\\.",
+    "x",
+    "[^[:space:]]",
+    "[[:alnum:]]",
+    "[^[:alnum:]]",
+    "[^[:^alpha:]]",
+    "[[:punct:]]",
+    "[^[:upper:]]",
+    "[^\\s]",
+    "[^\\d]",
+    "[^\\w]",
+    "[\\w-]",
+    "[^\xC3\xA9]",
+    "[^k]",
+    "[^a-c]",
+    "[A-Z]",
+    "[^\\h\\v]",
+    "[^\\Wk]",
+    "\\s",
+    "\\w",
+    "\\d",
+    "\\S",
+    ".",
+    "(?:",
+    ")",
+    "|",
+    "+",
+    "*",
+    "?",
+    "{2}",
+    "^",
+    "$",
+    "\\b",
+    "[^\xE2\x84\xAA]",
+};
+
+// Pieces of subjects: letters whose cases fold beyond ASCII (the Kelvin sign,
+// the long s), spaces and line ends, digits, signs.
+constexpr const char* kSubjectPieces[] = {
+    "a",        "A",    "b", "B", "k",  "K",  "s", "S", "x", "\xC3\xA9",
+    "\xC3\x89", "@",    ".", " ", "\t", "\n", "1", "-", "_", "\xE2\x84\xAA",
+    "\xC5\xBF", "\xFF",
+};
+
+template <std::size_t N>
+std::string Build(std::string_view picks, const char* const (&pieces)[N]) {
+    std::string built;
+    for (const char pick : picks) {
+        built += pieces[static_cast<unsigned char>(pick) % N];
+    }
+    return built;
+}
+
+using Span = std::pair<std::int64_t, std::int64_t>;  // 1-based position, length
+
+// The engine's matches of the subject; nothing when it says it could not
+// search the whole text.
+std::optional<std::vector<Span>> EngineMatches(std::string_view subject, std::string_view pattern,
+                                               const engine::PatternOptions& options) {
+    const engine::PreparedPattern prepared(pattern, options);
+    Require(prepared.Valid(), "a compiled pattern was refused");
+    engine::Scanner scanner(prepared);
+    engine::MemorySource source(subject);
+    engine::Scan scan = scanner.Feed(source);
+    Require(scan.IsOpen(), "the subject does not open");
+    scan.ReadBlock();
+    std::vector<Span> found;
+    while (scan.FindFirstChar()) {
+        if (scan.MatchRest()) {
+            found.emplace_back(scan.MatchPosition(), scan.MatchLength());
+        }
+    }
+    return scan.PartlySearched() ? std::nullopt : std::optional(found);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -89,10 +185,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::size_t nul = rest.find('\0');
-    const std::string_view pattern = rest.substr(0, nul);
-    const std::string_view subject = nul == std::string_view::npos ? "" : rest.substr(nul + 1);
+    const bool built = (data[0] & 4) != 0;
+    std::string_view pattern = rest.substr(0, nul);
+    std::string_view subject = nul == std::string_view::npos ? "" : rest.substr(nul + 1);
     if (pattern.size() > 256 || subject.size() > 4096) {
         return 0;
+    }
+    std::string builtPattern;
+    std::string builtSubject;
+    if (built) {
+        builtPattern = Build(pattern, kPatternPieces);
+        builtSubject = Build(subject, kSubjectPieces);
+        pattern = builtPattern;
+        subject = builtSubject;
     }
     const engine::PatternOptions options{.ignoreCase = (data[0] & 1) != 0,
                                          .kind = engine::PatternKind::Regex,
@@ -113,21 +218,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pcre2_match_context* context = pcre2_match_context_create(nullptr);
     pcre2_set_match_limit(context, 100000);
     const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.data());
+    std::vector<Span> whole;
+    bool limited = false;
     PCRE2_SIZE from = 0;
     while (from <= subject.size()) {
         const int rc = pcre2_match(compiled.regex->Code(), bytes, subject.size(), from,
                                    PCRE2_NOTEMPTY, match, context);
         if (rc < 0) {
-            break;  // no more matches, or a limit
+            limited = rc != PCRE2_ERROR_NOMATCH;
+            break;
         }
         const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match);
         if (ovector[1] <= ovector[0]) {
             break;  // \K can report a match that ends before it starts
         }
         CheckMatch(plan, subject, ovector[0], ovector[1]);
+        whole.emplace_back(static_cast<std::int64_t>(ovector[0]) + 1,
+                           static_cast<std::int64_t>(ovector[1] - ovector[0]));
         from = ovector[1];
     }
     pcre2_match_context_free(context);
     pcre2_match_data_free(match);
+    if (built && !limited) {
+        const auto found = EngineMatches(subject, pattern, options);
+        Require(!found || *found == whole, "the engine and a search of the whole text differ");
+    }
     return 0;
 }

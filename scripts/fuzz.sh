@@ -9,6 +9,7 @@
 #   scripts/fuzz.sh [NAME...]     (default: every target below)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
 
 # A target fuzz_<name> in fuzz/CMakeLists.txt, seeds in fuzz/corpus/<name>/.
 targets=(quote_display literal_forms hex_bytes regex_plan)
@@ -17,15 +18,11 @@ seconds=${FUZZ_SECONDS:-30}
 
 bash scripts/install-deps.sh --fuzz
 compiler=$(command -v clang++-14 || command -v clang++)
-flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g"
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$compiler" \
-  -DTIVOZA_BUILD_FUZZ=ON -DTIVOZA_BUILD_TESTS=OFF -DTIVOZA_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="$flags" >/dev/null
-cmake --build build-fuzz --parallel "$(nproc 2>/dev/null || echo 2)" \
-  --target "${targets[@]/#/fuzz_}"
+flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer $line_tables"
+configure_sanitized build-fuzz Release "$flags" -DCMAKE_CXX_COMPILER="$compiler" \
+  -DTIVOZA_BUILD_FUZZ=ON -DTIVOZA_BUILD_TESTS=OFF -DTIVOZA_BUILD_BENCH=OFF >/dev/null
+build_tree build-fuzz "${targets[@]/#/fuzz_}"
 
-export ASAN_OPTIONS=detect_leaks=1
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 failed=()
 for name in "${targets[@]}"; do
   work=build-fuzz/corpus/$name

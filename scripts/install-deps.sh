@@ -29,11 +29,15 @@ for option in "$@"; do
   esac
 done
 
+# One query for all: dpkg-query takes tens of milliseconds a call, and CI
+# calls this script once a step.
+declare -A installed=()
+while read -r status name; do
+  if [[ $status == installed ]]; then installed[$name]=1; fi
+done < <(dpkg-query -W -f='${db:Status-Status} ${Package}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  [[ -n ${installed[$p]-} ]] || missing+=("$p")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 

@@ -5,16 +5,16 @@
 # must draw none.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
 bash scripts/install-deps.sh
 
-jobs=$(nproc 2>/dev/null || echo 2)
 sanitize="-fsanitize=thread -fno-omit-frame-pointer"
 # Optimized a little: the stress test runs several times faster, and the
 # reports keep their lines.
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize"
+configure_sanitized build-tsan RelWithDebInfo "$sanitize" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $line_tables -DNDEBUG"
 tests=(engine_tests walk_tests search_tests search_stress_tests)
-cmake --build build-tsan --parallel "$jobs" --target "${tests[@]}"
+build_tree build-tsan "${tests[@]}"
 
 # These scan large inputs on one thread, minutes under ThreadSanitizer; the
 # other suites run them.

@@ -67,6 +67,17 @@ class Queue {
     std::size_t filled_ = 0;
 };
 
+// A folder whose files are opened through a handle while the budget allows,
+// through its path once it is spent.
+template <typename OpenHandle>
+std::shared_ptr<const Folder> HeldFolder(Job& job, const std::string& path, OpenHandle open) {
+    Folder folder{.path = path, .lease = job.folderHandles.Take()};
+    if (folder.lease) {
+        folder.handle = open();
+    }
+    return std::make_shared<const Folder>(std::move(folder));
+}
+
 bool QueueWalk(Job& job, Queue& queue, const SearchPlan& plan) {
     // A folder left out goes in the files' order, between the files before
     // it and those after it.
@@ -76,14 +87,15 @@ bool QueueWalk(Job& job, Queue& queue, const SearchPlan& plan) {
         const SkipReason reason = virtualFileSystem
                                       ? SkipReason{SkipReason::Kind::VirtualFileSystem, 0}
                                       : SkipReason{SkipReason::Kind::CannotEnter, error};
-        const auto parent = std::make_shared<const Folder>(Folder{parentPath, walk::Directory{}});
+        const auto parent = std::make_shared<const Folder>(Folder{.path = parentPath});
         going = going && queue.Add(parent, name, reason);
     };
     walk::TreeWalk tree(plan.directory, {.sortNames = plan.sortNames,
                                          .acceptsFile = plan.acceptsFile,
                                          .acceptsDirectory = plan.acceptsDirectory,
                                          .rootFiles = false,
-                                         .noteSkipped = noteSkipped});
+                                         .noteSkipped = noteSkipped,
+                                         .maxOpenDirectories = job.walkDirectories});
     // The files of one directory come one after the other; they share a
     // handle on it, which stays open after the walk leaves it.
     std::shared_ptr<const Folder> folder;
@@ -94,8 +106,8 @@ bool QueueWalk(Job& job, Queue& queue, const SearchPlan& plan) {
         switch (tree.Next()) {
             case walk::TreeWalk::Step::File:
                 if (folder == nullptr) {
-                    folder = std::make_shared<const Folder>(
-                        Folder{tree.DirectoryPath(), tree.FileDirectory().Duplicate()});
+                    folder = HeldFolder(job, tree.DirectoryPath(),
+                                        [&tree]() { return tree.FileDirectory().Duplicate(); });
                 }
                 if (!queue.Add(folder, tree.FileName(), std::nullopt, true)) {
                     return false;
@@ -122,8 +134,8 @@ void RunLister(const std::shared_ptr<Job>& job, SearchPlan plan) {
     bool going = true;
     try {
         if (!plan.names.empty()) {
-            const auto listed = std::make_shared<const Folder>(
-                Folder{plan.directory, walk::Directory::Open(plan.directory)});
+            const auto listed = HeldFolder(
+                *job, plan.directory, [&plan]() { return walk::Directory::Open(plan.directory); });
             for (const std::string& name : plan.names) {
                 if (!(going = queue.Add(listed, name))) {
                     break;

@@ -8,6 +8,7 @@
 #include "search/JoinPath.h"
 #include "search/SearchFile.h"
 #include "search/SearchThreads.h"
+#include "walk/OpenFileLimit.h"
 
 namespace search {
 
@@ -50,6 +51,27 @@ constexpr std::size_t QueuedFiles = 4096;
 // How long the loop waits before it looks again for rows and files the
 // workers did not announce.
 constexpr auto PollInterval = std::chrono::milliseconds(1);
+
+// Descriptors left free for the rest of the program while a search runs: the
+// window's own files (a preview, a save), the system's libraries.
+constexpr std::int64_t DescriptorsKeptFree = 16;
+// The walk's open folders: a quarter of what the search may hold, within
+// these bounds (two: a folder and the one below it).
+constexpr std::int64_t FewestWalkDirectories = 2;
+constexpr std::int64_t MostWalkDirectories = 64;
+
+// Shares the descriptors the process may still open between the search's
+// parts: one file per worker, the walk's folders, and the folders queued
+// ahead of the workers, which are reached by their paths once none is left.
+void BudgetHandles(Job& job) {
+    const auto left =
+        static_cast<std::int64_t>(std::min<std::size_t>(walk::OpenFilesLeft(), 1U << 30));
+    const std::int64_t spare = left - DescriptorsKeptFree - job.threads;
+    const std::int64_t walkDirectories =
+        std::clamp(spare / 4, FewestWalkDirectories, MostWalkDirectories);
+    job.walkDirectories = static_cast<std::size_t>(walkDirectories);
+    job.folderHandles = job::HandleBudget(std::max<std::int64_t>(spare - walkDirectories, 0));
+}
 
 // When the window last dispatched its events, across searches: the interval
 // runs from one dispatch to the next whichever search made it.
@@ -112,13 +134,14 @@ class Search::Loop {
 Search::Loop::Loop(SearchWindow& window, SearchPlan plan, SearchSettings settings)
     : window_(window) {
     Job& job = *job_;
-    job.pattern.emplace(window.SearchText(), window.SearchOptions());
-    job.radius = window.QuoteRadius();
+    job.pattern.emplace(plan.pattern.text, plan.pattern.options);
+    job.radius = plan.pattern.quoteRadius;
     job.threads = settings.threads > 0 ? settings.threads : DefaultThreads();
     job.heldLimit = std::max<std::int64_t>(settings.heldBytes, 0);
     job.pieceBytes = settings.pieceBytes;
     job.filesAhead = FilesAheadPerThread * static_cast<std::size_t>(job.threads);
     job.queueAhead = std::max(QueuedFiles, job.filesAhead);
+    BudgetHandles(job);
     try {
         Start(std::move(plan));
     } catch (...) {
@@ -306,7 +329,7 @@ bool Search::Loop::AddChunk(const Chunk& chunk, std::int64_t from) {
             if (chunk.fileSizeFailure) {
                 std::rethrow_exception(chunk.fileSizeFailure);
             }
-            if (!window_.OpenFileBlock(path_, chunk.fileSize)) {
+            if (!window_.OpenFileBlock(path_, chunk.fileSize, chunk.fileStamp)) {
                 StopRequested = true;  // the results are full: the search ends here
                 return false;
             }

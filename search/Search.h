@@ -3,9 +3,10 @@
 // the window's thread and takes the files in order, adding each file's rows
 // to the window as they become ready; worker threads scan ahead of it, the
 // next files of the list or of the walk, and a large file is split into
-// pieces that several workers scan at once. The window's thread reads no file
-// and no directory: a read that never returns holds a worker, never the
-// window.
+// pieces that several workers scan at once. The window's thread opens and
+// reads no file and no directory: a read that never returns holds a worker,
+// never the window, and what the window shows of a file (its size and time)
+// comes from the worker that scanned it.
 //
 // The rows are exactly those of one scan of each file after the other: in
 // the files' order and, within a file, by position, leftmost first and never
@@ -18,16 +19,24 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "search/SearchWindow.h"
 #include "walk/TreeWalk.h"
 
 namespace search {
 
-// What one command searches, in this order: the files `names` of `directory`,
-// then, with `subfolders`, its subfolders depth first (their files through
-// acceptsFile, in the order sortNames gives, never entering a folder that
-// acceptsDirectory refuses; see walk::TreeWalk). The files of `directory`
-// itself are searched only as `names`.
+// What a search looks for, fixed for its whole run.
+struct SearchPattern {
+    std::string text{};  // as typed: UTF-8, or hex digits for bytes
+    engine::PatternOptions options{};
+    int quoteRadius = 10;  // bytes of context on each side of a match's quote
+};
+
+// What one command searches, in this order: the files `names` of
+// `directory`, then, with `subfolders`, its subfolders depth first (their
+// files through acceptsFile, in the order sortNames gives, never entering a
+// folder that acceptsDirectory refuses; see walk::TreeWalk), for `pattern`.
+// The files of `directory` itself are searched only as `names`.
 struct SearchPlan {
     std::string directory{};
     std::vector<std::string> names{};
@@ -35,6 +44,7 @@ struct SearchPlan {
     walk::NameSorter sortNames{};
     walk::FileFilter acceptsFile{};
     walk::FileFilter acceptsDirectory{};  // every folder when empty
+    SearchPattern pattern{};
 };
 
 // Rows the workers may hold ahead of the loop by default, in bytes.
@@ -64,8 +74,8 @@ extern std::chrono::steady_clock::duration WorkerGrace;
 
 class Search {
   public:
-    // Starts the workers, which read the window's search text, options and
-    // radius now; they begin scanning at once.
+    // Starts the workers, which begin scanning the plan's files at once. The
+    // window only receives: nothing is read back from it.
     Search(SearchWindow& window, SearchPlan plan, SearchSettings settings = {});
     // Stops the workers (when they have not finished) and waits for them at
     // most WorkerGrace.

@@ -6,10 +6,11 @@
 
 namespace search {
 
-void SearchFile(SearchWindow& window, const std::string& path, SearchSettings settings) {
+void SearchFile(SearchWindow& window, const SearchPattern& pattern, const std::string& path,
+                SearchSettings settings) {
     // The directory and the name join back into the very path given.
     const std::size_t slash = path.find_last_of(NativeSeparator);
-    SearchPlan plan;
+    SearchPlan plan{.pattern = pattern};
     if (slash == std::string::npos) {
         plan.names = {path};
     } else {
@@ -19,15 +20,17 @@ void SearchFile(SearchWindow& window, const std::string& path, SearchSettings se
     Search(window, std::move(plan), settings).AddRemainingFiles();
 }
 
-void SearchSubfolders(SearchWindow& window, const std::string& directory,
-                      walk::NameSorter sortNames, walk::FileFilter acceptsFile,
-                      walk::FileFilter acceptsDirectory, SearchSettings settings) {
+void SearchSubfolders(SearchWindow& window, const SearchPattern& pattern,
+                      const std::string& directory, walk::NameSorter sortNames,
+                      walk::FileFilter acceptsFile, walk::FileFilter acceptsDirectory,
+                      SearchSettings settings) {
     Search search(window,
                   {.directory = directory,
                    .subfolders = true,
                    .sortNames = std::move(sortNames),
                    .acceptsFile = std::move(acceptsFile),
-                   .acceptsDirectory = std::move(acceptsDirectory)},
+                   .acceptsDirectory = std::move(acceptsDirectory),
+                   .pattern = pattern},
                   settings);
     search.AddRemainingFiles();
 }

@@ -21,7 +21,9 @@
 
 #include "engine/Encoding.h"
 #include "engine/Engine.h"
+#include "engine/FileStamp.h"
 #include "engine/PreparedPattern.h"
+#include "search/HandleBudget.h"
 #include "search/SearchWindow.h"
 #include "walk/Directory.h"
 
@@ -42,6 +44,9 @@ struct Chunk {
     // query threw.
     std::int64_t fileSize = 0;
     std::exception_ptr fileSizeFailure;
+    // The file's size and time as the worker saw them then: the window never
+    // opens the file again to learn them.
+    engine::FileStamp fileStamp;
 
     std::int64_t Bytes() const {
         return static_cast<std::int64_t>(rows.capacity() * sizeof(Row) + quotes.capacity());
@@ -76,10 +81,12 @@ class ChunkQueue {
 };
 
 // A folder files are opened in: by its handle, or by the joined path where
-// the handle could not be opened.
+// the handle could not be opened or the search's budget of handles was spent.
+// The lease is given back once the handle is closed.
 struct Folder {
     std::string path;
-    walk::Directory handle;
+    HandleBudget::Lease lease{};
+    walk::Directory handle{};
 };
 
 enum class PieceState : std::uint8_t {
@@ -149,8 +156,8 @@ struct LoopPlace {
 
 class Job {
   public:
-    // What every worker searches with, read from the window once and
-    // prepared once: each worker's scanner is made from it.
+    // What every worker searches with, from the search's plan, prepared once:
+    // each worker's scanner is made from it.
     std::optional<engine::PreparedPattern> pattern;
     int radius = 10;
     int threads = 1;
@@ -158,6 +165,10 @@ class Job {
     std::int64_t pieceBytes = 0;
     std::size_t filesAhead = 0;
     std::size_t queueAhead = 0;
+    // The descriptors the search may hold besides each worker's file: the
+    // walk's open folders, and the folders queued ahead of the workers.
+    std::size_t walkDirectories = 64;
+    HandleBudget folderHandles{0};
 
     std::atomic<bool> stop{false};
 

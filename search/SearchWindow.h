@@ -7,6 +7,7 @@
 
 #include "engine/Encoding.h"
 #include "engine/Engine.h"
+#include "engine/FileStamp.h"
 
 namespace search {
 
@@ -26,24 +27,24 @@ struct SkipReason {
     bool operator==(const SkipReason&) const = default;
 };
 
-// What the file search needs of the window. Texts are raw bytes: the search
-// text as typed (UTF-8), paths as the file system spells them, quotes as read
-// from the file. The window decides how to show them. Every call comes from
-// the thread that runs the search's command loop; the threads that scan the
-// files never call the window.
+// What the file search writes into: the rows it finds, the places it could
+// not read, its progress. The search asks the window for nothing; what to look
+// for comes with its plan (SearchPlan). Texts are raw bytes: paths as the file
+// system spells them, quotes as read from the file. The window decides how to
+// show them. Every call comes from the thread that runs the search's command
+// loop; the threads that scan the files never call the window.
 class SearchWindow {
   public:
     virtual ~SearchWindow() = default;
 
-    // Read once per file; the window keeps them fixed while a search runs.
-    virtual const std::string& SearchText() const = 0;
-    virtual engine::PatternOptions SearchOptions() const = 0;
-    virtual int QuoteRadius() const = 0;
     virtual void SetStatusText(const std::string& text) = 0;
-    // Opens the block of rows of a file that has just yielded its first match.
-    // Both return false, having stored nothing, when the results can take no
-    // more; the search then stops.
-    virtual bool OpenFileBlock(const std::string& path, std::int64_t size) = 0;
+    // Opens the block of rows of a file that has just yielded its first match:
+    // its size then, and its stamp as the worker that scanned it saw it
+    // (unknown where the system could not tell). Both return false, having
+    // stored nothing, when the results can take no more; the search then
+    // stops.
+    virtual bool OpenFileBlock(const std::string& path, std::int64_t size,
+                               const engine::FileStamp& stamp) = 0;
     // The quote is as BuildQuote made it; shape says where its brackets are.
     virtual bool AddMatch(std::int64_t position, std::string_view quote, engine::QuoteShape shape,
                           engine::Encoding encoding) = 0;

@@ -71,6 +71,7 @@ class PieceScan {
     bool sized_ = false;
     std::int64_t fileSize_ = 0;
     std::exception_ptr sizeFailure_;
+    engine::FileStamp fileStamp_;
     std::int64_t publishedRead_ = -1;  // ReadOffset at the last hook's publish
 };
 
@@ -96,9 +97,11 @@ void PieceScan::Record() {
             } catch (const std::system_error&) {
                 sizeFailure_ = std::current_exception();
             }
+            fileStamp_ = scan_->Stamp();
         }
         chunk.fileSize = fileSize_;
         chunk.fileSizeFailure = sizeFailure_;
+        chunk.fileStamp = fileStamp_;
         chunk.rows.reserve(ChunkBytes / sizeof(Row));
         chunk.quotes.reserve(ChunkBytes);
     }

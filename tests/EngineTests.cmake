@@ -23,9 +23,7 @@ pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 target_link_libraries(engine_tests PRIVATE tivoza_engine PkgConfig::PCRE2 GTest::gtest_main)
 gtest_discover_tests(engine_tests TEST_PREFIX "engine." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
-# The probe's output, escaping included.
-if(TIVOZA_BUILD_BENCH)
-  add_test(NAME probe_output
-    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/probe/check-probe.sh $<TARGET_FILE:tivoza-probe>)
-  set_tests_properties(probe_output PROPERTIES TIMEOUT 60)
-endif()
+# The probe's output, escaping included (bench/ builds the probe with the tests).
+add_test(NAME probe_output
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/probe/check-probe.sh $<TARGET_FILE:tivoza-probe>)
+set_tests_properties(probe_output PROPERTIES TIMEOUT 60)

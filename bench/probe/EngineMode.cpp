@@ -12,12 +12,13 @@
 
 #include "Modes.h"
 #include "Output.h"
+#include "bench/StandInWindow.h"
 #include "engine/PatternError.h"
 #include "search/Search.h"
 #include "search/SearchFile.h"
 #include "ui/filesel/DirectoryReader.h"
-#include "ui/forms/SkippedPlaces.h"
 #include "ui/filesel/Exclusions.h"
+#include "ui/forms/SkippedPlaces.h"
 #include "walk/Listing.h"
 
 namespace probe {
@@ -25,17 +26,12 @@ namespace probe {
 namespace {
 
 // Prints each match as `path<TAB>position<TAB>quote`, or only counts them.
-class PrintingWindow final : public search::SearchWindow {
+class PrintingWindow final : public bench::StandInWindow {
   public:
-    explicit PrintingWindow(const Options& options) : options_(options), text_(options.text) {}
+    explicit PrintingWindow(const Options& options) : options_(options) {}
 
-    std::int64_t matches = 0;
-
-    const std::string& SearchText() const override { return text_; }
-    engine::PatternOptions SearchOptions() const override { return PatternOptionsOf(options_); }
-    int QuoteRadius() const override { return options_.radius; }
-    void SetStatusText(const std::string&) override {}
-    bool OpenFileBlock(const std::string& path, std::int64_t) override {
+    bool OpenFileBlock(const std::string& path, std::int64_t /*size*/,
+                       const engine::FileStamp& /*stamp*/) override {
         if (!options_.quiet) {  // only files with matches pay for their path
             escapedPath_.clear();
             AppendEscaped(escapedPath_, path);
@@ -55,13 +51,11 @@ class PrintingWindow final : public search::SearchWindow {
         }
         return true;
     }
-    void CountFileFound() override {}
     void NoteSkipped(const std::string& path, search::SkipReason reason) override {
         if (!options_.quiet && IsUnread(reason)) {
             PrintSkipped(out_, path, reason);
         }
     }
-    void ProcessMessages() override {}
 
   private:
     // A quote whose match was cut shows "\..." before its "]": no file byte
@@ -78,7 +72,6 @@ class PrintingWindow final : public search::SearchWindow {
     }
 
     const Options& options_;
-    std::string text_;
     LineWriter out_{stdout};
     std::string escapedPath_;
 };
@@ -131,7 +124,10 @@ int RunEngineMode(const Arguments& arguments) {
         // With subdirectories, the whole tree in the window's order of
         // names (the lists' own sort, so that a change of that order carries
         // over here), through the masks and exclusions; without, byte order.
-        search::SearchPlan plan{.directory = options->dir};
+        search::SearchPlan plan{.directory = options->dir,
+                                .pattern = {.text = options->text,
+                                            .options = PatternOptionsOf(*options),
+                                            .quoteRadius = options->radius}};
         plan.names =
             ListedFiles(options->dir, *options,
                         options->subdirs ? walk::NameSorter(SortNativeNames) : walk::SortByBytes);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "Modes.h"
+#include "walk/OpenFileLimit.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         return Usage();
     }
+    walk::RaiseOpenFileLimit();  // as the program does
     // A mode flag picks its mode; without one the window is driven.
     int (*run)(const probe::Arguments&) = probe::RunWindowMode;
     int first = 1;

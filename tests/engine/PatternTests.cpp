@@ -7,6 +7,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/HexBytes.h"
 #include "engine/PatternError.h"
 #include "engine/PreparedPattern.h"
+#include "engine/RegexErrors.h"
 #include "engine/WordChars.h"
 
 using namespace std::string_literals;
@@ -67,10 +69,23 @@ TEST(PatternCheck, RefusesWithWhereAndWhy) {
         {Regex, "(a)\\2",
          "Expresión regular no válida: en la posición 5, referencia a un grupo que no "
          "existe"},
-        // The rest in PCRE2's own words.
+        // Every other refusal of PCRE2 is worded in Spanish too.
         {Regex, "(?<n>a)(?<n>b)",
-         "Expresión regular no válida: en la posición 13, two named subpatterns have the same name "
-         "(PCRE2_DUPNAMES not set)"},
+         "Expresión regular no válida: en la posición 13, dos grupos tienen el mismo nombre"},
+        {Regex, "a\\Cb",
+         "Expresión regular no válida: en la posición 4, no se admite \\C: podría partir un "
+         "carácter"},
+        // What a search block by block cannot honour is refused, and says why.
+        {Regex, "x\\Ga",
+         "Expresión regular no válida: en la posición 2, no se admite \\G: la búsqueda no "
+         "empieza en un único punto"},
+        {Regex, "\\Q\\G\\E|\\\\G", ""},
+        {Regex, "(?<=\\x{1F600}{20000})x",
+         "Expresión regular no válida: la aserción hacia atrás es demasiado larga (4092 "
+         "caracteres como máximo)"},
+        {Regex, "(?<=a{4092})x", ""},
+        {Regex, "(?:(?:(?:a{65535}){65535}){65535})",
+         "Expresión regular no válida: al final, la expresión es demasiado grande"},
         {Bytes, "50 4B 03 04", ""},
         {Bytes, "504b0304 ?? ff", ""},
         {Bytes, "504", "Bytes no válidos: en la posición 3, número impar de dígitos"},
@@ -90,6 +105,18 @@ TEST(PatternCheck, RefusesWithWhereAndWhy) {
         EXPECT_EQ(message.value_or(""), c.message) << c.text;
         // A refused text finds nothing; a valid one is accepted by the engine.
         EXPECT_EQ(engine::PreparedPattern(c.text, c.options).Valid(), c.message.empty()) << c.text;
+    }
+}
+
+// No refusal reaches the status line in PCRE2's English.
+TEST(PatternCheck, EveryCompileErrorOfPcre2HasASpanishReason) {
+    for (int code = PCRE2_ERROR_END_BACKSLASH; code <= PCRE2_ERROR_BACKSLASH_K_IN_LOOKAROUND;
+         ++code) {
+        std::array<PCRE2_UCHAR, 256> english{};
+        ASSERT_GT(pcre2_get_error_message(code, english.data(), english.size()), 0) << code;
+        const std::string reason = engine::RegexErrorReason(code);
+        EXPECT_NE(reason, reinterpret_cast<const char*>(english.data())) << code;
+        EXPECT_NE(reason, "error " + std::to_string(code) + " de PCRE2") << english.data();
     }
 }
 

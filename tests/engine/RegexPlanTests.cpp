@@ -100,3 +100,35 @@ TEST(RegexPlan, SearchingNearAnchorsFindsWhatTheModelFinds) {
         }
     }
 }
+
+// A negated class holds every byte that its class does not surely hold: a
+// named class or a caseless member beyond ASCII must not make the reader
+// think that the negation leaves out ASCII bytes it keeps.
+TEST(RegexPlan, NegatedClassesKeepEveryMatch) {
+    struct Case {
+        const char* pattern;
+        bool caseless;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"[^[:space:]]+@example\\.com", false, "mail user@example.com now"},
+        {"[^[:alnum:]]x", false, "a-x bx .x"},
+        {"[^[:^alpha:]]-", false, "a- 1- b-"},
+        {"[^\\s]+@example\\.com", true, "user@example.com USER@EXAMPLE.COM"},
+        {"[^\\d]z", true, "az 1z Bz"},
+        {"[^\\wé]k", true, "ak -k éK"},
+        {"[^é]x", true, "ax éx Éx"},
+        {"[^\\h\\v]y", true, "Ay \ty"},
+        {"[^k]s", true, "as ks Ks"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const auto path = dir.Write("f", c.text);
+        const PatternOptions options{.ignoreCase = c.caseless, .kind = PatternKind::Regex};
+        const auto model = enginetest::RegexModel(c.text, c.pattern, options);
+        EXPECT_FALSE(model.empty()) << c.pattern;
+        EXPECT_EQ(enginetest::Describe(enginetest::EngineMatches(path, c.pattern, options)),
+                  enginetest::Describe(model))
+            << c.pattern << (c.caseless ? ", caseless" : "");
+    }
+}

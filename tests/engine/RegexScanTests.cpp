@@ -113,6 +113,17 @@ std::vector<Case> Cases() {
          Regex,
          {{B, 5}}},
         {"caseless with Unicode folding", "ÉCOLE école ÉCOLE", "école", Caseless},
+        {"(*NO_JIT) leaves the matching to PCRE2's interpreter",
+         "hola mundo",
+         "(*NO_JIT)o",
+         Regex,
+         {{2, 1}, {10, 1}}},
+        // A verb that acts where it stands stays inside the word check.
+        {"whole words after a leading (*FAIL)",
+         "foo xfoo foo",
+         "(*FAIL)|foo",
+         Words,
+         {{1, 3}, {10, 3}}},
         // Views of the other encodings.
         {"Windows-1252", "el a\xF1o", "año", Encodings, {{4, 3, Encoding::Windows1252}}},
         {"UTF-16LE with BOM",

@@ -12,7 +12,12 @@
 #include "ui/results/ResultsText.h"
 
 #if defined(__linux__)
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <optional>
@@ -175,6 +180,59 @@ void ResultsExportTest::failureLeavesNoFile() {
     QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("out.csv")});
     QCOMPARE(ReadAll(old.fileName()), QByteArray("older export"));
     QCOMPARE(model.MatchRowCount(), 3);
+}
+
+// A FIFO gets the export through itself and stays a FIFO; one that nobody
+// reads is not waited on; a socket is left as it is. None of them is replaced
+// by a regular file, as a save renamed into place would.
+void ResultsExportTest::specialFilesAreNeverReplaced() {
+#if !defined(__linux__)
+    QSKIP("FIFOs and sockets are files of Linux");
+#else
+    ResultsModel model;
+    FillTable(model);
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const auto isFifo = [&fifo]() {
+        struct stat info {};
+        return ::stat(QFile::encodeName(fifo).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+    };
+
+    const ExportResult unread = ExportCsv(model, fifo);
+    QCOMPARE(unread.outcome, ExportOutcome::Failed);
+    QCOMPARE(unread.message, "No se pudo guardar " + fifo + ": ningún programa lee de la tubería");
+    QVERIFY(isFifo());
+
+    // The export is smaller than the pipe's buffer: read after it ends.
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    const ExportResult sent = ExportJsonLines(model, fifo);
+    QByteArray received(1 << 16, '\0');
+    const ssize_t got = ::read(reader, received.data(), static_cast<std::size_t>(received.size()));
+    ::close(reader);
+    QCOMPARE(sent.outcome, ExportOutcome::Saved);
+    QVERIFY(got > 0);
+    received.truncate(got);
+    QVERIFY(received.startsWith("{\"path\":{\"text\":\"/d/a,b.txt\"}"));
+    QCOMPARE(received.count('\n'), 3);
+    QVERIFY(isFifo());
+
+    const QString socketPath = dir.filePath(QStringLiteral("s"));
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = QFile::encodeName(socketPath);
+    QVERIFY(static_cast<std::size_t>(socketName.size()) < sizeof(address.sun_path));
+    std::copy(socketName.begin(), socketName.end(), address.sun_path);
+    QCOMPARE(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    const ExportResult refused = ExportCsv(model, socketPath);
+    ::close(listening);
+    QCOMPARE(refused.outcome, ExportOutcome::Failed);
+    QCOMPARE(refused.message, "No se pudo guardar " + socketPath + ": no es un archivo normal");
+    struct stat info {};
+    QVERIFY(::lstat(socketName.constData(), &info) == 0 && S_ISSOCK(info.st_mode));
+#endif
 }
 
 void ResultsExportTest::csvStepsAndCancel() {

@@ -12,6 +12,7 @@ class ResultsExportTest final : public QObject {
     void failureLeavesNoFile_data();
     void failureLeavesNoFile();
     void csvStepsAndCancel();
+    void specialFilesAreNeverReplaced();
     void csvGuardsFormulas();
     void jsonLinesFile();
     void jsonLinesKeepsNamesApart();

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -72,10 +74,10 @@ class ParallelSearchTest : public ::testing::Test {
 
 std::vector<std::string> Rows(const search::SearchPlan& plan, const std::string& text,
                               engine::PatternOptions options, search::SearchSettings settings) {
+    search::SearchPlan withPattern = plan;
+    withPattern.pattern = {.text = text, .options = options};
     RecordingWindow window;
-    window.text = text;
-    window.options = options;
-    search::Search(window, plan, settings).AddRemainingFiles();
+    search::Search(window, std::move(withPattern), settings).AddRemainingFiles();
     return window.RowCalls();
 }
 
@@ -268,13 +270,32 @@ TEST_F(ParallelSearchTest, PiecesOfEverySizeAroundTheMatches) {
 
 namespace {
 
-// Holds the first read of the search for a while, so that the workers of the
-// later pieces are done before the first piece is scanned.
-std::atomic<bool> FirstReadTaken{false};
+// Holds the reads of the worker that opened the file first, the first
+// piece's, until the other worker has opened it twice: by its second open it
+// has scanned the second piece whole. A deadline keeps a broken search from
+// holding the test.
+struct FirstPieceHold {
+    std::mutex mutex;
+    std::condition_variable opened;
+    std::thread::id firstOpener;
+    int otherOpens = 0;
+};
+FirstPieceHold Hold;
 
-void DelayFirstRead(const engine::ScanHandle&) {
-    if (!FirstReadTaken.exchange(true)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+void CountOpen() {
+    const std::lock_guard lock(Hold.mutex);
+    if (Hold.firstOpener == std::thread::id{}) {
+        Hold.firstOpener = std::this_thread::get_id();
+    } else if (std::this_thread::get_id() != Hold.firstOpener) {
+        ++Hold.otherOpens;
+        Hold.opened.notify_all();
+    }
+}
+
+void HoldFirstPiece(const engine::ScanHandle&) {
+    std::unique_lock lock(Hold.mutex);
+    if (std::this_thread::get_id() == Hold.firstOpener) {
+        Hold.opened.wait_for(lock, std::chrono::seconds(10), [] { return Hold.otherOpens >= 2; });
     }
 }
 
@@ -292,11 +313,16 @@ TEST_F(ParallelSearchTest, ALaterPiecesRowsCountOnlyFromWhereTheScansMeet) {
     const search::SearchPlan plan{.directory = Dir("meet"), .names = {"f.txt"}};
     const auto one = Rows(plan, "aa", {}, {.threads = 1});
     ASSERT_EQ(one.size(), 2u + 6u);  // four pairs in the run, then two more
-    FirstReadTaken = false;
-    engine::ReadGateForTests = &DelayFirstRead;
+    Hold.firstOpener = {};
+    Hold.otherOpens = 0;
+    engine::OpenGateForTests = &CountOpen;
+    engine::ReadGateForTests = &HoldFirstPiece;
     const auto split = Rows(plan, "aa", {}, {.threads = 2, .pieceBytes = Piece});
     engine::ReadGateForTests = nullptr;
+    engine::OpenGateForTests = nullptr;
     EXPECT_EQ(split, one);
+    const std::lock_guard lock(Hold.mutex);
+    EXPECT_GE(Hold.otherOpens, 2);  // the second piece was scanned first
 }
 
 TEST_F(ParallelSearchTest, AStopAtAnyPointKeepsAPrefixOfTheRows) {
@@ -314,10 +340,10 @@ TEST_F(ParallelSearchTest, AStopAtAnyPointKeepsAPrefixOfTheRows) {
             const int threads = 1 + static_cast<int>(random() % 4);
             search::StopRequested = false;
             RecordingWindow window;
-            window.text = corpus.text;
-            window.options = corpus.options;
             window.stopAfterDispatches = 1 + static_cast<int>(random() % 40);
-            search::Search(window, corpus.plan, {.threads = threads, .pieceBytes = Piece})
+            search::SearchPlan plan = corpus.plan;
+            plan.pattern = {.text = corpus.text, .options = corpus.options};
+            search::Search(window, std::move(plan), {.threads = threads, .pieceBytes = Piece})
                 .AddRemainingFiles();
             const auto rows = window.RowCalls();
             ASSERT_LE(rows.size(), whole.size());
@@ -336,9 +362,9 @@ TEST_F(ParallelSearchTest, RowsHeldAheadOfTheLoopStayWithinTheBound) {
     const search::SearchSettings settings{
         .threads = 3, .heldBytes = 64 << 10, .pieceBytes = 1 << 16};
     RecordingWindow window;
-    window.text = "a";
-    search::Search search(window, {.directory = Dir("dense"), .names = {"a.txt", "b.txt"}},
-                          settings);
+    search::Search search(
+        window, {.directory = Dir("dense"), .names = {"a.txt", "b.txt"}, .pattern = {.text = "a"}},
+        settings);
     search.AddRemainingFiles();
     EXPECT_EQ(window.RowCalls().size(), 2u * ((1u << 18) + 2));
     const search::Search::Totals totals = search.SearchedSoFar();

@@ -1,6 +1,7 @@
 #pragma once
-// A window for the search tests that records what the search asks of it, one
-// line per call, and can press "Detiene" at a chosen dispatch.
+// A window for the search tests that records what the search writes into it,
+// one line per call, and the stamp of each file's block, and can press
+// "Detiene" at a chosen dispatch.
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -15,24 +16,22 @@ namespace searchtest {
 
 class RecordingWindow final : public search::SearchWindow {
   public:
-    std::string text;
-    int radius = 10;
     std::vector<std::string> calls;
+    // The stamp of each block opened, in order.
+    std::vector<engine::FileStamp> stamps;
     int dispatches = 0;
     int stopAfterDispatches = -1;    // sets StopRequested at this dispatch
     std::function<bool()> stopWhen;  // sets StopRequested at the dispatch where it holds
     bool throwOnMatch = false;
 
-    engine::PatternOptions options;
     // Rows the results take before they are full; negative: no limit.
     int roomForRows = -1;
 
-    const std::string& SearchText() const override { return text; }
-    engine::PatternOptions SearchOptions() const override { return options; }
-    int QuoteRadius() const override { return radius; }
     void SetStatusText(const std::string& status) override { calls.push_back("status " + status); }
-    bool OpenFileBlock(const std::string& path, std::int64_t size) override {
+    bool OpenFileBlock(const std::string& path, std::int64_t size,
+                       const engine::FileStamp& stamp) override {
         calls.push_back("block " + path + " " + std::to_string(size));
+        stamps.push_back(stamp);
         return true;
     }
     bool AddMatch(std::int64_t position, std::string_view quote, engine::QuoteShape /*shape*/,

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RecordingWindow.h"
@@ -51,12 +53,55 @@ class SearchFileTest : public ::testing::Test {
     }
 };
 
+// Opens of files by the thread that runs the search's loop, the window's.
+std::atomic<std::thread::id> LoopThread{};
+std::atomic<int> OpensOnLoopThread{0};
+
+void CountOpenOnLoopThread() {
+    if (std::this_thread::get_id() == LoopThread.load()) {
+        ++OpensOnLoopThread;
+    }
+}
+
+engine::FileStamp StampOf(const std::string& path) {
+    engine::ScanHandle file;
+    return file.Open(path) ? engine::StampOf(file) : engine::FileStamp{};
+}
+
+// A file's block comes with the size and time the worker that scanned it saw,
+// and the loop's thread opens no file to learn them: not for a small file, not
+// for a large one scanned in pieces.
+TEST_F(SearchFileTest, BlocksComeStampedAndTheLoopsThreadOpensNoFile) {
+    const std::string a = Write("a.txt", "ab");
+    Write("b.txt", "none");
+    const std::string c = Write("c.txt", std::string(1 << 16, '.') + "ab");
+    // A day back: a stamp taken at the search is not one taken now by chance.
+    fs::last_write_time(a, fs::last_write_time(a) - std::chrono::hours(24));
+    search::DispatchInterval = Always;
+    LoopThread = std::this_thread::get_id();
+    OpensOnLoopThread = 0;
+    engine::OpenGateForTests = &CountOpenOnLoopThread;
+    RecordingWindow window;
+    search::Search(window,
+                   {.directory = dir.string(),
+                    .names = {"a.txt", "b.txt", "c.txt"},
+                    .pattern = {.text = "ab"}},
+                   {.threads = 3, .pieceBytes = 1 << 12})
+        .AddRemainingFiles();
+    engine::OpenGateForTests = nullptr;
+
+    EXPECT_EQ(OpensOnLoopThread, 0);
+    ASSERT_EQ(window.stamps.size(), 2u);
+    EXPECT_EQ(window.stamps[0], StampOf(a));
+    EXPECT_EQ(window.stamps[1], StampOf(c));
+    EXPECT_TRUE(window.stamps[1].Known());
+}
+
 TEST_F(SearchFileTest, WritesOneBlockWithEveryMatchAndCountsTheFileOnce) {
     const std::string path = Write("a.txt", "ab-xx-ab-yy-ab");
     search::DispatchInterval = Never;
     RecordingWindow window;
-    window.text = "ab";
-    search::SearchFile(window, path);
+    search::SearchFile(window, {.text = "ab"}, path);
 
     // The status line is written once, at the end, with the count.
     const std::vector<std::string> expected = {
@@ -104,8 +149,7 @@ TEST_F(SearchFileTest, StatusLineIsWrittenOnlyRightBeforeADispatch) {
         const std::string path = c.create ? Write("f.txt", "ab ab ab") : (dir / "gone").string();
         search::DispatchInterval = c.dispatchDue ? Always : Never;
         RecordingWindow window;
-        window.text = c.text;
-        search::SearchFile(window, path);
+        search::SearchFile(window, {.text = c.text}, path);
         std::vector<std::string> expected = c.statuses;
         for (std::string& call : expected) {
             if (call.ends_with(" P")) {
@@ -121,9 +165,8 @@ TEST_F(SearchFileTest, EveryDispatchShowsTheFileWhoseRowsAreAwaited) {
     const std::string big = Write("big.txt", std::string(4 * engine::BlockSize, 'x'));
     search::DispatchInterval = Always;
     RecordingWindow window;
-    window.text = "q";
-    search::SearchFile(window, small);
-    search::SearchFile(window, big);
+    search::SearchFile(window, {.text = "q"}, small);
+    search::SearchFile(window, {.text = "q"}, big);
     // The text changes once per file, not at every dispatch.
     ExpectStatusesRightBeforeDispatches(window.calls,
                                         {"status Revisando: " + small, "status Revisando: " + big});
@@ -134,9 +177,10 @@ TEST_F(SearchFileTest, ListedFilesAreOpenedInTheirDirectoryAndShownByTheirPath) 
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     search::DispatchInterval = Never;
     RecordingWindow window;
-    window.text = "ab";
     // The FIFO is never opened, nor noted: it is no file to search.
-    search::Search(window, {.directory = dir.string(), .names = {"a.txt", "fifo", "gone"}})
+    search::Search(
+        window,
+        {.directory = dir.string(), .names = {"a.txt", "fifo", "gone"}, .pattern = {.text = "ab"}})
         .AddRemainingFiles();
     const std::string a = (dir / "a.txt").string();
     const std::vector<std::string> expected = {
@@ -149,9 +193,7 @@ TEST_F(SearchFileTest, ListedFilesAreOpenedInTheirDirectoryAndShownByTheirPath) 
 TEST_F(SearchFileTest, QuotesTakeTheWindowsRadius) {
     const std::string path = Write("r.txt", std::string(60, 'x') + "HIT" + std::string(60, 'y'));
     RecordingWindow window;
-    window.text = "HIT";
-    window.radius = 50;
-    search::SearchFile(window, path);
+    search::SearchFile(window, {.text = "HIT", .quoteRadius = 50}, path);
     EXPECT_EQ(window.RowCalls().at(1),
               "match 61 " + std::string(50, 'x') + "[HIT]" + std::string(50, 'y'));
 }
@@ -166,9 +208,8 @@ TEST_F(SearchFileTest, StopEndsTheSearchWithTheFileClosedAndRowsComplete) {
     const int descriptorsBefore = OpenDescriptors();
 
     RecordingWindow window;
-    window.text = "ab";
     window.stopAfterDispatches = 3;
-    search::SearchFile(window, path, {.threads = 1});
+    search::SearchFile(window, {.text = "ab"}, path, {.threads = 1});
 
     EXPECT_TRUE(search::StopRequested);
     EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
@@ -185,8 +226,7 @@ TEST_F(SearchFileTest, StopEndsTheSearchWithTheFileClosedAndRowsComplete) {
 
     // A later search starts only when the flag is cleared.
     RecordingWindow next;
-    next.text = "ab";
-    search::SearchFile(next, path);
+    search::SearchFile(next, {.text = "ab"}, path);
     EXPECT_TRUE(next.RowCalls().empty());
 }
 
@@ -206,9 +246,8 @@ TEST_F(SearchFileTest, FullResultsEndTheSearchWithTheFileClosed) {
     for (const Case& c : cases) {
         search::StopRequested = false;
         RecordingWindow window;
-        window.text = "ab";
         window.roomForRows = c.room;
-        search::SearchFile(window, path);
+        search::SearchFile(window, {.text = "ab"}, path);
         EXPECT_EQ(window.RowCalls(), c.rows) << "room " << c.room;
         EXPECT_TRUE(search::StopRequested) << "room " << c.room;
         EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
@@ -220,14 +259,12 @@ TEST_F(SearchFileTest, TheWindowsOptionsReachTheEngine) {
     const std::string path = Write("cp1252.txt", "el a\xF1o");
     search::DispatchInterval = Never;
     RecordingWindow plain;
-    plain.text = "AÑO";
-    search::SearchFile(plain, path);
+    search::SearchFile(plain, {.text = "AÑO"}, path);
     EXPECT_TRUE(plain.RowCalls().empty());
 
     RecordingWindow options;
-    options.text = "AÑO";
-    options.options = {.ignoreCase = true, .allEncodings = true};
-    search::SearchFile(options, path);
+    search::SearchFile(
+        options, {.text = "AÑO", .options = {.ignoreCase = true, .allEncodings = true}}, path);
     const std::vector<std::string> expected = {"block " + path + " 6",
                                                "match 4 el [a\xF1o] Windows-1252", "found"};
     EXPECT_EQ(options.RowCalls(), expected);
@@ -237,9 +274,8 @@ TEST_F(SearchFileTest, AnEscapingExceptionClosesTheFile) {
     const std::string path = Write("t.txt", "ab");
     const int descriptorsBefore = OpenDescriptors();
     RecordingWindow window;
-    window.text = "ab";
     window.throwOnMatch = true;
-    EXPECT_THROW(search::SearchFile(window, path), std::runtime_error);
+    EXPECT_THROW(search::SearchFile(window, {.text = "ab"}, path), std::runtime_error);
     EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
 }
 
@@ -253,10 +289,10 @@ TEST_F(SearchFileTest, NamesAFileThatCouldNotBeSearchedWhole) {
     const std::string calm = Write("b.txt", "aab");
     search::DispatchInterval = Never;
     RecordingWindow window;
-    window.text = "(a+)+b";
-    window.options.kind = engine::PatternKind::Regex;
-    search::SearchFile(window, runaway);
-    search::SearchFile(window, calm);
+    search::SearchFile(window, {.text = "(a+)+b", .options = {.kind = engine::PatternKind::Regex}},
+                       runaway);
+    search::SearchFile(window, {.text = "(a+)+b", .options = {.kind = engine::PatternKind::Regex}},
+                       calm);
     EXPECT_EQ(window.RowCalls(),
               (std::vector<std::string>{"block " + runaway + " 2004", "match 2002 aaaaaaaaa\n[aab]",
                                         "found", "skipped " + runaway + " partly 0",

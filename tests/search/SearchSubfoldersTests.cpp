@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <algorithm>
 #include <cctype>
@@ -82,8 +83,7 @@ TEST_F(SearchSubfoldersTest, SearchesSubfoldersDepthFirstInTheCallersOrderThroug
 
     search::DispatchInterval = Never;
     RecordingWindow window;
-    window.text = "hola";
-    search::SearchSubfolders(window, root.string(), SortIgnoringCase, NotALog);
+    search::SearchSubfolders(window, {.text = "hola"}, root.string(), SortIgnoringCase, NotALog);
 
     const std::vector<std::string> expected = {
         "block " + Path("A/lf") + " 4",
@@ -106,9 +106,8 @@ TEST_F(SearchSubfoldersTest, LeavesOutRefusedFoldersAndBinaryFiles) {
 
     search::DispatchInterval = Never;
     RecordingWindow window;
-    window.text = "hola";
-    window.options.skipBinary = true;
-    search::SearchSubfolders(window, root.string(), SortIgnoringCase, NotALog,
+    search::SearchSubfolders(window, {.text = "hola", .options = {.skipBinary = true}},
+                             root.string(), SortIgnoringCase, NotALog,
                              [](const std::string& name) { return name != "node_modules"; });
 
     const std::vector<std::string> expected = {
@@ -126,8 +125,7 @@ TEST_F(SearchSubfoldersTest, StopEndsTheWalkOfALargeTreeWhereverItStands) {
     search::DispatchInterval = Always;
 
     RecordingWindow whole;
-    whole.text = "hola";
-    search::SearchSubfolders(whole, root.string(), walk::SortByBytes, {});
+    search::SearchSubfolders(whole, {.text = "hola"}, root.string(), walk::SortByBytes, {});
     const std::vector<std::string> all = Blocks(whole);
     ASSERT_EQ(all.size(), 300u);
 
@@ -135,9 +133,8 @@ TEST_F(SearchSubfoldersTest, StopEndsTheWalkOfALargeTreeWhereverItStands) {
         SCOPED_TRACE(stopAt);
         search::StopRequested = false;
         RecordingWindow stopped;
-        stopped.text = "hola";
         stopped.stopAfterDispatches = stopAt;
-        search::SearchSubfolders(stopped, root.string(), walk::SortByBytes, {});
+        search::SearchSubfolders(stopped, {.text = "hola"}, root.string(), walk::SortByBytes, {});
         EXPECT_EQ(stopped.dispatches, stopAt);
         const std::vector<std::string> some = Blocks(stopped);
         EXPECT_LT(some.size(), all.size());
@@ -151,14 +148,13 @@ TEST_F(SearchSubfoldersTest, BetweenDirectoriesTheStatusShowsOnlyAFileOfThisWalk
     Write("walk/b/1.txt", "nada");
     fs::create_directories(root / "walk/c/d");
     RecordingWindow window;
-    window.text = "hola";
     // A file read before the walk whose status never had to be shown.
     search::DispatchInterval = Never;
-    search::SearchFile(window, Path("earlier.txt"));
+    search::SearchFile(window, {.text = "hola"}, Path("earlier.txt"));
     ASSERT_TRUE(window.calls.empty());
 
     search::DispatchInterval = Always;
-    search::SearchSubfolders(window, Path("walk"), walk::SortByBytes, {});
+    search::SearchSubfolders(window, {.text = "hola"}, Path("walk"), walk::SortByBytes, {});
     const std::string status = "status Revisando: " + Path("walk/b/1.txt");
     const auto shown = std::find(window.calls.begin(), window.calls.end(), status);
     ASSERT_NE(shown, window.calls.end());
@@ -168,6 +164,37 @@ TEST_F(SearchSubfoldersTest, BetweenDirectoriesTheStatusShowsOnlyAFileOfThisWalk
     EXPECT_TRUE(std::all_of(shown + 1, window.calls.end(),
                             [](const std::string& c) { return c == "dispatch"; }));
     EXPECT_GE(std::count(shown, window.calls.end(), "dispatch"), 1);
+}
+
+// Under a low limit on open descriptors, a tree wider than the limit is read
+// whole: folders queued ahead of the workers are held by path, not by handle,
+// once the search's share of descriptors is spent.
+TEST_F(SearchSubfoldersTest, ReadsEveryFileOfAWideTreeUnderALowOpenFileLimit) {
+    constexpr int Folders = 400;
+    for (int i = 0; i < Folders; ++i) {
+        Write(std::to_string(1000 + i) + "/x.txt", "hola");
+    }
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const struct Restore {
+        rlimit limit;
+        ~Restore() { ::setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{saved};
+
+    search::DispatchInterval = Never;
+    for (const int threads : {1, 2, 8}) {
+        SCOPED_TRACE(threads);
+        RecordingWindow window;
+        search::SearchSubfolders(window, {.text = "hola"}, root.string(), walk::SortByBytes, {}, {},
+                                 {.threads = threads});
+        EXPECT_EQ(Blocks(window).size(), static_cast<std::size_t>(Folders));
+        EXPECT_EQ(std::count_if(window.calls.begin(), window.calls.end(),
+                                [](const std::string& c) { return c.starts_with("skipped"); }),
+                  0);
+    }
 }
 
 }  // namespace

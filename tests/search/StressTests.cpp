@@ -82,10 +82,10 @@ TEST_F(StressTest, SearchesStoppedAtRandomKeepAPrefixAndEndClean) {
     const search::SearchPlan plan{.directory = dir.string(),
                                   .names = names,
                                   .subfolders = true,
-                                  .sortNames = walk::SortByBytes};
+                                  .sortNames = walk::SortByBytes,
+                                  .pattern = {.text = "hola"}};
     search::DispatchInterval = std::chrono::steady_clock::duration::max();
     RecordingWindow whole;
-    whole.text = "hola";
     search::Search(whole, plan, {.threads = 1}).AddRemainingFiles();
     const auto all = whole.RowCalls();
     ASSERT_GT(all.size(), 10000u);
@@ -98,7 +98,6 @@ TEST_F(StressTest, SearchesStoppedAtRandomKeepAPrefixAndEndClean) {
                                               .pieceBytes = std::int64_t{1} << (12 + random() % 8)};
         search::StopRequested = false;
         RecordingWindow window;
-        window.text = "hola";
         // Never stopped, in one round out of four.
         window.stopAfterDispatches =
             round % 4 == 0 ? -1 : 1 + static_cast<int>(random() % (round % 2 ? 50 : 2000));

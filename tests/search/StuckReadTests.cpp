@@ -62,10 +62,11 @@ TEST_F(StuckReadTest, StopEndsTheSearchWhileAReadNeverReturnsAndTheNextSearchRun
     const std::string c = Write("c.txt", "hola");
 
     RecordingWindow window;
-    window.text = "hola";
     // "Detiene" while b.txt's read waits, once a.txt's rows are in.
     window.stopWhen = [&window] { return Waiting == 1 && window.RowCalls().size() == 3; };
-    search::Search(window, {.directory = dir.string(), .names = {"a.txt", "b.txt", "c.txt"}})
+    search::Search(window, {.directory = dir.string(),
+                            .names = {"a.txt", "b.txt", "c.txt"},
+                            .pattern = {.text = "hola"}})
         .AddRemainingFiles();
     EXPECT_TRUE(search::StopRequested);
     EXPECT_EQ(Waiting, 1);  // the read still waits; the search is over
@@ -77,8 +78,7 @@ TEST_F(StuckReadTest, StopEndsTheSearchWhileAReadNeverReturnsAndTheNextSearchRun
     // The next search is not held by the worker that still waits.
     search::StopRequested = false;
     RecordingWindow next;
-    next.text = "hola";
-    search::SearchFile(next, c);
+    search::SearchFile(next, {.text = "hola"}, c);
     EXPECT_EQ(next.RowCalls().front(), "block " + c + " 4");
     EXPECT_EQ(Waiting, 1);
 }
@@ -92,9 +92,8 @@ TEST_F(StuckReadTest, TheProgramExitsWhileAReadNeverReturns) {
             std::signal(SIGALRM, [](int) { ::_exit(3); });
             ::alarm(20);
             RecordingWindow window;
-            window.text = "hola";
             window.stopWhen = [] { return Waiting == 1; };
-            search::SearchFile(window, (dir / "b.txt").string());
+            search::SearchFile(window, {.text = "hola"}, (dir / "b.txt").string());
             std::exit(Waiting == 1 ? 0 : 4);
         },
         ::testing::ExitedWithCode(0), "");
@@ -109,8 +108,9 @@ TEST_F(StuckReadTest, FilesOnVirtualFileSystemsAreNeverReadAndAreNoted) {
     fs::create_symlink("/proc/kmsg", dir / "sub/log");
     Write("sub/plain.txt", "Linux");
     RecordingWindow window;
-    window.text = "Linux";
-    search::Search(window, {.directory = dir.string(), .subfolders = true}).AddRemainingFiles();
+    search::Search(window,
+                   {.directory = dir.string(), .subfolders = true, .pattern = {.text = "Linux"}})
+        .AddRemainingFiles();
     // /proc/kmsg opens for root only: others are refused at the open.
     const bool root = ::geteuid() == 0;
     const std::vector<std::string> expected = {
@@ -124,8 +124,8 @@ TEST_F(StuckReadTest, FilesOnVirtualFileSystemsAreNeverReadAndAreNoted) {
     EXPECT_EQ(window.RowCalls(), expected);
 
     RecordingWindow proc;
-    proc.text = "Linux";
-    search::Search(proc, {.directory = "/proc", .names = {"version", "cpuinfo"}})
+    search::Search(
+        proc, {.directory = "/proc", .names = {"version", "cpuinfo"}, .pattern = {.text = "Linux"}})
         .AddRemainingFiles();
     const std::vector<std::string> procRows = {"skipped /proc/version virtual 0",
                                                "skipped /proc/cpuinfo virtual 0"};
@@ -136,8 +136,8 @@ TEST_F(StuckReadTest, FilesOnVirtualFileSystemsAreNeverReadAndAreNoted) {
 // of each one, in the files' order.
 TEST_F(StuckReadTest, FoldersOnVirtualFileSystemsAreNoted) {
     RecordingWindow proc;
-    proc.text = "Linux";
-    search::Search(proc, {.directory = "/proc", .subfolders = true}).AddRemainingFiles();
+    search::Search(proc, {.directory = "/proc", .subfolders = true, .pattern = {.text = "Linux"}})
+        .AddRemainingFiles();
     const std::vector<std::string> rows = proc.RowCalls();
     EXPECT_NE(std::find(rows.begin(), rows.end(), "skipped /proc/sys virtual 0"), rows.end());
     // A process may end between the listing of /proc and the open of its folder.

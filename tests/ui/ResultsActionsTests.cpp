@@ -115,15 +115,14 @@ QByteArray ReadAll(const QString& path) {
 }
 
 // The window with a record of whether "Exporta resultados..." was enabled
-// while each file was searched.
+// as each file was found.
 class RecordingWindow final : public TForm1 {
   public:
     QList<bool> exportEnabled;
 
-  protected:
-    void SearchOneFile(const std::string& path) override {
+    void CountFileFound() override {
         exportEnabled << Exportaresultados1->isEnabled();
-        TForm1::SearchOneFile(path);
+        TForm1::CountFileFound();
     }
 };
 
@@ -319,7 +318,7 @@ void ResultsActionsTests::exportIsEnabledWithMatchRowsWhileIdle() {
     QVERIFY(!item.isEnabled());
 
     f.Write("a.txt", "hola");
-    f.Write("b.txt", "nada");
+    f.Write("b.txt", "hola");
     f.ShowDirectory();
     f.TypeSearchText("hola");
     QTest::mouseClick(window->Button1, Qt::LeftButton);

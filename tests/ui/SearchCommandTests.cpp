@@ -15,12 +15,16 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 #include "WindowTestSupport.h"
 #include "engine/Engine.h"
+#include "engine/FileStamp.h"
 #include "search/SearchFile.h"
 #include "tests/support/Mouse.h"
 #include "tests/support/StuckReads.h"
@@ -33,14 +37,14 @@
 
 namespace {
 
-// The window with a search that fails after writing its first file's rows, once.
+// The window with a search that fails once, right after its first file's row
+// and first match are written.
 class FailingSearchWindow final : public TForm1 {
   public:
     bool closeWhileSearching = false;  // "Cierra" is chosen before the search fails
 
-  protected:
-    void SearchOneFile(const std::string& path) override {
-        TForm1::SearchOneFile(path);
+    void CountFileFound() override {
+        TForm1::CountFileFound();
         if (failed_) {
             return;
         }
@@ -103,6 +107,21 @@ void ClickSearchAll(const WindowFixture& f) {
     QTest::mouseClick(f.form->Button1, Qt::LeftButton);
 }
 
+// Opens of files through the engine's file layer on the window's thread.
+std::atomic<std::thread::id> WindowThread{};
+std::atomic<int> OpensOnWindowThread{0};
+
+void CountOpenOnWindowThread() {
+    if (std::this_thread::get_id() == WindowThread.load()) {
+        ++OpensOnWindowThread;
+    }
+}
+
+engine::FileStamp StampOf(const QByteArray& path) {
+    engine::ScanHandle file;
+    return file.Open(path.toStdString()) ? engine::StampOf(file) : engine::FileStamp{};
+}
+
 }  // namespace
 
 class SearchCommandTests : public QObject {
@@ -111,6 +130,7 @@ class SearchCommandTests : public QObject {
   private slots:
     void cleanup() { search::DispatchInterval = std::chrono::milliseconds(15); }
     void searchOfTwoFilesFillsTheTableBlockByBlock();
+    void searchOpensNoFileOnTheWindowsThread();
     void emptyCellsCannotBecomeCurrent();
     void limpiaDecidesWhetherSearchesAccumulate();
     void searchFindingNothingLeavesEmptyStatus();
@@ -157,6 +177,33 @@ void SearchCommandTests::searchOfTwoFilesFillsTheTableBlockByBlock() {
     QCOMPARE(f.form->StatusText(), QString("Archivos encontrados: 2"));
     QVERIFY(f.form->Button1->isEnabled());
     QVERIFY(!f.form->Button3->isEnabled());
+}
+
+// The size and time each file's rows keep, which tell the preview whether the
+// file changed since, come from the worker that scanned it: the window's
+// thread opens no file during a search.
+void SearchCommandTests::searchOpensNoFileOnTheWindowsThread() {
+    WindowFixture f;
+    const QByteArray a = f.Write("a.txt", "hola");
+    f.Write("b.txt", "nada");
+    const QByteArray c = f.Write("c.txt", QByteArray(1 << 20, '.') + "hola");
+    f.ShowDirectory();
+    f.TypeSearchText("hola");
+    WindowThread = std::this_thread::get_id();
+    OpensOnWindowThread = 0;
+    engine::OpenGateForTests = &CountOpenOnWindowThread;
+    ClickSearchAll(f);
+    engine::OpenGateForTests = nullptr;
+
+    QCOMPARE(f.form->StatusText(), QString("Archivos encontrados: 2"));
+    QCOMPARE(OpensOnWindowThread.load(), 0);
+    ResultsModel::Match match;
+    for (const auto& [row, path] : {std::pair{qint64(1), a}, std::pair{qint64(3), c}}) {
+        QVERIFY(f.form->Results()->ReadMatch(row, match));
+        QCOMPARE(match.path, path);
+        QVERIFY(match.stamp.Known());
+        QVERIFY(match.stamp == StampOf(path));
+    }
 }
 
 void SearchCommandTests::emptyCellsCannotBecomeCurrent() {
@@ -549,7 +596,7 @@ void SearchCommandTests::doubleClickOpensTheFileWithItsProgram() {
     TForm1& w = *f.form;
     const QByteArray path = f.Write("a\xf1o.txt", "x");
     f.ShowDirectory();
-    w.SetStatusText("Archivos encontrados: 1");
+    w.SetStatus("Archivos encontrados: 1");
     QByteArrayList opened;
     QString statusWhileOpening;
     w.OpenWithAssociatedProgram = [&](const QByteArray& file, std::function<void()> failed) {
@@ -631,7 +678,7 @@ void SearchCommandTests::longSearchTextReachesTheSearchWhole() {
     QCOMPARE(w.Label2->text(), QString("Caracteres: 40000"));
 
     ClickSearchAll(f);
-    QCOMPARE(w.SearchText().size(), std::size_t(40000));
+    QCOMPARE(w.Session().SearchText().size(), std::size_t(40000));
     QCOMPARE(w.StatusText(), QString("Archivos encontrados: 1"));
     QCOMPARE(w.Results()->CellBytes(0, 1), whole);
     QCOMPARE(f.Cell(1, 1), QString("2"));

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/FileAccess.h"
+#include "ui/common/DisplayText.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/NativePath.h"
@@ -95,7 +96,8 @@ bool ShowStartPath(TForm1& window, const QByteArray& path) {
     }
     if (!shown) {
         // The status line shows a byte text the way it shows paths.
-        window.SetStatusText("No se pudo abrir " + path.toStdString() + ": " + WhyNotShown(path));
+        window.SetStatus(PathDisplayText("No se pudo abrir " + path + ": " +
+                                         QByteArray::fromStdString(WhyNotShown(path))));
     }
     return shown;
 }

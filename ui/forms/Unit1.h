@@ -5,13 +5,14 @@
 #include <optional>
 #include <vector>
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QStringList>
 
-#include "search/SearchWindow.h"
+#include "engine/Engine.h"
 #include "ui/editor/EditorCommand.h"
 #include "ui/forms/ResultsHost.h"
+#include "ui/forms/SearchHost.h"
+#include "ui/forms/SearchSession.h"
 #include "ui/forms/SkippedPlaces.h"
 #include "ui/results/GridCells.h"
 
@@ -45,21 +46,18 @@ class LineLocator;
 struct LineColumn;
 }  // namespace preview
 class AppSettings;
-namespace search {
-class Search;
-struct SearchPlan;
-}  // namespace search
 
 // The main window: search text, file selection, results table, search
-// buttons and status bar. It is also what the file search writes into, and
-// what the results' actions act through.
+// buttons and status bar. Its search commands run in a SearchSession, which
+// the file search writes into; the session and the results' actions reach
+// the window through SearchHost and ResultsHost.
 //
 // It opens at its design size, scaled by the desktop's font, which is also its
 // smallest. Larger, the text box takes the extra width, the results table the
 // extra width and height, the two lists share the extra height, and the
 // controls below them keep to the bottom edge. A splitter sets the width of
 // the file-selection column beside the table.
-class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHost {
+class TForm1 : public QMainWindow, public ResultsHost, public SearchHost {
     Q_OBJECT
 
   public:
@@ -129,10 +127,12 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
 
     // The results grid's context menu, copy and export.
     ResultsActions* Actions() const { return ResultsActions1; }
+    // The search commands' session: what the last one searched for and found.
+    const SearchSession& Session() const { return SearchSession1; }
     // How the last search ended, in the status bar's second panel.
     QString SummaryText() const;
     // The places the last search command could not read.
-    const std::vector<SkippedPlace>& UnreadPlaces() const { return SkippedPlaces; }
+    const std::vector<SkippedPlace>& UnreadPlaces() const { return SearchSession1.UnreadPlaces(); }
     // "Lugares no leídos...": lists them, with their reasons.
     void ShowUnreadPlaces();
 
@@ -145,6 +145,9 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
     void SetStatus(const QString& text) override;
     // True during a search and during an export.
     bool Searching() const override { return SearchRunning; }
+
+    // SearchHost
+    void CountFileFound() override;
 
     // Hands a file or a folder to the program the desktop associates with it;
     // calls failed, at once or later from the event loop, when that did not
@@ -244,19 +247,8 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
     // Asks whether to go on after an unexpected error; Cancel ends the program.
     void ConfirmContinue();
 
-    // search::SearchWindow
-    const std::string& SearchText() const override;
-    engine::PatternOptions SearchOptions() const override;
-    int QuoteRadius() const override;
-    void SetStatusText(const std::string& text) override;
-    bool OpenFileBlock(const std::string& path, std::int64_t size) override;
-    bool AddMatch(std::int64_t position, std::string_view quote, engine::QuoteShape shape,
-                  engine::Encoding encoding) override;
-    std::size_t AddMatches(std::span<const engine::QuotedMatch> matches,
-                           std::string_view quotes) override;
-    void CountFileFound() override;
-    void NoteSkipped(const std::string& path, search::SkipReason reason) override;
-    void ProcessMessages() override;
+    // The options the menus set, as a search takes them.
+    engine::PatternOptions SearchOptions() const;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -266,9 +258,6 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
     // Fades the track bar while it is disabled, and keeps Ctrl+E for the
     // export in the text box.
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Adds the rows of one listed file of a search command, `path`, as the
-    // search's workers find them.
-    virtual void SearchOneFile(const std::string& path);
 
   private:
     void CreateComponents();
@@ -299,12 +288,15 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
     void RememberSearchText(const QString& text);
     // The design's geometry, splitters and columns, options and filter.
     void ShowDefaultSettings();
-    // Searches `count` files of the file list's directory, named by nameAt, in
-    // that order, then, with `subfolders`, the subfolders, until a stop.
-    void SearchListedFiles(int count, const std::function<QByteArray(int)>& nameAt,
-                           bool subfolders);
-    // Runs one search command between the searching and idle states.
-    void RunSearchCommand(const std::function<void()>& searchFiles);
+    // What a search command searches: the text box's pattern, with the
+    // menus' options and the slider's radius, in `count` files of the file
+    // list's directory, named by nameAt, in that order, then, with
+    // `subfolders`, its subfolders.
+    search::SearchPlan PlanFor(int count, const std::function<QByteArray(int)>& nameAt,
+                               bool subfolders) const;
+    // Runs one search command between the searching and idle states, over
+    // the plan `plan` makes once the command has begun.
+    void RunSearchCommand(const std::function<search::SearchPlan()>& plan);
     void ShowFinalStatus();
     void ShowSummary(bool stopped);
     void SetInputsEnabled(bool enabled);
@@ -330,23 +322,7 @@ class TForm1 : public QMainWindow, public search::SearchWindow, public ResultsHo
     QShortcut* MenuShortcut = nullptr;
     bool SearchRunning = false;
     bool CloseAfterSearch = false;
-    // The search text's bytes, taken when a search command starts.
-    std::string SearchBytes;
-    // Set when the results could take no more rows during this command.
-    bool ResultsFull = false;
-    // The quotes of this command hold a byte sequence's matches.
-    bool ByteSequenceQuotes = false;
-    // The first file of this command that could not be searched whole.
-    std::string PartlySearchedPath;
-    bool PartlySearched = false;
-    // The places this command could not read, in the files' order.
-    std::vector<SkippedPlace> SkippedPlaces;
-    // What the running search command has found so far, and since when it runs.
-    qint64 SearchMatches = 0;
-    qint64 SearchFiles = 0;
-    QElapsedTimer SearchClock;
-    // The search a search command runs, while it runs.
-    search::Search* CurrentSearch = nullptr;
+    SearchSession SearchSession1{*this};
 
     // The line indexes the preview and the quotes' tooltips share, and the
     // editor's own, whose counts then never cancel the preview's.

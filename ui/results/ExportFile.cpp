@@ -1,26 +1,58 @@
 #include "ui/results/ExportFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 #include <cerrno>
+#include <memory>
 #include <utility>
 
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
 
 constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
 
+// What the chosen name stands for. A regular file, or a name that does not
+// exist yet, is saved beside it and renamed into place. A FIFO or a
+// character device (a terminal, /dev/null) is written straight into: a
+// rename would replace it, and its reader would get nothing. Any other kind
+// of file is left alone.
+enum class TargetKind { File, Stream, Other };
+
+#if defined(_WIN32)
+TargetKind KindOf(const QString& /*path*/) {
+    return TargetKind::File;
+}
+#else
+TargetKind KindOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode) ||
+        S_ISDIR(info.st_mode)) {
+        return TargetKind::File;  // the save reports what is wrong with it
+    }
+    return S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) ? TargetKind::Stream : TargetKind::Other;
+}
+#endif
+
 class ExportFile {
   public:
-    explicit ExportFile(const QString& path) : file_(path) {
+    explicit ExportFile(const QString& path) : path_(path) {
         out_.reserve(kFlushBytes + (std::size_t{64} << 10));
     }
 
     ExportResult Run(const ResultsModel& model, ExportLines& lines, const ExportStep& step) {
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const TargetKind kind = KindOf(path_);
+        if (kind == TargetKind::Other) {
+            return Failure(QStringLiteral("no es un archivo normal"));
+        }
+        if (!(kind == TargetKind::Stream ? OpenStream() : OpenSave())) {
             return Failure();
         }
         lines.AppendHeader(out_);
@@ -36,17 +68,67 @@ class ExportFile {
                 return Failure();
             }
             if (++written % kExportStepRows == 0 && step && !step(written, total)) {
-                file_.cancelWriting();
+                Cancel();
                 return {ExportOutcome::Canceled, {}};
             }
         }
-        if (!Flush() || !file_.commit()) {
+        if (!Flush() || !Commit()) {
             return Failure();
         }
         return {ExportOutcome::Saved, {}};
     }
 
   private:
+    bool OpenSave() {
+        save_ = std::make_unique<QSaveFile>(path_);
+        file_ = save_.get();
+        return save_->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+#if defined(_WIN32)
+    bool OpenStream() {
+        return OpenSave();
+    }
+#else
+    // Opened without waiting: a FIFO that nobody reads would otherwise hold
+    // the window until somebody does. Written with waits, as any writer's.
+    bool OpenStream() {
+        stream_ = std::make_unique<QFile>(path_);
+        file_ = stream_.get();
+        const int fd =
+            ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            streamError_ = errno == ENXIO ? QStringLiteral("ningún programa lee de la tubería")
+                                          : qt_error_string(errno);
+            return false;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        if (!stream_->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                           QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            return false;
+        }
+        return true;
+    }
+#endif
+
+    bool Commit() {
+        if (save_) {
+            return save_->commit();
+        }
+        stream_->close();
+        return stream_->error() == QFileDevice::NoError;
+    }
+
+    // What went to a stream stays there; a save leaves nothing behind.
+    void Cancel() {
+        if (save_) {
+            save_->cancelWriting();
+        } else if (stream_) {
+            stream_->close();
+        }
+    }
+
     // The file is unbuffered, so each write reaches the system: a write that
     // comes up short (Qt keeps no cause for it) is followed by one for the
     // rest, which fails with the cause.
@@ -54,7 +136,7 @@ class ExportFile {
         std::size_t done = 0;
         while (done < out_.size()) {
             const qint64 wrote =
-                file_.write(out_.data() + done, static_cast<qint64>(out_.size() - done));
+                file_->write(out_.data() + done, static_cast<qint64>(out_.size() - done));
             if (wrote <= 0) {
                 return false;
             }
@@ -66,15 +148,22 @@ class ExportFile {
 
     // The error is read first: cancelling the write puts its own text in
     // its place.
-    ExportResult Failure() {
-        const QString reason = FileErrorReason(file_.errorString());
-        file_.cancelWriting();
-        return {ExportOutcome::Failed,
-                QStringLiteral("No se pudo guardar %1: %2")
-                    .arg(QDir::toNativeSeparators(file_.fileName()), reason)};
+    ExportResult Failure(QString reason = {}) {
+        if (reason.isEmpty()) {
+            reason = !streamError_.isEmpty() ? streamError_
+                     : file_ != nullptr      ? FileErrorReason(file_->errorString())
+                                             : QString();
+        }
+        Cancel();
+        return {ExportOutcome::Failed, QStringLiteral("No se pudo guardar %1: %2")
+                                           .arg(QDir::toNativeSeparators(path_), reason)};
     }
 
-    QSaveFile file_;
+    QString path_;
+    std::unique_ptr<QSaveFile> save_;  // one of these two, or neither
+    std::unique_ptr<QFile> stream_;
+    QFileDevice* file_ = nullptr;  // the one open
+    QString streamError_;          // why the stream did not open, where Qt cannot say
     std::string out_;
 };
 

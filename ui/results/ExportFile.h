@@ -1,7 +1,8 @@
 #pragma once
-// What the exports of the results share. The file is written beside its
-// name and renamed into place at the end, so a failure or a cancel leaves no
-// partial file under the chosen name; text is gathered in one buffer and
+// What the exports of the results share. A file is written beside its name
+// and renamed into place at the end, so a failure or a cancel leaves no
+// partial file under the chosen name; a FIFO or a character device is
+// written into as it is, and other special files are refused; text is gathered in one buffer and
 // written in large pieces; every match row gives one line, in the table's
 // order, between calls of a step callback; and a failure says its cause, in
 // Spanish where the cause is a common one. The table is only read.

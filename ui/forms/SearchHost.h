@@ -1,0 +1,19 @@
+#pragma once
+// What a search session (SearchSession) needs of the window it runs in, and no
+// more: the results the rows go to, the status line, and the window's count of
+// files found. The main window implements it.
+
+#include <QString>
+
+class ResultsModel;
+
+class SearchHost {
+  public:
+    virtual ~SearchHost() = default;
+
+    virtual ResultsModel* Results() const = 0;
+    virtual void SetStatus(const QString& text) = 0;
+    // A file's first match is in the results: the window's count of files
+    // found since it was last reset goes up by one.
+    virtual void CountFileFound() = 0;
+};
