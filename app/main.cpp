@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "app/AppIcon.h"
-#include "ui/forms/StartPath.h"
 #include "ui/forms/TApplication.h"
 #include "ui/forms/Unit1.h"
 #include "ui/forms/Unit2.h"
@@ -23,10 +22,10 @@ int main(int argc, char** argv) {
     Form1 = mainWindow.get();
     const auto aboutBox = std::make_unique<TForm2>();
     Form2 = aboutBox.get();
-    mainWindow->UseSettings(&settings);
+    mainWindow->Settings()->UseSettings(&settings);
     // argv holds bytes; the path must name the same file, so it stays bytes.
-    ShowStartFolder(*mainWindow, argc > 1 ? std::optional<QByteArray>(argv[1]) : std::nullopt,
-                    settings.LastFolder());
+    mainWindow->Folders()->ShowStartFolder(
+        argc > 1 ? std::optional<QByteArray>(argv[1]) : std::nullopt, settings.LastFolder());
     mainWindow->show();
     const int result = TApplication::exec();
     Form2 = nullptr;

@@ -5,9 +5,9 @@
 #include <thread>
 #include <utility>
 
-#include "search/JoinPath.h"
 #include "search/SearchFile.h"
 #include "search/SearchThreads.h"
+#include "walk/JoinPath.h"
 #include "walk/OpenFileLimit.h"
 
 namespace search {
@@ -312,7 +312,7 @@ std::shared_ptr<FileTask> Search::Loop::NextFile(bool& scanned) {
 }
 
 void Search::Loop::StartFile(const FileTask& task) {
-    JoinPathInto(path_, task.folder->path, task.name);
+    walk::JoinPathInto(path_, task.folder->path, task.name);
     count_ = 0;
     shown_ = false;
     started_ = true;

@@ -2,14 +2,14 @@
 
 #include <utility>
 
-#include "search/JoinPath.h"
+#include "walk/JoinPath.h"
 
 namespace search {
 
 void SearchFile(SearchWindow& window, const SearchPattern& pattern, const std::string& path,
                 SearchSettings settings) {
     // The directory and the name join back into the very path given.
-    const std::size_t slash = path.find_last_of(NativeSeparator);
+    const std::size_t slash = path.find_last_of(walk::NativeSeparator);
     SearchPlan plan{.pattern = pattern};
     if (slash == std::string::npos) {
         plan.names = {path};

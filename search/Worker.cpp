@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "engine/Scanner.h"
-#include "search/JoinPath.h"
 #include "search/SearchThreads.h"
+#include "walk/JoinPath.h"
 
 namespace search::job {
 
@@ -81,7 +81,7 @@ engine::Scan PieceScan::Open() {
     if (folder.handle.IsOpen()) {
         return scanner_.OpenFileAt(folder.handle.Native(), task_.name, task_.listedAsFile);
     }
-    return scanner_.OpenFile(JoinPath(folder.path, task_.name));
+    return scanner_.OpenFile(walk::JoinPath(folder.path, task_.name));
 }
 
 void PieceScan::Record() {

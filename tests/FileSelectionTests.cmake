@@ -1,4 +1,4 @@
-# The file-selection widgets and the About box, driven as real widgets.
+# The file-selection widgets, reaching folders and the About box, driven as real widgets.
 find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
 
 add_executable(ui_filesel_tests
@@ -13,6 +13,7 @@ add_executable(ui_filesel_tests
   ${CMAKE_CURRENT_LIST_DIR}/filesel/DirectoryListTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filesel/VolumeBoxTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filesel/AboutBoxTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/filesel/FolderNavigatorTest.cpp
 )
 set_target_properties(ui_filesel_tests PROPERTIES AUTOMOC ON)
 target_link_libraries(ui_filesel_tests PRIVATE tivoza_ui walk_test_support Qt6::Test Qt6::Widgets)

@@ -4,6 +4,7 @@
 add_library(walk_test_support STATIC walk/WalkTestSupport.h walk/WalkTestSupport.cpp)
 
 add_executable(walk_tests
+  ${CMAKE_CURRENT_LIST_DIR}/walk/JoinPathTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/walk/ListingTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/walk/TreeWalkTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/support/AddressSpaceLimit.h

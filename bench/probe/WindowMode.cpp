@@ -27,7 +27,6 @@
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
 #include "ui/forms/ResultsActions.h"
-#include "ui/forms/StartPath.h"
 #include "ui/forms/TApplication.h"
 #include "ui/forms/Unit1.h"
 #include "ui/forms/Unit2.h"
@@ -181,8 +180,8 @@ int Search(const Options& options) {
     std::optional<AppSettings> settings;
     if (options.settingsFile) {
         settings.emplace(QString::fromStdString(*options.settingsFile));
-        form.UseSettings(&*settings);
-        ShowStartFolder(form, std::nullopt, settings->LastFolder());
+        form.Settings()->UseSettings(&*settings);
+        form.Folders()->ShowStartFolder(std::nullopt, settings->LastFolder());
     }
     form.show();
 

@@ -349,7 +349,9 @@ void FileListTest::LongNamesAreElidedWithTheWholeNameInTheirTooltip() {
     QVERIFY(!list.horizontalScrollBar()->isVisible());
     const auto tipOver = [&](int index) -> QString {
         QToolTip::hideText();
-        QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); })) {
+            return QStringLiteral("(the tooltip before stays shown)");
+        }
         const QPoint point = list.ItemRect(index).center();
         QHelpEvent event(QEvent::ToolTip, point, list.viewport()->mapToGlobal(point));
         QCoreApplication::sendEvent(list.viewport(), &event);

@@ -10,5 +10,6 @@ int main(int argc, char** argv) {
     failures += RunDirectoryListTests(argc, argv);
     failures += RunVolumeBoxTests(argc, argv);
     failures += RunAboutBoxTests(argc, argv);
+    failures += RunFolderNavigatorTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }

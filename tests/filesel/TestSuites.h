@@ -6,3 +6,4 @@ int RunFileListTests(int argc, char** argv);
 int RunDirectoryListTests(int argc, char** argv);
 int RunVolumeBoxTests(int argc, char** argv);
 int RunAboutBoxTests(int argc, char** argv);
+int RunFolderNavigatorTests(int argc, char** argv);

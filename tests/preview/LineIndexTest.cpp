@@ -267,7 +267,9 @@ void LineIndexTest::CancelledCountNeverAnswers() {
     locator.Locate(path, bytes.size() - 2, engine::Encoding::Utf8);
     const quint64 newest = locator.Locate(path, bytes.size() - 3, engine::Encoding::Utf8);
     QVERIFY(located.wait(10000));
-    QTest::qWait(100);
+    // Every count has ended and what it answered is delivered.
+    locator.WaitForWorkers();
+    QCoreApplication::sendPostedEvents(&locator);
     QCOMPARE(located.size(), 1);
     QCOMPARE(located.first().at(0).toULongLong(), newest);
     QCOMPARE(failed.size(), 0);

@@ -8,5 +8,6 @@ int main(int argc, char** argv) {
     failures += RunLineIndexTests(argc, argv);
     failures += RunPreviewContentTests(argc, argv);
     failures += RunPreviewPanelTests(argc, argv);
+    failures += RunPreviewControllerTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }

@@ -20,3 +20,4 @@ QByteArray NumberedLines(int count);
 int RunLineIndexTests(int argc, char** argv);
 int RunPreviewContentTests(int argc, char** argv);
 int RunPreviewPanelTests(int argc, char** argv);
+int RunPreviewControllerTests(int argc, char** argv);

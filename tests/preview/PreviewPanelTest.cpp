@@ -98,7 +98,10 @@ void PreviewPanelTest::NewMatchDropsTheCountBefore() {
     panel.ShowMatch(RequestFor(path, bytes, "line 399999\n"));
     panel.ShowMatch(RequestFor(path, bytes, "line 7\n"));
     QCOMPARE(AccessibleName(Header(panel)), QStringLiteral("Línea 7, columna 1 · UTF-8"));
-    QVERIFY(!counted.wait(500));
+    // The dropped count has ended, and whatever it answered is delivered.
+    panel.Locator()->WaitForWorkers();
+    QCoreApplication::sendPostedEvents(panel.Locator());
+    QCOMPARE(counted.size(), 0);
     QCOMPARE(AccessibleName(Header(panel)), QStringLiteral("Línea 7, columna 1 · UTF-8"));
     QCOMPARE(panel.View()->FirstLineNumber(), 3);
 }

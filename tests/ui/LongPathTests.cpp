@@ -8,7 +8,6 @@
 #include "tests/walk/WalkTestSupport.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/FileListBox.h"
-#include "ui/forms/StartPath.h"
 #include "ui/forms/TApplication.h"
 #include "ui/results/ResultsModel.h"
 
@@ -60,12 +59,12 @@ void LongPathTests::startPathReachesAFileDeeperThanThePathLimit() {
     tree.File(deep + "/hola.txt");
     const QByteArray directory = QByteArray::fromStdString(tree.Root() + '/' + deep);
 
-    ShowStartPath(*f.form, directory + "/hola.txt");
+    f.form->Folders()->ShowStartPath(directory + "/hola.txt");
     QCOMPARE(f.form->DirectoryListBox1->Directory(), directory);
     QCOMPARE(f.form->FileListBox1->FileName(), directory + "/hola.txt");
     QCOMPARE(f.form->StatusText(), QString());
 
-    ShowStartPath(*f.form, directory + "/falta.txt");
+    f.form->Folders()->ShowStartPath(directory + "/falta.txt");
     QCOMPARE(f.form->FileListBox1->FileName(), directory + "/hola.txt");
     QVERIFY(f.form->StatusText().startsWith("No se pudo abrir "));
 }

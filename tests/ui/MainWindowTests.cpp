@@ -582,7 +582,10 @@ void MainWindowTests::longStatusKeepsTheWindowsSize() {
     const QSize size = w.size();
     const QString path = QString("/d").repeated(25000) + "/nota.txt";
     w.SetStatus("Revisando: " + path);
-    QTest::qWait(20);
+    // Whatever the new text sets off, the layouts' requests and the window's
+    // resize, is handled before the size is read.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
     QCOMPARE(w.size(), size);
     const QString shown = w.StatusText();
     QVERIFY2(shown.size() <= 1000, qPrintable(QString::number(shown.size())));

@@ -188,8 +188,18 @@ void PatternKindTests::stopEndsARunawayExpression() {
     f.ShowDirectory();
     w.Expresinregular1->trigger();
     w.Edit1->setText("(a+)+b");
-    QTimer::singleShot(100, w.Button3, &QPushButton::click);
+    // "Detiene" once the search says it is in the file, where the expression
+    // explodes; the timer fires while the search dispatches events.
+    QTimer stopInTheFile;
+    QObject::connect(&stopInTheFile, &QTimer::timeout, w.Button3, [&] {
+        if (w.StatusText().startsWith("Revisando: ")) {
+            stopInTheFile.stop();
+            w.Button3->click();
+        }
+    });
+    stopInTheFile.start(0);
     QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QVERIFY(!stopInTheFile.isActive());
     QCOMPARE(w.Results()->MatchRowCount(), 0);
     QVERIFY(w.Button1->isEnabled());
 }

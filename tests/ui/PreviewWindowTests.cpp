@@ -19,6 +19,7 @@
 
 #include "WindowTestSupport.h"
 #include "tests/support/Accessible.h"
+#include "tests/support/FakeEditor.h"
 #include "ui/forms/ResultsActions.h"
 #include "ui/forms/TApplication.h"
 #include "ui/preview/PreviewPanel.h"
@@ -74,16 +75,6 @@ struct Found : WindowFixture {
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     }
 };
-
-// A script that writes each of its arguments on a line of `record`.
-QByteArray FakeEditor(const WindowFixture& f, const QByteArray& record) {
-    const QByteArray script =
-        f.Write("editor.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
-                                 record + ".part'\nmv '" + record + ".part' '" + record + "'\n");
-    QFile::setPermissions(QString::fromLocal8Bit(script),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return script;
-}
 
 }  // namespace
 
@@ -198,9 +189,9 @@ void PreviewWindowTests::shiftEnterOpensTheEditorAtTheMatch() {
     Found f("it's \"a\" b.txt", "uno\nañb hola\n", "hola");
     TForm1& w = *f.form;
     const QByteArray record = QFile::encodeName(f.dir.path()) + "/argv";
-    const QByteArray editor = FakeEditor(f, record);
-    QVERIFY(w.SetEditorCommandText("'" + QString::fromLocal8Bit(editor) +
-                                   "' -l {línea} --col={columna} {archivo}"));
+    const QByteArray editor = WriteFakeEditor(record + ".sh", record);
+    QVERIFY(w.Preview()->SetEditorCommandText("'" + QString::fromLocal8Bit(editor) +
+                                              "' -l {línea} --col={columna} {archivo}"));
     f.Click(1, 1);
     QTest::keyClick(&f.Grid(), Qt::Key_Return, Qt::ShiftModifier);
     const QString recorded = QString::fromLocal8Bit(record);
@@ -228,7 +219,7 @@ void PreviewWindowTests::shiftEnterOpensTheEditorAtTheMatch() {
 
 void PreviewWindowTests::editorThatCannotStartIsReported() {
     Found f("a.txt", "hola\n", "hola");
-    QVERIFY(f.form->SetEditorCommandText("/nonexistent/editor +{línea} {archivo}"));
+    QVERIFY(f.form->Preview()->SetEditorCommandText("/nonexistent/editor +{línea} {archivo}"));
     f.Click(2, 1);
     QTest::keyClick(&f.Grid(), Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
     QCOMPARE(f.form->StatusText(), QString("No se pudo abrir el editor /nonexistent/editor"));
@@ -240,19 +231,19 @@ void PreviewWindowTests::editorCommandIsAskedFor() {
     QVERIFY(w.Opciones1->actions().contains(w.Editor1));
     QString shownFirst;
     QString answer = "gedit +{línea} {archivo}";
-    w.AskEditorCommand = [&](const QString& current) -> std::optional<QString> {
+    w.Preview()->AskEditorCommand = [&](const QString& current) -> std::optional<QString> {
         shownFirst = current;
         return answer;
     };
-    const QString before = w.EditorCommandText();
+    const QString before = w.Preview()->EditorCommandText();
     w.Editor1->trigger();
     QCOMPARE(shownFirst, before);
-    QCOMPARE(w.EditorCommandText(), answer);
+    QCOMPARE(w.Preview()->EditorCommandText(), answer);
 
     answer = "gedit '{archivo}";  // cannot be split: the command stays
     w.Editor1->trigger();
     QCOMPARE(w.StatusText(), QString("Falta cerrar una comilla."));
-    QCOMPARE(w.EditorCommandText(), QString("gedit +{línea} {archivo}"));
+    QCOMPARE(w.Preview()->EditorCommandText(), QString("gedit +{línea} {archivo}"));
 }
 
 int main(int argc, char** argv) {

@@ -27,7 +27,6 @@
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
-#include "ui/forms/StartPath.h"
 #include "ui/forms/TApplication.h"
 #include "ui/results/ResultsGrid.h"
 #include "ui/settings/AppSettings.h"
@@ -75,7 +74,7 @@ struct RememberingWindow {
 
     explicit RememberingWindow(const QString& file)
         : settings(file), form(std::make_unique<TForm1>()) {
-        form->UseSettings(&settings);
+        form->Settings()->UseSettings(&settings);
     }
 };
 
@@ -139,10 +138,10 @@ void RememberedSettingsTests::aDropShowsTheFolderOrTheFile() {
     QCOMPARE(w.FileListBox1->SelectedName(), selected);
     if (status.isEmpty()) {
         QCOMPARE(w.StatusText(), QString());
-        QCOMPARE(w.RecentFolders().value(0), base + "/" + folder);
+        QCOMPARE(w.Folders()->RecentFolders().value(0), base + "/" + folder);
     } else {
         QCOMPARE(w.StatusText(), "No se pudo abrir " + PathDisplayText(full) + ": " + status);
-        QVERIFY(w.RecentFolders().isEmpty());
+        QVERIFY(w.Folders()->RecentFolders().isEmpty());
     }
     // Text that is no file is not taken.
     QMimeData text;
@@ -201,11 +200,11 @@ void RememberedSettingsTests::theFolderDialogAndTheRecentFolders() {
     }
     QCOMPARE(MenuTexts(w.Carpetasrecientes1), QStringList{"Ninguna todavía"});
     for (qsizetype i = folders.size() - 1; i >= 0; --i) {
-        w.ChooseFolder = [&] { return QFile::decodeName(folders[i]); };
+        w.Folders()->ChooseFolder = [&] { return QFile::decodeName(folders[i]); };
         QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(w.FileListBox1->Directory(), folders[i]);
     }
-    w.ChooseFolder = [] { return QString(); };  // Cancel
+    w.Folders()->ChooseFolder = [] { return QString(); };  // Cancel
     w.Abreunacarpeta1->trigger();
     QCOMPARE(w.FileListBox1->Directory(), folders[0]);
 
@@ -219,7 +218,7 @@ void RememberedSettingsTests::theFolderDialogAndTheRecentFolders() {
     // where it was.
     w.Carpetasrecientes1->actions()[3]->trigger();
     QCOMPARE(w.FileListBox1->Directory(), folders[3]);
-    QCOMPARE(w.RecentFolders().first(), folders[3]);
+    QCOMPARE(w.Folders()->RecentFolders().first(), folders[3]);
     QVERIFY(QDir(QFile::decodeName(folders[5])).removeRecursively());
     w.Carpetasrecientes1->actions()[5]->trigger();
     QCOMPARE(w.FileListBox1->Directory(), folders[3]);
@@ -235,7 +234,7 @@ void RememberedSettingsTests::pastSearchTextsAreOffered() {
         f.TypeSearchText(text);
         w.Button1->click();
     }
-    QCOMPARE(w.SearchTexts(), (QStringList{"uno", "dos"}));
+    QCOMPARE(w.Settings()->SearchTexts(), (QStringList{"uno", "dos"}));
 
     QCompleter* completer = w.Edit1->completer();
     completer->popup()->hide();  // what typing "uno" last showed
@@ -278,9 +277,9 @@ void RememberedSettingsTests::settingsComeBackInANewWindow() {
         w.FilterComboBox1->ApplyText("*.c;*.h");
         w.AskExclusions = [](const QString&) { return std::optional<QString>(".git;build*"); };
         w.Excluye1->trigger();
-        QVERIFY(w.ShowPath(Native(f.dir.path())));
-        QVERIFY(w.ShowPath(sub));
-        QVERIFY(w.SetEditorCommandText("kate -l {línea} {archivo}"));
+        QVERIFY(w.Folders()->ShowPath(Native(f.dir.path())));
+        QVERIFY(w.Folders()->ShowPath(sub));
+        QVERIFY(w.Preview()->SetEditorCommandText("kate -l {línea} {archivo}"));
         w.Edit1->setText("hola");
         w.Button1->click();
         w.close();
@@ -289,7 +288,7 @@ void RememberedSettingsTests::settingsComeBackInANewWindow() {
     // The width the user chose is kept, not those that fitted the results.
     QCOMPARE(second.settings.ColumnWidths(), (QList<int>{0, 0, 333, 0}));
     TForm1& w = *second.form;
-    ShowStartFolder(w, std::nullopt, second.settings.LastFolder());
+    w.Folders()->ShowStartFolder(std::nullopt, second.settings.LastFolder());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
 
@@ -309,11 +308,11 @@ void RememberedSettingsTests::settingsComeBackInANewWindow() {
     QCOMPARE(w.FileListBox1->Mask(), QString("*.c;*.h"));
     QCOMPARE(w.Exclusions(), QString(".git;build*"));
     QCOMPARE(w.FileListBox1->Exclusions(), QString(".git;build*"));
-    QCOMPARE(w.RecentFolders(), (QList<QByteArray>{sub, Native(f.dir.path())}));
+    QCOMPARE(w.Folders()->RecentFolders(), (QList<QByteArray>{sub, Native(f.dir.path())}));
     QCOMPARE(MenuTexts(w.Carpetasrecientes1).size(), 2);
     QCOMPARE(w.FileListBox1->Directory(), sub);
-    QCOMPARE(w.SearchTexts(), QStringList{"hola"});
-    QCOMPARE(w.EditorCommandText(), QString("kate -l {línea} {archivo}"));
+    QCOMPARE(w.Settings()->SearchTexts(), QStringList{"hola"});
+    QCOMPARE(w.Preview()->EditorCommandText(), QString("kate -l {línea} {archivo}"));
 }
 
 // An empty settings file changes nothing of the window a test opens.
@@ -337,8 +336,8 @@ void RememberedSettingsTests::noSettingsLeaveTheWindowAsDesigned() {
     QVERIFY(w.Textoliteral1->isChecked());
     QVERIFY(!w.Omitearchivosbinarios1->isChecked());
     QCOMPARE(w.Exclusions(), QString());
-    QVERIFY(w.RecentFolders().isEmpty());
-    QVERIFY(w.SearchTexts().isEmpty());
+    QVERIFY(w.Folders()->RecentFolders().isEmpty());
+    QVERIFY(w.Settings()->SearchTexts().isEmpty());
 }
 
 void RememberedSettingsTests::badSettingsFallBackOneByOne() {
@@ -382,10 +381,10 @@ void RememberedSettingsTests::badSettingsFallBackOneByOne() {
     QVERIFY(w.Textoliteral1->isChecked());
     QCOMPARE(w.TrackBar1->value(), 10);
     QVERIFY(!w.CheckBox1->isChecked());
-    QCOMPARE(w.SearchTexts(), QStringList{"hola"});
+    QCOMPARE(w.Settings()->SearchTexts(), QStringList{"hola"});
     QCOMPARE(w.FilterComboBox1->currentText(), QString("Todos"));
     QCOMPARE(w.Exclusions(), QString(".git"));
-    QVERIFY(w.RecentFolders().isEmpty());
+    QVERIFY(w.Folders()->RecentFolders().isEmpty());
 }
 
 void RememberedSettingsTests::resetBringsBackTheDefaults() {
@@ -423,8 +422,8 @@ void RememberedSettingsTests::resetBringsBackTheDefaults() {
     QCOMPARE(w.FilterComboBox1->count(), 4);
     QCOMPARE(w.FileListBox1->Mask(), QString("*.*"));
     QCOMPARE(w.Exclusions(), QString());
-    QVERIFY(w.RecentFolders().isEmpty());
-    QVERIFY(w.SearchTexts().isEmpty());
+    QVERIFY(w.Folders()->RecentFolders().isEmpty());
+    QVERIFY(w.Settings()->SearchTexts().isEmpty());
     QCOMPARE(w.size(), plain.size());
     QCOMPARE(w.StringGrid1->ColumnWidth(0), plain.StringGrid1->ColumnWidth(0));
     const AppSettings reread(file);
@@ -462,8 +461,7 @@ void RememberedSettingsTests::startsOnTheCommandLineThenTheLastFolder() {
     TForm1& w = *f.form;
     const QByteArray start = w.FileListBox1->Directory();
 
-    ShowStartFolder(
-        w,
+    w.Folders()->ShowStartFolder(
         commandLine == "-" ? std::nullopt : std::optional<QByteArray>(base + Native(commandLine)),
         last.isEmpty() ? QByteArray() : base + Native(last));
 

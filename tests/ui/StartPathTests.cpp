@@ -15,7 +15,6 @@
 #include "ui/filesel/DriveComboBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/NativePath.h"
-#include "ui/forms/StartPath.h"
 #include "ui/forms/TApplication.h"
 
 namespace {
@@ -84,10 +83,10 @@ void StartPathTests::opensTheFolderOrTheFileInIt() {
     TForm1& w = *f.form;
 
     if (absolute) {
-        ShowStartPath(w, base + "/" + path);
+        w.Folders()->ShowStartPath(base + "/" + path);
     } else {
         const CurrentDirectoryScope scope(base);
-        ShowStartPath(w, path);
+        w.Folders()->ShowStartPath(path);
     }
 
     QCOMPARE(w.DirectoryListBox1->Directory(), base + "/" + folder);
@@ -134,7 +133,7 @@ void StartPathTests::leavesTheStartDirectoryForPathsItCannotShow() {
     const QByteArray startDirectory = w.DirectoryListBox1->Directory();
     const QByteArray full = path.isEmpty() ? path : base + "/" + path;
 
-    QVERIFY(!ShowStartPath(w, full));
+    QVERIFY(!w.Folders()->ShowStartPath(full));
 
     QCOMPARE(w.DirectoryListBox1->Directory(), startDirectory);
     QCOMPARE(w.FileListBox1->Directory(), startDirectory);

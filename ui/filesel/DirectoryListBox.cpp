@@ -4,13 +4,13 @@
 #include <QPainter>
 #include <QStyle>
 
-#include "search/JoinPath.h"
 #include "ui/common/DesignScale.h"
 #include "ui/common/DisplayText.h"
 #include "ui/common/UnexpectedError.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/NameDelegate.h"
 #include "ui/filesel/NativePath.h"
+#include "walk/JoinPath.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ class LevelIndentDelegate final : public NameDelegate {
 
 QByteArray Join(const QByteArray& directory, const QByteArray& name) {
     return QByteArray::fromStdString(
-        search::JoinPath(std::string_view(directory.constData(), std::size_t(directory.size())),
-                         std::string_view(name.constData(), std::size_t(name.size()))));
+        walk::JoinPath(std::string_view(directory.constData(), std::size_t(directory.size())),
+                       std::string_view(name.constData(), std::size_t(name.size()))));
 }
 
 }  // namespace

@@ -4,13 +4,13 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-#include "search/JoinPath.h"
 #include "ui/common/DesignScale.h"
 #include "ui/filesel/Exclusions.h"
 #include "ui/filesel/FileIcons.h"
 #include "ui/filesel/FileMask.h"
 #include "ui/filesel/NameDelegate.h"
 #include "ui/filesel/NativePath.h"
+#include "walk/JoinPath.h"
 
 FileListBox::FileListBox(QWidget* parent)
     : QListView(parent),
@@ -127,8 +127,8 @@ QByteArray FileListBox::FileName() const {
         return QByteArray();
     }
     return QByteArray::fromStdString(
-        search::JoinPath(std::string_view(directory_.constData(), std::size_t(directory_.size())),
-                         std::string_view(name.constData(), std::size_t(name.size()))));
+        walk::JoinPath(std::string_view(directory_.constData(), std::size_t(directory_.size())),
+                       std::string_view(name.constData(), std::size_t(name.size()))));
 }
 
 void FileListBox::ShowFiles(const QByteArray& directory, const std::vector<DirectoryEntry>& files) {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "search/JoinPath.h"
+#include "walk/JoinPath.h"
 
 bool IsSeparator(char c) {
 #ifdef _WIN32
@@ -33,15 +33,15 @@ QByteArray CurrentDirectory() {
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);
     if (error) {
-        return QByteArray(1, search::NativeSeparator);
+        return QByteArray(1, walk::NativeSeparator);
     }
     return QByteArray::fromStdString(current.string());
 }
 
 QByteArray Join(const QByteArray& directory, const QByteArray& name) {
     return QByteArray::fromStdString(
-        search::JoinPath(std::string_view(directory.constData(), std::size_t(directory.size())),
-                         std::string_view(name.constData(), std::size_t(name.size()))));
+        walk::JoinPath(std::string_view(directory.constData(), std::size_t(directory.size())),
+                       std::string_view(name.constData(), std::size_t(name.size()))));
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ QByteArray AbsoluteDirectory(const QByteArray& path) {
         return absolute;
     }
     QByteArray root = absolute.left(rootLength);
-    root.back() = search::NativeSeparator;
+    root.back() = walk::NativeSeparator;
 
     std::vector<QByteArray> parts;
     qsizetype start = rootLength;
@@ -86,7 +86,7 @@ std::vector<PathStep> PathSteps(const QByteArray& absoluteDirectory) {
     steps.push_back({absoluteDirectory.left(rootLength), absoluteDirectory.left(rootLength)});
     qsizetype start = rootLength;
     while (start < absoluteDirectory.size()) {
-        qsizetype end = absoluteDirectory.indexOf(search::NativeSeparator, start);
+        qsizetype end = absoluteDirectory.indexOf(walk::NativeSeparator, start);
         if (end < 0) {
             end = absoluteDirectory.size();
         }

@@ -40,7 +40,6 @@
 #include "ui/forms/Unit2.h"
 #include "ui/results/ResultsGrid.h"
 #include "ui/results/ResultsModel.h"
-#include "ui/settings/AppSettings.h"
 
 TForm1* Form1 = nullptr;
 
@@ -110,7 +109,7 @@ TForm1::TForm1(QWidget* parent)
     CreatePreview();
     ResultsActions1 = new ResultsActions(*this, this);
     CreateFolderCommands();
-    CreateSearchTextHistory();
+    CreateSettingsBinder();
     FormCreate();
 }
 
@@ -423,9 +422,6 @@ void TForm1::closeEvent(QCloseEvent* event) {
     if (Form2 != nullptr) {
         Form2->hide();
     }
-    if (Settings != nullptr) {
-        SaveSettings(*Settings);
-        Settings->Sync();
-    }
+    SettingsBinder1->WriteBack();
     event->accept();
 }

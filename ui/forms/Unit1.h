@@ -9,12 +9,14 @@
 #include <QStringList>
 
 #include "engine/Engine.h"
-#include "ui/editor/EditorCommand.h"
+#include "ui/filesel/FolderNavigator.h"
 #include "ui/forms/ResultsHost.h"
 #include "ui/forms/SearchHost.h"
 #include "ui/forms/SearchSession.h"
 #include "ui/forms/SkippedPlaces.h"
+#include "ui/preview/PreviewController.h"
 #include "ui/results/GridCells.h"
+#include "ui/settings/SettingsBinder.h"
 
 class QAction;
 class QActionGroup;
@@ -29,9 +31,6 @@ class QShortcut;
 class QSlider;
 class QSplitter;
 class QStatusBar;
-class QStringListModel;
-class QDragEnterEvent;
-class QDropEvent;
 class ElidedLabel;
 class DirectoryListBox;
 class DriveComboBox;
@@ -41,23 +40,25 @@ class ResultsGrid;
 class ResultsActions;
 class ResultsModel;
 class PreviewPanel;
-namespace preview {
-class LineLocator;
-struct LineColumn;
-}  // namespace preview
-class AppSettings;
-
 // The main window: search text, file selection, results table, search
-// buttons and status bar. Its search commands run in a SearchSession, which
-// the file search writes into; the session and the results' actions reach
-// the window through SearchHost and ResultsHost.
+// buttons and status bar. It creates the widgets and menus of its parts, lays
+// them out and wires them together: its search commands run in a
+// SearchSession, which the file search writes into; beside it the results'
+// actions, the preview (PreviewController), reaching folders
+// (FolderNavigator) and the remembered settings (SettingsBinder). Each part
+// reaches the window through its own narrow host interface.
 //
 // It opens at its design size, scaled by the desktop's font, which is also its
 // smallest. Larger, the text box takes the extra width, the results table the
 // extra width and height, the two lists share the extra height, and the
 // controls below them keep to the bottom edge. A splitter sets the width of
 // the file-selection column beside the table.
-class TForm1 : public QMainWindow, public ResultsHost, public SearchHost {
+class TForm1 : public QMainWindow,
+               public ResultsHost,
+               public SearchHost,
+               public PreviewHost,
+               public FolderHost,
+               public SettingsHost {
     Q_OBJECT
 
   public:
@@ -75,7 +76,8 @@ class TForm1 : public QMainWindow, public ResultsHost, public SearchHost {
     QAction* Textoliteral1 = nullptr;
     QAction* Expresinregular1 = nullptr;
     QAction* Bytesenhexadecimal1 = nullptr;
-    // Search options, off at start and not kept from one run to the next.
+    // Search options, off at first; the settings keep them from one run to
+    // the next.
     QAction* Incluyesubcarpetas1 = nullptr;
     QAction* Ignoramaysculas1 = nullptr;
     QAction* Palabrascompletas1 = nullptr;
@@ -136,6 +138,12 @@ class TForm1 : public QMainWindow, public ResultsHost, public SearchHost {
     // "Lugares no leídos...": lists them, with their reasons.
     void ShowUnreadPlaces();
 
+    // The window's parts: the preview and the editor, reaching folders, and
+    // what the window remembers between runs.
+    PreviewController* Preview() const { return PreviewController1; }
+    FolderNavigator* Folders() const { return FolderNavigator1; }
+    SettingsBinder* Settings() const { return SettingsBinder1; }
+
     // ResultsHost
     ResultsModel* Results() const override { return Model; }
     ResultsGrid* Grid() const override { return StringGrid1; }
@@ -162,18 +170,9 @@ class TForm1 : public QMainWindow, public ResultsHost, public SearchHost {
     // once the command has returned.
     void RunLongCommand(const std::function<void()>& command) override;
 
-    // The editor command, with {archivo}, {línea} and {columna}; until one is
-    // set, the one the desktop suggests; empty for the desktop's opener.
-    QString EditorCommandText() const;
-    // False, keeping the command before, when the text cannot be split.
-    bool SetEditorCommandText(const QString& text);
-    // Asks for the editor command, showing the current one; nothing when the
-    // user cancels. Tests replace it; the default is an input dialog.
-    std::function<std::optional<QString>(const QString& current)> AskEditorCommand;
     // The results table above, the preview below it.
     QSplitter* PreviewSplitter() const { return Splitter2; }
-    // Opens a match row's file in the editor at the match's line and column;
-    // where counting the lines takes a while, once they are counted.
+    // As PreviewController::OpenInEditor.
     void OpenInEditor(qint64 gridRow) override;
 
     // Event handlers.
@@ -199,47 +198,15 @@ class TForm1 : public QMainWindow, public ResultsHost, public SearchHost {
     void PatternKindChanged();
     // F10: the menu bar's first menu opens, for the keyboard.
     void MenuKeyPressed();
-    void Vistaprevia1Click();
-    void Editor1Click();
 
     // Unit1Files.cpp: which files are listed and searched.
     void Excluye1Click();
     // The names left out, as typed (Exclusions.h); empty at start.
-    QString Exclusions() const;
-    void SetExclusions(const QString& exclusions);
+    QString Exclusions() const override;
+    void SetExclusions(const QString& exclusions) override;
     // Asks for the exclusions, given the current ones; nothing on Cancel.
     // Tests replace it; the default is a small dialog.
     std::function<std::optional<QString>(const QString& current)> AskExclusions;
-
-    // Unit1Folders.cpp: reaching a folder.
-    // Shows a folder, or a file in its folder, as `tivoza PATH` does, and
-    // counts it as a recent folder. A path that cannot be shown leaves the
-    // window where it was, says why on the status line, and returns false.
-    bool ShowPath(const QByteArray& path);
-    void Abreunacarpeta1Click();
-    // "Va a una ruta..." (Ctrl+L): a field for typing or pasting a path, with
-    // folder names completed; it opens without blocking, and Enter shows
-    // the path.
-    void Vaaunaruta1Click();
-    // The folder chosen in the desktop's dialog; empty on Cancel. Tests
-    // replace it.
-    std::function<QString()> ChooseFolder;
-    // Newest first, at most AppSettings::MaxRecentFolders.
-    const QList<QByteArray>& RecentFolders() const { return RecentFolderList; }
-    void AddRecentFolder(const QByteArray& folder);
-    // Past search texts, newest first, which the text box offers.
-    QStringList SearchTexts() const;
-
-    // Unit1Settings.cpp: what the window remembers between runs.
-    // Shows what `settings` holds, value by value over the defaults, and
-    // writes back into it when the window closes. No settings are read or
-    // written until this is called.
-    void UseSettings(AppSettings* settings);
-    void RestoreSettings(const AppSettings& settings);
-    void SaveSettings(AppSettings& settings) const;
-    // "Restablece la configuración": every remembered value back to its
-    // default, in the window and in the settings.
-    void Restablecelaconfiguracin1Click();
 
     void ClearTable();
     void EnableControls();
@@ -252,9 +219,6 @@ class TForm1 : public QMainWindow, public ResultsHost, public SearchHost {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-    // A folder or a file dropped from a file manager is shown as ShowPath does.
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
     // Fades the track bar while it is disabled, and keeps Ctrl+E for the
     // export in the text box.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -267,7 +231,7 @@ class TForm1 : public QMainWindow, public ResultsHost, public SearchHost {
     // places and sizes.
     void LayOutComponents();
     // Where the window and its splitter stand at start.
-    void ShowDesignGeometry();
+    void ShowDesignGeometry() override;
     QWidget* TextRow();
     QWidget* FileSelectionColumn();
     QWidget* ResultsPane();
@@ -278,16 +242,18 @@ class TForm1 : public QMainWindow, public ResultsHost, public SearchHost {
     void ConnectHandlers();
     void ShowStartDirectory();
     void SetCaption(QLabel* label, const QString& caption);
-    // Unit1Files.cpp, Unit1Folders.cpp, Unit1Settings.cpp: their menu items,
-    // keys and connections.
+    // Unit1Files.cpp: its menu items and connections.
     void CreateFileOptions();
-    void CreateFolderCommands();
-    void CreateSearchTextHistory();
-    void FillRecentFoldersMenu();
     void ShowFilterMasksAsHint();
+    // Unit1Parts.cpp: the widgets and menu items of the preview, of reaching
+    // folders and of the settings, and the parts that drive them.
+    void CreatePreview();
+    void CreateFolderCommands();
+    void CreateSettingsBinder();
+    // Offers the text in the text box from now on (SettingsBinder).
     void RememberSearchText(const QString& text);
-    // The design's geometry, splitters and columns, options and filter.
-    void ShowDefaultSettings();
+    // Counts a folder searched as a recent one (FolderNavigator).
+    void AddRecentFolder(const QByteArray& folder);
     // What a search command searches: the text box's pattern, with the
     // menus' options and the slider's radius, in `count` files of the file
     // list's directory, named by nameAt, in that order, then, with
@@ -305,13 +271,6 @@ class TForm1 : public QMainWindow, public ResultsHost, public SearchHost {
     // status line says why and no search starts.
     bool SearchTextIsValid();
     void ShowSearchTextHint();
-    // Unit1Preview.cpp: the preview panel, its menu items, the quotes' line
-    // and column, and the editor.
-    void CreatePreview();
-    void ShowPreviewOfCurrentRow();
-    QString QuoteLineColumn(GridCell cell) const;
-    const EditorCommand& CurrentEditorCommand() const;
-    void StartEditor(const QByteArray& path, const preview::LineColumn& where);
 
     ResultsModel* Model = nullptr;
     ResultsActions* ResultsActions1 = nullptr;
@@ -324,21 +283,9 @@ class TForm1 : public QMainWindow, public ResultsHost, public SearchHost {
     bool CloseAfterSearch = false;
     SearchSession SearchSession1{*this};
 
-    // The line indexes the preview and the quotes' tooltips share, and the
-    // editor's own, whose counts then never cancel the preview's.
-    preview::LineLocator* Locator = nullptr;
-    preview::LineLocator* EditorLocator = nullptr;
-    quint64 EditorTicket = 0;
-    QByteArray EditorPath;
-    // Found from the desktop when first needed.
-    mutable std::optional<EditorCommand> EditorCommand1;
-    // The user set the command, rather than the desktop suggesting it.
-    bool EditorCommandChosen = false;
-    int GridMinimumHeight = 0;
-    // What the window remembers; none until UseSettings.
-    AppSettings* Settings = nullptr;
-    QList<QByteArray> RecentFolderList;
-    QStringListModel* SearchTextList = nullptr;
+    PreviewController* PreviewController1 = nullptr;
+    FolderNavigator* FolderNavigator1 = nullptr;
+    SettingsBinder* SettingsBinder1 = nullptr;
 };
 
 // The one main window, alive from start-up to exit.

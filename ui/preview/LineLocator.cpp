@@ -29,7 +29,7 @@ LineLocator::~LineLocator() {
     if (prefetchStop_) {
         prefetchStop_->store(true);
     }
-    pool_.waitForDone();
+    WaitForWorkers();
 }
 
 std::shared_ptr<FileLineIndex> LineLocator::IndexFor(const QByteArray& path,
@@ -133,6 +133,10 @@ void LineLocator::Prefetch(const QByteArray& path, std::int64_t offset, engine::
 
 bool LineLocator::Busy() const {
     return busy_;
+}
+
+void LineLocator::WaitForWorkers() {
+    pool_.waitForDone();
 }
 
 void LineLocator::Answer(quint64 ticket, bool found, preview::LineColumn where) {

@@ -62,6 +62,9 @@ class LineLocator final : public QObject {
     void Prefetch(const QByteArray& path, std::int64_t offset, engine::Encoding encoding);
     // Whether a count is under way.
     bool Busy() const;
+    // Blocks until no count runs on the worker threads, cancelled ones included:
+    // any answer they give is then queued for this object's thread.
+    void WaitForWorkers();
 
   signals:
     void Located(quint64 ticket, preview::LineColumn where);

@@ -1,15 +1,13 @@
-#include "ui/forms/StartPath.h"
+#include "ui/filesel/StartPath.h"
 
 #include <exception>
 #include <filesystem>
 #include <system_error>
 
 #include "engine/FileAccess.h"
-#include "ui/common/DisplayText.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/NativePath.h"
-#include "ui/forms/Unit1.h"
 #include "walk/Directory.h"
 
 namespace {
@@ -45,9 +43,9 @@ bool CanReadFile(const FolderAndName& parts) {
 // before the lists change, and DirectoryListBox::SetDirectory throws before it changes
 // anything. The one exception is a file that goes away between the check and the
 // reading of its folder: the folder stays shown, and the status line says it.
-bool TryShowStartPath(TForm1& window, const QByteArray& path) {
+bool TryShowPath(DirectoryListBox& directories, FileListBox& files, const QByteArray& path) {
     if (walk::Directory::Open(path.toStdString()).IsOpen()) {
-        window.DirectoryListBox1->SetDirectory(path);
+        directories.SetDirectory(path);
         return true;
     }
     // The file list holds regular files only, links to them included.
@@ -55,12 +53,21 @@ bool TryShowStartPath(TForm1& window, const QByteArray& path) {
     if (!CanReadFile(parts)) {
         return false;
     }
-    window.DirectoryListBox1->SetDirectory(parts.folder);
-    return window.FileListBox1->SelectName(parts.name);
+    directories.SetDirectory(parts.folder);
+    return files.SelectName(parts.name);
 }
 
-// A few words on why the path could not be shown, as the file system tells.
-std::string WhyNotShown(const QByteArray& path) {
+}  // namespace
+
+bool ShowPathInLists(DirectoryListBox& directories, FileListBox& files, const QByteArray& path) {
+    try {
+        return TryShowPath(directories, files, path);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::string WhyPathNotShown(const QByteArray& path) {
     std::error_code error;
     const std::filesystem::file_status status =
         std::filesystem::status(std::filesystem::path(path.toStdString()), error);
@@ -85,34 +92,12 @@ std::string WhyNotShown(const QByteArray& path) {
     return "no se puede leer";
 }
 
-}  // namespace
-
-bool ShowStartPath(TForm1& window, const QByteArray& path) {
-    bool shown = false;
-    try {
-        shown = TryShowStartPath(window, path);
-    } catch (const std::exception&) {
-        shown = false;
-    }
-    if (!shown) {
-        // The status line shows a byte text the way it shows paths.
-        window.SetStatus(PathDisplayText("No se pudo abrir " + path + ": " +
-                                         QByteArray::fromStdString(WhyNotShown(path))));
-    }
-    return shown;
-}
-
-void ShowStartFolder(TForm1& window, const std::optional<QByteArray>& commandLinePath,
-                     const QByteArray& lastFolder) {
-    if (commandLinePath) {
-        window.ShowPath(*commandLinePath);
-        return;
-    }
-    if (!lastFolder.isEmpty() && walk::Directory::Open(lastFolder.toStdString()).IsOpen()) {
+void ShowFolderIfReadable(DirectoryListBox& directories, const QByteArray& folder) {
+    if (!folder.isEmpty() && walk::Directory::Open(folder.toStdString()).IsOpen()) {
         try {
-            window.DirectoryListBox1->SetDirectory(lastFolder);
+            directories.SetDirectory(folder);
         } catch (const std::exception&) {
-            // Gone or unreadable since: the start-up directory stays.
+            // Gone or unreadable since the check.
         }
     }
 }

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-namespace search {
+namespace walk {
 
 #ifdef _WIN32
 inline constexpr char NativeSeparator = '\\';
@@ -30,4 +30,4 @@ inline std::string JoinPath(std::string_view directory, std::string_view name) {
     return path;
 }
 
-}  // namespace search
+}  // namespace walk

@@ -1,4 +1,4 @@
-#include "search/JoinPath.h"
+#include "walk/JoinPath.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ TEST(JoinPath, PutsExactlyOneSeparatorBetweenDirectoryAndName) {
     };
 #endif
     for (const Case& c : cases) {
-        EXPECT_EQ(search::JoinPath(c.directory, c.name), c.path) << c.directory;
+        EXPECT_EQ(walk::JoinPath(c.directory, c.name), c.path) << c.directory;
     }
 }
 

@@ -1,7 +1,5 @@
-// Reaching a folder: the desktop's folder dialog, a typed or pasted path, a
-// drop from a file manager, and the recent folders. Each shows its path as
-// `tivoza PATH` does, and a path that cannot be shown leaves the window where
-// it was.
+#include "ui/filesel/FolderNavigator.h"
+
 #include <QAction>
 #include <QCompleter>
 #include <QDialog>
@@ -18,14 +16,14 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <limits>
 
-#include "search/JoinPath.h"
 #include "ui/common/DisplayText.h"
 #include "ui/common/UnexpectedError.h"
+#include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/FileListBox.h"
-#include "ui/forms/StartPath.h"
-#include "ui/forms/Unit1.h"
-#include "ui/settings/AppSettings.h"
+#include "ui/filesel/StartPath.h"
+#include "walk/JoinPath.h"
 
 namespace {
 
@@ -40,8 +38,7 @@ QByteArray TypedPath(const QString& typed, const QByteArray& shownFolder) {
     if (path.isEmpty() || QDir::isAbsolutePath(text)) {
         return path;
     }
-    return QByteArray::fromStdString(
-        search::JoinPath(shownFolder.toStdString(), path.toStdString()));
+    return QByteArray::fromStdString(walk::JoinPath(shownFolder.toStdString(), path.toStdString()));
 }
 
 // The dropped file's exact bytes: a file manager percent-encodes a name that
@@ -97,44 +94,52 @@ QDialog* PathDialog(QWidget* parent, const QString& folder) {
 
 }  // namespace
 
-void TForm1::CreateFolderCommands() {
-    Abreunacarpeta1 = new QAction("&Abre una carpeta...", Programa1);
-    Abreunacarpeta1->setObjectName("Abreunacarpeta1");
-    Abreunacarpeta1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    Vaaunaruta1 = new QAction("&Va a una ruta...", Programa1);
-    Vaaunaruta1->setObjectName("Vaaunaruta1");
-    Vaaunaruta1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    Carpetasrecientes1 = new QMenu("Carpetas &recientes", Programa1);
-    Carpetasrecientes1->setObjectName("Carpetasrecientes1");
-    QAction* first = Programa1->actions().value(0);
-    Programa1->insertActions(first, {Abreunacarpeta1, Vaaunaruta1});
-    Programa1->insertMenu(first, Carpetasrecientes1);
-    Programa1->insertSeparator(first);
+FolderNavigator::FolderNavigator(FolderHost& host, const FolderControls& controls,
+                                 int mostRecentFolders, QObject* parent)
+    : QObject(parent), host_(host), controls_(controls), mostRecentFolders_(mostRecentFolders) {
     FillRecentFoldersMenu();
-
-    ChooseFolder = [this] {
-        return QFileDialog::getExistingDirectory(this, "Abre una carpeta",
-                                                 QFile::decodeName(FileListBox1->Directory()));
+    ChooseFolder = [window = controls.window, files = controls.files] {
+        return QFileDialog::getExistingDirectory(window, "Abre una carpeta",
+                                                 QFile::decodeName(files->Directory()));
     };
-    ConnectReporting(Abreunacarpeta1, &QAction::triggered, this, &TForm1::Abreunacarpeta1Click);
-    ConnectReporting(Vaaunaruta1, &QAction::triggered, this, &TForm1::Vaaunaruta1Click);
-    setAcceptDrops(true);
+    ConnectReporting(controls_.openFolderItem, &QAction::triggered, this,
+                     &FolderNavigator::Abreunacarpeta1Click);
+    ConnectReporting(controls_.goToPathItem, &QAction::triggered, this,
+                     &FolderNavigator::Vaaunaruta1Click);
+    controls_.window->setAcceptDrops(true);
+    controls_.window->installEventFilter(this);
 }
 
-bool TForm1::ShowPath(const QByteArray& path) {
-    if (SearchRunning) {
+bool FolderNavigator::ShowPath(const QByteArray& path) {
+    if (host_.Searching() || !ShowStartPath(path)) {
         return false;
     }
-    if (!ShowStartPath(*this, path)) {
-        return false;
-    }
-    SetStatus(QString());
-    AddRecentFolder(FileListBox1->Directory());
+    host_.SetStatus(QString());
+    AddRecentFolder(controls_.files->Directory());
     return true;
 }
 
-void TForm1::Abreunacarpeta1Click() {
-    if (SearchRunning || !ChooseFolder) {
+bool FolderNavigator::ShowStartPath(const QByteArray& path) {
+    if (ShowPathInLists(*controls_.directories, *controls_.files, path)) {
+        return true;
+    }
+    // The status line shows a byte text the way it shows paths.
+    host_.SetStatus(PathDisplayText("No se pudo abrir " + path + ": " +
+                                    QByteArray::fromStdString(WhyPathNotShown(path))));
+    return false;
+}
+
+void FolderNavigator::ShowStartFolder(const std::optional<QByteArray>& commandLinePath,
+                                      const QByteArray& lastFolder) {
+    if (commandLinePath) {
+        ShowPath(*commandLinePath);
+    } else {
+        ShowFolderIfReadable(*controls_.directories, lastFolder);
+    }
+}
+
+void FolderNavigator::Abreunacarpeta1Click() {
+    if (host_.Searching() || !ChooseFolder) {
         return;
     }
     const QString folder = ChooseFolder();
@@ -143,14 +148,14 @@ void TForm1::Abreunacarpeta1Click() {
     }
 }
 
-void TForm1::Vaaunaruta1Click() {
-    if (SearchRunning) {
+void FolderNavigator::Vaaunaruta1Click() {
+    if (host_.Searching()) {
         return;
     }
-    QDialog* dialog = PathDialog(this, PathDisplayText(FileListBox1->Directory()));
+    QDialog* dialog = PathDialog(controls_.window, PathDisplayText(controls_.files->Directory()));
     auto* field = dialog->findChild<QLineEdit*>("PathEdit");
     connect(dialog, &QDialog::accepted, this, [this, field] {
-        const QByteArray path = TypedPath(field->text(), FileListBox1->Directory());
+        const QByteArray path = TypedPath(field->text(), controls_.files->Directory());
         if (!path.isEmpty()) {
             ReportingFailures([&] { ShowPath(path); });
         }
@@ -158,42 +163,50 @@ void TForm1::Vaaunaruta1Click() {
     dialog->open();
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    if (!SearchRunning && !LocalUrls(event->mimeData()).isEmpty()) {
-        event->acceptProposedAction();
-    }
-}
-
 // Of several dropped at once, the first is shown.
-void TForm1::dropEvent(QDropEvent* event) {
-    const QList<QUrl> urls = LocalUrls(event->mimeData());
-    if (SearchRunning || urls.isEmpty()) {
-        return;
+bool FolderNavigator::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != controls_.window ||
+        (event->type() != QEvent::DragEnter && event->type() != QEvent::Drop)) {
+        return QObject::eventFilter(watched, event);
     }
-    event->acceptProposedAction();
-    ReportingFailures([&] { ShowPath(DroppedPath(urls.first())); });
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QList<QUrl> urls = LocalUrls(drop->mimeData());
+    if (host_.Searching() || urls.isEmpty()) {
+        return true;
+    }
+    drop->acceptProposedAction();
+    if (event->type() == QEvent::Drop) {
+        ReportingFailures([&] { ShowPath(DroppedPath(urls.first())); });
+    }
+    return true;
 }
 
-void TForm1::AddRecentFolder(const QByteArray& folder) {
+void FolderNavigator::SetRecentFolders(const QList<QByteArray>& folders) {
+    recentFolders_ = folders;
+    FillRecentFoldersMenu();
+}
+
+void FolderNavigator::AddRecentFolder(const QByteArray& folder) {
     if (folder.isEmpty()) {
         return;
     }
-    RecentFolderList.removeAll(folder);
-    RecentFolderList.prepend(folder);
-    while (RecentFolderList.size() > AppSettings::MaxRecentFolders) {
-        RecentFolderList.removeLast();
+    recentFolders_.removeAll(folder);
+    recentFolders_.prepend(folder);
+    while (recentFolders_.size() > mostRecentFolders_) {
+        recentFolders_.removeLast();
     }
     FillRecentFoldersMenu();
 }
 
-void TForm1::FillRecentFoldersMenu() {
-    Carpetasrecientes1->clear();
-    for (const QByteArray& folder : RecentFolderList) {
-        QAction* item = Carpetasrecientes1->addAction(PathDisplayText(folder));
+void FolderNavigator::FillRecentFoldersMenu() {
+    QMenu* menu = controls_.recentFoldersMenu;
+    menu->clear();
+    for (const QByteArray& folder : recentFolders_) {
+        QAction* item = menu->addAction(PathDisplayText(folder));
         connect(item, &QAction::triggered, this,
                 [this, folder] { ReportingFailures([&] { ShowPath(folder); }); });
     }
-    if (RecentFolderList.isEmpty()) {
-        Carpetasrecientes1->addAction("Ninguna todavía")->setEnabled(false);
+    if (recentFolders_.isEmpty()) {
+        menu->addAction("Ninguna todavía")->setEnabled(false);
     }
 }

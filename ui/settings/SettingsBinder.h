@@ -1,0 +1,102 @@
+#pragma once
+// What the window remembers between runs, bound to its controls: the window's
+// place, its splitters and columns, the options and the kind of pattern, the
+// radius and "Limpia", the filter and the typed masks, the exclusions, the
+// recent folders, the folder shown, the editor command and the past search
+// texts, which the text box offers. Values are read into the controls once
+// (UseSettings), written back when the window closes (WriteBack), and set back
+// to their defaults by "Restablece la configuración". The window creates the
+// controls; this reaches the window itself only through SettingsHost.
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <utility>
+
+#include "ui/settings/AppSettings.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMainWindow;
+class QSlider;
+class QSplitter;
+class QStringListModel;
+class FileListBox;
+class FilterComboBox;
+class FolderNavigator;
+class PreviewController;
+class ResultsGrid;
+
+// What the settings need of the window beyond its controls.
+class SettingsHost {
+  public:
+    virtual ~SettingsHost() = default;
+    // Nothing is reset while a search runs.
+    virtual bool Searching() const = 0;
+    virtual void SetStatus(const QString& text) = 0;
+    // The window and its splitters where they stand at the first start.
+    virtual void ShowDesignGeometry() = 0;
+    // The names left out of the file list and of walks, as typed.
+    virtual QString Exclusions() const = 0;
+    virtual void SetExclusions(const QString& exclusions) = 0;
+};
+
+// The controls whose values are remembered, and the parts that keep the rest.
+struct SettingsControls {
+    QMainWindow* window = nullptr;
+    QSplitter* mainSplitter = nullptr;     // the file selection | the results
+    QSplitter* resultsSplitter = nullptr;  // the table above the preview
+    ResultsGrid* grid = nullptr;
+    // The checkable options of "Opciones", each with the option it sets.
+    QList<std::pair<SearchOption, QAction*>> options;
+    // The kinds of pattern, one of them checked; the first is the default.
+    QList<std::pair<PatternKind, QAction*>> kinds;
+    QSlider* radius = nullptr;
+    QLabel* radiusCaption = nullptr;
+    QCheckBox* clearsTable = nullptr;  // "Limpia"
+    FilterComboBox* filter = nullptr;
+    FileListBox* files = nullptr;          // the folder shown
+    QLineEdit* searchText = nullptr;       // offers the past search texts
+    QAction* resetItem = nullptr;          // "Restablece la configuración"
+    FolderNavigator* folders = nullptr;    // the recent folders
+    PreviewController* preview = nullptr;  // the editor command
+};
+
+class SettingsBinder final : public QObject {
+    Q_OBJECT
+
+  public:
+    SettingsBinder(SettingsHost& host, const SettingsControls& controls, QObject* parent);
+
+    // Shows what `settings` holds, value by value over the defaults, and
+    // writes back into it at WriteBack. No settings are read or written until
+    // this is called.
+    void UseSettings(AppSettings* settings);
+    void RestoreSettings(const AppSettings& settings);
+    void SaveSettings(AppSettings& settings) const;
+    // Writes the window's values into the settings in use, and those to their file.
+    void WriteBack();
+    // "Restablece la configuración": every remembered value back to its
+    // default, in the window and in the settings.
+    void Restablecelaconfiguracin1Click();
+
+    // Past search texts, newest first, which the text box offers.
+    QStringList SearchTexts() const;
+    // The newest search text; one too long to keep is not remembered.
+    void RememberSearchText(const QString& text);
+
+  private:
+    // What a window shows at its first start, the folder shown apart.
+    void ShowDefaultSettings();
+    void ShowRadius(int radius);
+    PatternKind ChosenKind() const;
+
+    SettingsHost& host_;
+    SettingsControls controls_;
+    // What the window remembers; none until UseSettings.
+    AppSettings* settings_ = nullptr;
+    QStringListModel* searchTexts_ = nullptr;
+};
