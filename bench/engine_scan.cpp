@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "engine/PreparedPattern.h"
+#include "engine/Scanner.h"
 #include "walk/Directory.h"
 #include "walk/Listing.h"
 
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
         }
     }
     std::sort(names.begin(), names.end());
-    engine::SetPattern(argv[first], {});
+    engine::Scanner scanner{engine::PreparedPattern(argv[first])};
     constexpr std::size_t QuoteBytes = 64 * 1024;  // as a worker's chunk holds
     std::string quotes;
     quotes.reserve(2 * QuoteBytes);
@@ -50,23 +51,23 @@ int main(int argc, char** argv) {
     std::int64_t files = 0;
     std::int64_t bytes = 0;
     for (const std::string& name : names) {
-        if (!engine::OpenScanFileAt(directory.Native(), name, true)) {
+        engine::Scan scan = scanner.OpenFileAt(directory.Native(), name, true);
+        if (!scan) {
             continue;
         }
         ++files;
-        engine::ReadBlock();
-        while (engine::FindFirstChar()) {
-            if (!engine::MatchRest()) {
+        scan.ReadBlock();
+        while (scan.FindFirstChar()) {
+            if (!scan.MatchRest()) {
                 continue;
             }
-            engine::AppendQuote(engine::MatchPosition(), radius, quotes);
+            scan.AppendQuote(scan.MatchPosition(), radius, quotes);
             ++matches;
             if (quotes.size() >= QuoteBytes) {
                 quotes.clear();
             }
         }
-        bytes += engine::ReadOffset();
-        engine::CloseScanFile();
+        bytes += scan.ReadOffset();
     }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
     std::printf("matches %lld files %lld bytes %lld seconds %.3f\n",

@@ -1,15 +1,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/Engine.h"
-#include "engine/ScanState.h"
-#include "engine/Searchers.h"
+#include "engine/Scanner.h"
 
 namespace engine {
 
-namespace {
-
-struct Context {
+struct Scanner::Context {
     const unsigned char* bytes = nullptr;
     std::int64_t count = 0;  // bytes available, possibly fewer than asked
     bool ok = true;
@@ -19,40 +15,40 @@ struct Context {
 // lie there, otherwise read at that offset, which leaves the scan's own
 // position alone. Only bytes actually read are handed back: fewer than asked
 // where the file ends first.
-Context ContextBytes(std::int64_t offset, std::int64_t count) {
+Scanner::Context Scanner::ContextBytes(std::int64_t offset, std::int64_t count) {
     if (count <= 0) {
         return {};
     }
-    if (offset >= BufStart && offset + count <= BufStart + BufLen) {
-        return {ScanBuffer.data() + (offset - BufStart), count, true};
+    if (offset >= bufStart_ && offset + count <= bufStart_ + bufLen_) {
+        return {buffer_.data() + (offset - bufStart_), count, true};
     }
-    const std::int64_t got = ScanFile.ReadAt(QuoteBuffer, count, offset);
+    const std::int64_t got = source_->ReadAt(quoteBuffer_, count, offset);
     if (got < 0) {
         return {nullptr, 0, false};
     }
-    return {QuoteBuffer, got, true};
+    return {quoteBuffer_, got, true};
 }
 
 // The match's first bytes: QuoteMatchBytes of them and a character more, or
 // all of a shorter match.
-const unsigned char* MatchData() {
-    if (MatchInBuffer) {
-        return ScanBuffer.data() + (MatchStart - BufStart);
+const unsigned char* Scanner::MatchData() const {
+    if (matchInBuffer_) {
+        return buffer_.data() + (matchStart_ - bufStart_);
     }
-    return reinterpret_cast<const unsigned char*>(MatchBytes.data());
+    return reinterpret_cast<const unsigned char*>(matchBytes_.data());
 }
 
 // How many of the match's first bytes the quote shows: all up to
 // QuoteMatchBytes, otherwise as many as end on a character's last byte in
 // the match's encoding, so that the quote cuts no character in two.
-std::int64_t ShownMatchBytes() {
-    const std::int64_t length = MatchLength();
+std::int64_t Scanner::ShownMatchBytes() const {
+    const std::int64_t length = matchLen_;
     if (length <= QuoteMatchBytes) {
         return length;
     }
     const unsigned char* bytes = MatchData();
     std::int64_t shown = QuoteMatchBytes;
-    switch (MatchEncoding()) {
+    switch (matchEnc_) {
         case Encoding::Utf8:
             // Back to a byte that starts a character: ASCII or a lead byte.
             for (int back = 0; back < 3 && (bytes[shown] & 0xC0) == 0x80; ++back) {
@@ -63,7 +59,7 @@ std::int64_t ShownMatchBytes() {
         case Encoding::Utf16BE: {
             shown -= shown % 2;
             // Not between a high surrogate and its low one.
-            const bool bigEndian = MatchEncoding() == Encoding::Utf16BE;
+            const bool bigEndian = matchEnc_ == Encoding::Utf16BE;
             const unsigned char high = bytes[shown - (bigEndian ? 2 : 1)];
             if (high >= 0xD8 && high <= 0xDB) {
                 shown -= 2;
@@ -76,20 +72,23 @@ std::int64_t ShownMatchBytes() {
     return shown;
 }
 
-void Append(std::string& text, const Context& context) {
-    text.append(reinterpret_cast<const char*>(context.bytes),
-                static_cast<std::size_t>(context.count));
+namespace {
+
+void Append(std::string& text, const unsigned char* bytes, std::int64_t count) {
+    text.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count));
 }
+
+}  // namespace
 
 // The quote of a match of at most QuoteMatchBytes that lies in the buffer
 // with its whole context, the case of nearly every match: one copy from
 // there, [start, matchAt) "[" the match "]" [afterAt, afterAt + radius).
-QuoteShape AppendBufferedQuote(std::int64_t start, std::int64_t matchAt, std::int64_t radius,
-                               std::string& text) {
+QuoteShape Scanner::AppendBufferedQuote(std::int64_t start, std::int64_t matchAt,
+                                        std::int64_t radius, std::string& text) const {
     const auto before = static_cast<std::size_t>(matchAt - start);
-    const auto length = static_cast<std::size_t>(MatchLen);
+    const auto length = static_cast<std::size_t>(matchLen_);
     const auto after = static_cast<std::size_t>(radius);
-    const char* from = reinterpret_cast<const char*>(ScanBuffer.data() + (start - BufStart));
+    const char* from = reinterpret_cast<const char*>(buffer_.data() + (start - bufStart_));
     text.append(from, before);
     text += '[';
     text.append(from + before, length);
@@ -98,20 +97,7 @@ QuoteShape AppendBufferedQuote(std::int64_t start, std::int64_t matchAt, std::in
     return {.before = static_cast<int>(before), .after = static_cast<int>(after), .cut = false};
 }
 
-}  // namespace
-
-std::string BuildQuote(std::int64_t Pos, int Radius) {
-    std::string quote;
-    BuildQuote(Pos, Radius, quote);
-    return quote;
-}
-
-QuoteShape BuildQuote(std::int64_t Pos, int Radius, std::string& quote) {
-    quote.clear();
-    return AppendQuote(Pos, Radius, quote);
-}
-
-QuoteShape AppendQuote(std::int64_t Pos, int Radius, std::string& text) {
+QuoteShape Scanner::AppendQuote(std::int64_t Pos, int Radius, std::string& text) {
     const std::size_t begin = text.size();
     // One quote read covers one side, so the radius is capped there.
     const std::int64_t radius = std::clamp<std::int64_t>(Radius, 0, QuoteReadSize);
@@ -120,8 +106,8 @@ QuoteShape AppendQuote(std::int64_t Pos, int Radius, std::string& text) {
     }
     const std::int64_t matchAt = Pos - 1;
     const std::int64_t start = std::max<std::int64_t>(matchAt - radius, 0);
-    if (MatchInBuffer && matchAt == MatchStart && MatchLen <= QuoteMatchBytes &&
-        start >= BufStart && matchAt + MatchLen + radius <= BufStart + BufLen) {
+    if (matchInBuffer_ && matchAt == matchStart_ && matchLen_ <= QuoteMatchBytes &&
+        start >= bufStart_ && matchAt + matchLen_ + radius <= bufStart_ + bufLen_) {
         return AppendBufferedQuote(start, matchAt, radius, text);
     }
     const Context before = ContextBytes(start, matchAt - start);
@@ -130,7 +116,7 @@ QuoteShape AppendQuote(std::int64_t Pos, int Radius, std::string& text) {
     }
     const std::int64_t shown = ShownMatchBytes();
     text.reserve(begin + static_cast<std::size_t>(2 * radius + shown + 2));
-    Append(text, before);
+    Append(text, before.bytes, before.count);
     text += '[';
     // The file's bytes: another case or encoding than the text's.
     text.append(reinterpret_cast<const char*>(MatchData()), static_cast<std::size_t>(shown));
@@ -139,16 +125,16 @@ QuoteShape AppendQuote(std::int64_t Pos, int Radius, std::string& text) {
     // The file's end is where the reads stop, not its reported size: /proc
     // files report 0 and still have content, and a file may grow or shrink
     // while it is scanned.
-    const std::int64_t afterAt = matchAt + MatchLength();
+    const std::int64_t afterAt = matchAt + matchLen_;
     const Context after = ContextBytes(afterAt, radius);
     if (!after.ok) {
         text.resize(begin);
         return {};
     }
-    Append(text, after);
+    Append(text, after.bytes, after.count);
     return {.before = static_cast<int>(before.count),
             .after = static_cast<int>(after.count),
-            .cut = shown < MatchLength()};
+            .cut = shown < matchLen_};
 }
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 // wrap the pattern as (?<!\w)(?:PATTERN)(?!\w).
 //
 // A Regex is immutable once made, so threads may share it; what a match
-// needs that changes (match data, limits, JIT stack) belongs to each thread
+// needs that changes (match data, limits, JIT stack) belongs to each scanner
 // (RegexScan.h).
 
 #include <cstdint>

@@ -60,7 +60,7 @@ struct Outcome {
     bool NoMatch() const { return rc == PCRE2_ERROR_NOMATCH; }
 };
 
-// This thread's match data, match context and JIT stack.
+// This scanner's match data, match context and JIT stack.
 class RegexScan::Matcher {
   public:
     Matcher()
@@ -259,8 +259,8 @@ std::int64_t RegexScan::NextStart() const {
     return next;
 }
 
-RegexScan::Step RegexScan::Find(bool (*keepGoing)()) {
-    keepGoing_ = keepGoing;
+RegexScan::Step RegexScan::Find(const std::function<bool()>& keepGoing) {
+    keepGoing_ = &keepGoing;
     for (View& view : views_) {
         if (view.state == View::State::Searching) {
             StepView(view);
@@ -316,7 +316,7 @@ void RegexScan::StepView(View& view) {
     for (;;) {
         if (--callsUntilCheck_ <= 0) {
             callsUntilCheck_ = CallsPerCheck;
-            if (keepGoing_ != nullptr && !keepGoing_()) {
+            if (*keepGoing_ && !(*keepGoing_)()) {
                 stopped_ = true;
                 return;
             }

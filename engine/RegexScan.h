@@ -24,10 +24,11 @@
 // repeated over fewer; a single start position that runs into it is skipped,
 // the file is marked incomplete, and the search goes on at the next position.
 //
-// Everything here belongs to one thread: the compiled pattern is shared
-// read-only, the match data and JIT stack are this object's own.
+// Everything here belongs to one scanner (Scanner.h): the compiled pattern is
+// shared read-only, the match data and JIT stack are this object's own.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,9 +65,9 @@ class RegexScan {
     // MatchEnd() and MatchEncoding() say where; the next Find goes on after
     // it. NeedMore: the buffer must be refilled keeping KeepFrom() on.
     // Exhausted: no further match in these bytes, and none can follow.
-    // `keepGoing` is called at least once in every few PCRE2 calls; when it
-    // returns false the search returns Exhausted.
-    Step Find(bool (*keepGoing)());
+    // `keepGoing`, when set, is called at least once in every few PCRE2
+    // calls; when it returns false the search returns Exhausted.
+    Step Find(const std::function<bool()>& keepGoing);
     std::int64_t MatchStart() const { return match_.start; }
     std::int64_t MatchEnd() const { return match_.end; }
     Encoding MatchEncoding() const { return match_.encoding; }
@@ -109,7 +110,7 @@ class RegexScan {
     bool incomplete_ = false;
     bool cut_ = false;
     bool stopped_ = false;
-    bool (*keepGoing_)() = nullptr;
+    const std::function<bool()>* keepGoing_ = nullptr;
     int callsUntilCheck_ = 0;
 };
 

@@ -26,7 +26,8 @@
 
 #include "engine/Encoding.h"
 #include "engine/Engine.h"
-#include "engine/ScanState.h"
+#include "engine/PreparedPattern.h"
+#include "engine/Scanner.h"
 
 namespace {
 
@@ -281,20 +282,19 @@ class MemoryFile {
     std::string path_;
 };
 
-std::vector<Found> EngineSearch(const std::string& path, std::string_view file,
-                                std::int64_t readCap) {
+// The matches of `scan`, whose source holds the bytes of `file`.
+std::vector<Found> EngineSearch(engine::Scan scan, std::string_view file) {
     std::vector<Found> found;
-    engine::ScanFile.CapReads(readCap);
-    Require(engine::OpenScanFile(path), "the file does not open");
-    engine::ReadBlock();
+    Require(scan.IsOpen(), "the file does not open");
+    scan.ReadBlock();
     std::string quote;
-    while (engine::FindFirstChar()) {
-        if (!engine::MatchRest()) {
+    while (scan.FindFirstChar()) {
+        if (!scan.MatchRest()) {
             continue;
         }
-        const Found match{engine::MatchPosition(), engine::MatchLength(), engine::MatchEncoding()};
+        const Found match{scan.MatchPosition(), scan.MatchLength(), scan.MatchEncoding()};
         found.push_back(match);
-        const engine::QuoteShape shape = engine::BuildQuote(match.position, kRadius, quote);
+        const engine::QuoteShape shape = scan.BuildQuote(match.position, kRadius, quote);
         const auto at = static_cast<std::size_t>(match.position - 1);
         const auto length = static_cast<std::size_t>(match.length);
         const std::size_t before = std::min<std::size_t>(at, kRadius);
@@ -306,8 +306,6 @@ std::vector<Found> EngineSearch(const std::string& path, std::string_view file,
                     static_cast<std::size_t>(shape.after) == expected.size() - before - length - 2,
                 "a quote's shape is wrong");
     }
-    engine::CloseScanFile();
-    engine::ScanFile.CapReads(0);
     return found;
 }
 
@@ -332,8 +330,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  forms);
     static MemoryFile memory;
     const std::string& path = memory.Write(file);
-    engine::SetPattern(text, {.ignoreCase = ignoreCase, .allEncodings = allEncodings});
+    engine::Scanner scanner{
+        engine::PreparedPattern(text, {.ignoreCase = ignoreCase, .allEncodings = allEncodings})};
     const std::vector<Found> model = ModelSearch(forms, file);
-    Require(EngineSearch(path, file, readCap) == model, "the engine and the model differ");
+    scanner.FileHandle().CapReads(readCap);
+    Require(EngineSearch(scanner.OpenFile(path), file) == model, "the engine and the model differ");
+    // The same bytes from memory, read as the file was.
+    engine::MemorySource source(file, readCap);
+    Require(EngineSearch(scanner.Feed(source), file) == model,
+            "the engine and the model differ on bytes in memory");
     return 0;
 }

@@ -18,8 +18,6 @@
 // the pattern up to the first NUL byte, then the subject.
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -33,8 +31,10 @@
 
 #include "engine/Engine.h"
 #include "engine/PatternError.h"
+#include "engine/PreparedPattern.h"
 #include "engine/Regex.h"
 #include "engine/RegexSyntax.h"
+#include "engine/Scanner.h"
 
 namespace {
 
@@ -155,45 +155,26 @@ std::string Build(std::string_view picks, const char* const (&pieces)[N]) {
     return built;
 }
 
-// The subject as a file in memory, rewritten for each input.
-class MemoryFile {
-  public:
-    MemoryFile() : fd_(::memfd_create("fuzz-subject", MFD_CLOEXEC)) {
-        Require(fd_ >= 0, "no memory file");
-        path_ = "/proc/self/fd/" + std::to_string(fd_);
-    }
-    const std::string& Write(std::string_view bytes) {
-        Require(::ftruncate(fd_, 0) == 0 && ::pwrite(fd_, bytes.data(), bytes.size(), 0) ==
-                                                static_cast<ssize_t>(bytes.size()),
-                "cannot write the memory file");
-        return path_;
-    }
-
-  private:
-    int fd_;
-    std::string path_;
-};
-
 using Span = std::pair<std::int64_t, std::int64_t>;  // 1-based position, length
 
 // The engine's matches of the subject; nothing when it says it could not
 // search the whole text.
 std::optional<std::vector<Span>> EngineMatches(std::string_view subject, std::string_view pattern,
                                                const engine::PatternOptions& options) {
-    static MemoryFile memory;
-    const std::string& path = memory.Write(subject);
-    Require(engine::SetPattern(pattern, options), "a compiled pattern was refused");
-    Require(engine::OpenScanFile(path), "the subject does not open");
-    engine::ReadBlock();
+    const engine::PreparedPattern prepared(pattern, options);
+    Require(prepared.Valid(), "a compiled pattern was refused");
+    engine::Scanner scanner(prepared);
+    engine::MemorySource source(subject);
+    engine::Scan scan = scanner.Feed(source);
+    Require(scan.IsOpen(), "the subject does not open");
+    scan.ReadBlock();
     std::vector<Span> found;
-    while (engine::FindFirstChar()) {
-        if (engine::MatchRest()) {
-            found.emplace_back(engine::MatchPosition(), engine::MatchLength());
+    while (scan.FindFirstChar()) {
+        if (scan.MatchRest()) {
+            found.emplace_back(scan.MatchPosition(), scan.MatchLength());
         }
     }
-    const bool whole = !engine::ScanIncomplete();
-    engine::CloseScanFile();
-    return whole ? std::optional(found) : std::nullopt;
+    return scan.PartlySearched() ? std::nullopt : std::optional(found);
 }
 
 }  // namespace

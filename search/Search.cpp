@@ -134,8 +134,7 @@ class Search::Loop {
 Search::Loop::Loop(SearchWindow& window, SearchPlan plan, SearchSettings settings)
     : window_(window) {
     Job& job = *job_;
-    job.text = std::move(plan.pattern.text);
-    job.options = plan.pattern.options;
+    job.pattern.emplace(plan.pattern.text, plan.pattern.options);
     job.radius = plan.pattern.quoteRadius;
     job.threads = settings.threads > 0 ? settings.threads : DefaultThreads();
     job.heldLimit = std::max<std::int64_t>(settings.heldBytes, 0);

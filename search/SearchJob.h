@@ -22,6 +22,7 @@
 #include "engine/Encoding.h"
 #include "engine/Engine.h"
 #include "engine/FileStamp.h"
+#include "engine/PreparedPattern.h"
 #include "search/HandleBudget.h"
 #include "search/SearchWindow.h"
 #include "walk/Directory.h"
@@ -155,9 +156,9 @@ struct LoopPlace {
 
 class Job {
   public:
-    // What every worker searches with, from the search's plan.
-    std::string text;
-    engine::PatternOptions options;
+    // What every worker searches with, from the search's plan, prepared once:
+    // each worker's scanner is made from it.
+    std::optional<engine::PreparedPattern> pattern;
     int radius = 10;
     int threads = 1;
     std::int64_t heldLimit = 0;

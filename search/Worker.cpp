@@ -1,10 +1,10 @@
-// A worker: takes the next piece of the next file, scans it with the engine
-// (whose state is this thread's own) and hands its rows over in chunks.
+// A worker: takes the next piece of the next file, scans it with its own
+// scanner and hands its rows over in chunks.
 
 #include <algorithm>
 #include <system_error>
 
-#include "engine/Engine.h"
+#include "engine/Scanner.h"
 #include "search/SearchThreads.h"
 #include "walk/JoinPath.h"
 
@@ -12,12 +12,12 @@ namespace search::job {
 
 namespace {
 
-std::optional<SkipReason> ReasonNotOpened() {
-    switch (engine::ScanOpenFailure()) {
+std::optional<SkipReason> ReasonNotOpened(const engine::Scan& scan) {
+    switch (scan.Failure()) {
         case engine::OpenFailure::VirtualFileSystem:
             return SkipReason{SkipReason::Kind::VirtualFileSystem, 0};
         case engine::OpenFailure::SystemError:
-            return SkipReason{SkipReason::Kind::CannotOpen, engine::ScanFileError()};
+            return SkipReason{SkipReason::Kind::CannotOpen, scan.Error()};
         case engine::OpenFailure::None:
         case engine::OpenFailure::NotRegular:
             break;  // FIFOs, devices and the like are no files to search
@@ -27,8 +27,10 @@ std::optional<SkipReason> ReasonNotOpened() {
 
 class PieceScan {
   public:
-    PieceScan(Job& job, const Job::Claim& claim, std::unique_ptr<Chunk>& chunk)
+    PieceScan(Job& job, const Job::Claim& claim, std::unique_ptr<Chunk>& chunk,
+              engine::Scanner& scanner)
         : job_(job),
+          scanner_(scanner),
           task_(*claim.task),
           piece_(claim.piece),
           chunk_(chunk),
@@ -36,12 +38,15 @@ class PieceScan {
           end_(claim.end) {}
 
     Job::PieceEnd Run();
-    // The engine's between-blocks hook: hands over what was found so far,
+    // The scanner's between-blocks hook: hands over what was found so far,
     // once per block read. A regular expression also calls it every few
     // PCRE2 calls, many times a block where matches are dense: there it only
     // looks for a stop, which costs no lock.
     bool BetweenBlocks() {
-        const std::int64_t read = engine::ReadOffset();
+        if (scan_ == nullptr) {
+            return !job_.stop.load(std::memory_order_relaxed);
+        }
+        const std::int64_t read = scan_->ReadOffset();
         if (read == publishedRead_) {
             return !job_.stop.load(std::memory_order_relaxed);
         }
@@ -50,12 +55,14 @@ class PieceScan {
     }
 
   private:
-    bool Open();
-    bool Publish() { return job_.Publish(task_, piece_, chunk_, engine::ScanOffset()); }
+    engine::Scan Open();
+    bool Publish() { return job_.Publish(task_, piece_, chunk_, scan_->Offset()); }
     void Record();
-    Job::PieceEnd Scan();
+    Job::PieceEnd ScanRange();
 
     Job& job_;
+    engine::Scanner& scanner_;
+    engine::Scan* scan_ = nullptr;  // the piece's file, once open
     FileTask& task_;
     std::size_t piece_;
     std::unique_ptr<Chunk>& chunk_;
@@ -68,23 +75,13 @@ class PieceScan {
     std::int64_t publishedRead_ = -1;  // ReadOffset at the last hook's publish
 };
 
-thread_local PieceScan* Current = nullptr;
-
-bool CurrentBetweenBlocks() {
-    return Current == nullptr || Current->BetweenBlocks();
-}
-
-// Opens the piece's file; the first piece's worker decides the pieces.
-bool PieceScan::Open() {
+// Opens the piece's file.
+engine::Scan PieceScan::Open() {
     const Folder& folder = *task_.folder;
     if (folder.handle.IsOpen()) {
-        if (!engine::OpenScanFileAt(folder.handle.Native(), task_.name, task_.listedAsFile)) {
-            return false;
-        }
-    } else if (!engine::OpenScanFile(walk::JoinPath(folder.path, task_.name))) {
-        return false;
+        return scanner_.OpenFileAt(folder.handle.Native(), task_.name, task_.listedAsFile);
     }
-    return true;
+    return scanner_.OpenFile(walk::JoinPath(folder.path, task_.name));
 }
 
 void PieceScan::Record() {
@@ -96,11 +93,11 @@ void PieceScan::Record() {
         if (!sized_) {
             sized_ = true;
             try {
-                fileSize_ = engine::ScanFileSize();
+                fileSize_ = scan_->Size();
             } catch (const std::system_error&) {
                 sizeFailure_ = std::current_exception();
             }
-            fileStamp_ = engine::ScanFileStamp();
+            fileStamp_ = scan_->Stamp();
         }
         chunk.fileSize = fileSize_;
         chunk.fileSizeFailure = sizeFailure_;
@@ -108,31 +105,33 @@ void PieceScan::Record() {
         chunk.rows.reserve(ChunkBytes / sizeof(Row));
         chunk.quotes.reserve(ChunkBytes);
     }
-    const std::int64_t position = engine::MatchPosition();
+    engine::Scan& scan = *scan_;
+    const std::int64_t position = scan.MatchPosition();
     const auto quoteAt = static_cast<std::uint32_t>(chunk.quotes.size());
-    const engine::QuoteShape shape = engine::AppendQuote(position, job_.radius, chunk.quotes);
-    chunk.rows.push_back({position, engine::MatchLength(), quoteAt,
+    const engine::QuoteShape shape = scan.AppendQuote(position, job_.radius, chunk.quotes);
+    chunk.rows.push_back({position, scan.MatchLength(), quoteAt,
                           static_cast<std::uint32_t>(chunk.quotes.size() - quoteAt), shape,
-                          engine::MatchEncoding()});
+                          scan.MatchEncoding()});
 }
 
-Job::PieceEnd PieceScan::Scan() {
+Job::PieceEnd PieceScan::ScanRange() {
+    engine::Scan& scan = *scan_;
     Job::PieceEnd end{.completed = false, .next = piece_ + 1, .nextFrom = 0};
     if (start_ == 0 && end_ == Unbounded) {
-        engine::ReadBlock();
+        scan.ReadBlock();
     } else {
-        engine::StartRange(start_, end_);
+        scan.StartRange(start_, end_);
     }
     bool extended = false;
-    while (engine::FindFirstChar()) {
+    while (scan.FindFirstChar()) {
         if (job_.stop.load(std::memory_order_relaxed)) {
             return end;
         }
-        if (!engine::MatchRest()) {
+        if (!scan.MatchRest()) {
             continue;
         }
-        const std::int64_t at = engine::MatchPosition() - 1;
-        const std::int64_t length = engine::MatchLength();
+        const std::int64_t at = scan.MatchPosition() - 1;
+        const std::int64_t length = scan.MatchLength();
         std::size_t meetPiece = NoPiece;
         if (at >= end_ && job_.MeetsLaterPiece(task_, piece_, at, length, meetPiece)) {
             // From this match on, that piece's own rows are the file's.
@@ -147,20 +146,20 @@ Job::PieceEnd PieceScan::Scan() {
             // The match reaches into the next piece, whose own scan began
             // inside it: this scan goes on until the two meet.
             extended = true;
-            engine::ExtendRange(Unbounded);
+            scan.ExtendRange(Unbounded);
         }
         if (chunk_->rows.size() * sizeof(Row) + chunk_->quotes.size() >= ChunkBytes && !Publish()) {
             return end;
         }
     }
-    end.completed = engine::ScanCompleted();
-    end.bytes = std::max<std::int64_t>(std::min(engine::ReadOffset(), end_) - start_, 0);
+    end.completed = scan.Completed();
+    end.bytes = std::max<std::int64_t>(std::min(scan.ReadOffset(), end_) - start_, 0);
     if (extended) {
         end.next = NoPiece;  // it went on to the end of the file
     }
     if (!end.completed && !job_.stop.load(std::memory_order_relaxed)) {
-        end.skipped = SkipReason{SkipReason::Kind::ReadFailed, engine::ScanFileError()};
-    } else if (end.completed && engine::ScanIncomplete()) {
+        end.skipped = SkipReason{SkipReason::Kind::ReadFailed, scan.Error()};
+    } else if (end.completed && scan.PartlySearched()) {
         end.skipped = SkipReason{SkipReason::Kind::PartlySearched, 0};
     }
     return end;
@@ -172,56 +171,60 @@ Job::PieceEnd PieceScan::Run() {
         end.skipped = task_.known;
         return end;
     }
-    if (!Open()) {
+    engine::Scan scan = Open();
+    if (!scan) {
         // A later piece that cannot be opened ends the file's rows there.
-        end.skipped = piece_ == 0
-                          ? ReasonNotOpened()
-                          : SkipReason{SkipReason::Kind::ReadFailed, engine::ScanFileError()};
+        end.skipped = piece_ == 0 ? ReasonNotOpened(scan)
+                                  : SkipReason{SkipReason::Kind::ReadFailed, scan.Error()};
         return end;
     }
     end.opened = true;
     if (piece_ == 0) {
-        end_ = job_.Split(task_, engine::ScanFileSizeAtOpen(), engine::ScanFileIdentity);
-    } else if (engine::ScanFileIdentity() != task_.identity) {
+        // The first piece's worker decides the pieces.
+        end_ = job_.Split(task_, scan.SizeAtOpen(), [&scan] { return scan.Identity(); });
+    } else if (scan.Identity() != task_.identity) {
         // Another file took the name since the first piece was opened: the
         // rows end with the pieces of the file first opened.
         end.skipped = SkipReason{SkipReason::Kind::ReadFailed, 0};
         return end;
     }
-    Job::PieceEnd scanned = Scan();
+    scan_ = &scan;
+    Job::PieceEnd scanned = ScanRange();
+    scan_ = nullptr;
     scanned.opened = true;
     return scanned;
 }
 
-Job::PieceEnd ScanPiece(Job& job, const Job::Claim& claim, std::unique_ptr<Chunk>& chunk) {
-    PieceScan scan(job, claim, chunk);
-    Current = &scan;
+// The piece's file closes when its scan ends, also by an exception.
+Job::PieceEnd ScanPiece(PieceScan& piece) {
     Job::PieceEnd end;
     try {
-        end = scan.Run();
+        end = piece.Run();
     } catch (...) {
         end.error = std::current_exception();
     }
-    Current = nullptr;
-    engine::CloseScanFile();
     return end;
 }
 
 }  // namespace
 
 void RunWorker(const std::shared_ptr<Job>& job) {
-    engine::SetPattern(job->text, job->options);
-    engine::BetweenBlocks = &CurrentBetweenBlocks;
+    // The worker's own scanner, made once from the search's pattern.
+    engine::Scanner scanner(*job->pattern);
+    PieceScan* current = nullptr;  // the piece being scanned
+    scanner.SetBetweenBlocks([&current] { return current == nullptr || current->BetweenBlocks(); });
     std::unique_ptr<Chunk> chunk = [&] {
         const std::lock_guard lock(job->mutex);
         return job->SpareChunk();
     }();
     std::optional<Job::Claim> claim = job->Next(nullptr, chunk, {});
     while (claim) {
-        Job::PieceEnd end = ScanPiece(*job, *claim, chunk);
+        PieceScan piece(*job, *claim, chunk, scanner);
+        current = &piece;
+        Job::PieceEnd end = ScanPiece(piece);
+        current = nullptr;
         claim = job->Next(&*claim, chunk, std::move(end));
     }
-    engine::BetweenBlocks = nullptr;
 }
 
 }  // namespace search::job

@@ -6,6 +6,8 @@
 
 #include "TestSupport.h"
 #include "engine/BinaryContent.h"
+#include "engine/PreparedPattern.h"
+#include "engine/Scanner.h"
 
 namespace {
 
@@ -68,24 +70,33 @@ TEST(SkipBinary, OpensOnlyFilesThatLookLikeText) {
     for (const FileCase& c : cases) {
         const std::string path = dir.Write("file", c.bytes);
         const engine::PatternOptions options{.allEncodings = true, .skipBinary = true};
-        ASSERT_TRUE(engine::SetPattern("hola", options));
-        EXPECT_EQ(engine::OpenScanFile(path), !c.skipped) << c.name;
-        EXPECT_EQ(engine::ScanFileSkippedAsBinary(), c.skipped) << c.name;
-        EXPECT_EQ(engine::ScanOpenFailure(), engine::OpenFailure::None) << c.name;
-        engine::CloseScanFile();
+        const engine::PreparedPattern skipping("hola", options);
+        ASSERT_TRUE(skipping.Valid());
+        engine::Scanner scanner(skipping);
+        engine::Scan scan = scanner.OpenFile(path);
+        EXPECT_EQ(scan.IsOpen(), !c.skipped) << c.name;
+        EXPECT_EQ(scan.SkippedAsBinary(), c.skipped) << c.name;
+        EXPECT_EQ(scan.Failure(), engine::OpenFailure::None) << c.name;
+        scan.Close();
         const bool found = !enginetest::ScanFile(path, "hola", options).positions.empty();
         EXPECT_EQ(found, !c.skipped && !c.bytes.empty()) << c.name;
         // Off, every file opens.
-        ASSERT_TRUE(engine::SetPattern("hola", {.allEncodings = true}));
-        EXPECT_TRUE(engine::OpenScanFile(path)) << c.name;
-        EXPECT_FALSE(engine::ScanFileSkippedAsBinary()) << c.name;
-        engine::CloseScanFile();
+        const engine::PreparedPattern plain("hola", {.allEncodings = true});
+        ASSERT_TRUE(plain.Valid());
+        engine::Scanner plainScanner(plain);
+        engine::Scan plainScan = plainScanner.OpenFile(path);
+        EXPECT_TRUE(plainScan) << c.name;
+        EXPECT_FALSE(plainScan.SkippedAsBinary()) << c.name;
+        plainScan.Close();
     }
 }
 
 TEST(SkipBinary, AFileThatCannotBeOpenedIsNotSkipped) {
     enginetest::TempDir dir;
-    ASSERT_TRUE(engine::SetPattern("hola", {.skipBinary = true}));
-    EXPECT_FALSE(engine::OpenScanFile((dir.Path() / "missing").string()));
-    EXPECT_FALSE(engine::ScanFileSkippedAsBinary());
+    const engine::PreparedPattern pattern("hola", {.skipBinary = true});
+    ASSERT_TRUE(pattern.Valid());
+    engine::Scanner scanner(pattern);
+    engine::Scan scan = scanner.OpenFile((dir.Path() / "missing").string());
+    EXPECT_FALSE(scan);
+    EXPECT_FALSE(scan.SkippedAsBinary());
 }

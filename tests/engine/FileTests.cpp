@@ -18,7 +18,8 @@
 
 #include "TestSupport.h"
 #include "engine/Engine.h"
-#include "engine/ScanState.h"
+#include "engine/PreparedPattern.h"
+#include "engine/Scanner.h"
 #include "engine/VirtualFileSystem.h"
 
 using enginetest::TempDir;
@@ -40,14 +41,13 @@ int FlagsOf(int fd) {
 
 // Opening a FIFO for reading blocks until a writer comes. If the engine were
 // to block, opening the writing end releases it so the test ends anyway.
-bool OpensWithoutBlocking(const std::string& fifo) {
-    auto opened = std::async(std::launch::async, [&] { return engine::OpenScanFile(fifo); });
+bool OpensWithoutBlocking(engine::Scanner& scanner, const std::string& fifo) {
+    auto opened = std::async(std::launch::async, [&] { return scanner.OpenFile(fifo).IsOpen(); });
     if (opened.wait_for(std::chrono::seconds(5)) == std::future_status::ready) {
         return !opened.get();
     }
     const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    opened.wait();
-    engine::CloseScanFile();
+    opened.wait();  // the scan closed what it opened
     if (writer >= 0) {
         ::close(writer);
     }
@@ -56,20 +56,22 @@ bool OpensWithoutBlocking(const std::string& fifo) {
 
 }  // namespace
 
-TEST(OpenScanFile, OpensForReadingOnlyWithReadsThatWait) {
+TEST(OpenFile, OpensForReadingOnlyWithReadsThatWait) {
     TempDir dir;
     const auto file = dir.Write("read-only", "a read-only XYZ file");
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
     const int directory = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(directory, 0);
-    engine::SetPattern("XYZ");
-    const std::vector<std::pair<std::string, std::function<bool()>>> opens = {
-        {"by path", [&] { return engine::OpenScanFile(file); }},
-        {"in its directory", [&] { return engine::OpenScanFileAt(directory, "read-only"); }},
+    engine::Scanner scanner{engine::PreparedPattern("XYZ")};
+    const std::vector<std::pair<std::string, std::function<engine::Scan()>>> opens = {
+        {"by path", [&] { return scanner.OpenFile(file); }},
+        {"in its directory", [&] { return scanner.OpenFileAt(directory, "read-only"); }},
     };
+    const engine::ScanHandle& handle = scanner.FileHandle();
     for (const auto& [how, open] : opens) {
-        ASSERT_TRUE(open()) << how;
-        const int flags = FlagsOf(engine::ScanFile.NativeHandle());
+        engine::Scan scan = open();
+        ASSERT_TRUE(scan) << how;
+        const int flags = FlagsOf(handle.NativeHandle());
         ASSERT_GE(flags, 0);
         EXPECT_EQ(flags & O_ACCMODE, O_RDONLY) << how;
         // The open does not block, so that a FIFO is refused safely; reads of
@@ -77,12 +79,12 @@ TEST(OpenScanFile, OpensForReadingOnlyWithReadsThatWait) {
         // EAGAIN would end its scan early as if complete. Only a local disk
         // file system, which ignores the flag for regular files, keeps it.
         struct stat info {};
-        ASSERT_EQ(::fstat(engine::ScanFile.NativeHandle(), &info), 0);
-        const engine::FileSystemTraits traits = engine::FileSystemOf(
-            engine::ScanFile.NativeHandle(), static_cast<std::uint64_t>(info.st_dev));
+        ASSERT_EQ(::fstat(handle.NativeHandle(), &info), 0);
+        const engine::FileSystemTraits traits =
+            engine::FileSystemOf(handle.NativeHandle(), static_cast<std::uint64_t>(info.st_dev));
         EXPECT_FALSE(traits.isVirtual);
         EXPECT_EQ((flags & O_NONBLOCK) != 0, traits.readsAlwaysWait) << how;
-        engine::CloseScanFile();
+        scan.Close();
     }
     ::close(directory);
     // Run as root the mode bits do not matter; otherwise this file could not
@@ -90,7 +92,7 @@ TEST(OpenScanFile, OpensForReadingOnlyWithReadsThatWait) {
     EXPECT_EQ(enginetest::ScanFile(file, "XYZ").positions, std::vector<std::int64_t>{13});
 }
 
-TEST(OpenScanFile, SearchesALinkToARegularFile) {
+TEST(OpenFile, SearchesALinkToARegularFile) {
     TempDir dir;
     const auto file = dir.Write("target", "..XYZ");
     const auto link = (dir.Path() / "link").string();
@@ -98,7 +100,7 @@ TEST(OpenScanFile, SearchesALinkToARegularFile) {
     EXPECT_EQ(enginetest::ScanFile(link, "XYZ").positions, std::vector<std::int64_t>{3});
 }
 
-TEST(OpenScanFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
+TEST(OpenFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
     TempDir dir;
     const auto fifo = (dir.Path() / "fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -112,14 +114,15 @@ TEST(OpenScanFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
     const auto danglingLink = (dir.Path() / "dangling").string();
     ASSERT_EQ(::symlink("nowhere", danglingLink.c_str()), 0);
 
-    engine::SetPattern("x");
+    engine::Scanner scanner{engine::PreparedPattern("x")};
     const int descriptors = enginetest::OpenDescriptorCount();
-    EXPECT_TRUE(OpensWithoutBlocking(fifo));
+    EXPECT_TRUE(OpensWithoutBlocking(scanner, fifo));
     for (const std::string& path : {socketPath, danglingLink, dir.Path().string(),
                                     (dir.Path() / "missing").string(), std::string("/dev/null")}) {
-        EXPECT_FALSE(engine::OpenScanFile(path)) << path;
-        EXPECT_EQ(engine::BufLen, 0);
-        EXPECT_EQ(engine::BufPos, 1);
+        const engine::Scan scan = scanner.OpenFile(path);
+        EXPECT_FALSE(scan) << path;
+        EXPECT_EQ(scan.BufLen(), 0);
+        EXPECT_EQ(scan.BufPos(), 1);
     }
     EXPECT_EQ(enginetest::OpenDescriptorCount(), descriptors);
     ::close(sock);
@@ -128,7 +131,7 @@ TEST(OpenScanFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
 // A regular file of /proc may wait for good in its read (/proc/kmsg) or take
 // something away from another reader; one reached through a link, or one of
 // the folder a search starts in, is refused all the same.
-TEST(OpenScanFile, RefusesFilesOnVirtualFileSystemsHoweverReachedAndSaysWhy) {
+TEST(OpenFile, RefusesFilesOnVirtualFileSystemsHoweverReachedAndSaysWhy) {
     TempDir dir;
     dir.Write("plain", "Linux");
     ASSERT_EQ(::symlink("/proc/version", (dir.Path() / "version").c_str()), 0);
@@ -137,71 +140,76 @@ TEST(OpenScanFile, RefusesFilesOnVirtualFileSystemsHoweverReachedAndSaysWhy) {
     const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(directory, 0);
     ASSERT_GE(proc, 0);
+    engine::Scanner scanner{engine::PreparedPattern("Linux")};
     struct Case {
         const char* name;
-        std::function<bool()> open;
+        std::function<engine::Scan()> open;
         engine::OpenFailure failure;
         int error;
     };
     const Case cases[] = {
-        {"a plain file", [&] { return engine::OpenScanFileAt(directory, "plain"); },
+        {"a plain file", [&] { return scanner.OpenFileAt(directory, "plain"); },
          engine::OpenFailure::None, 0},
-        {"a /proc file by its path", [] { return engine::OpenScanFile("/proc/version"); },
+        {"a /proc file by its path", [&] { return scanner.OpenFile("/proc/version"); },
          engine::OpenFailure::VirtualFileSystem, 0},
-        {"a /proc file in /proc", [&] { return engine::OpenScanFileAt(proc, "version"); },
+        {"a /proc file in /proc", [&] { return scanner.OpenFileAt(proc, "version"); },
          engine::OpenFailure::VirtualFileSystem, 0},
-        {"a link to a /proc file", [&] { return engine::OpenScanFileAt(directory, "version"); },
+        {"a link to a /proc file", [&] { return scanner.OpenFileAt(directory, "version"); },
          engine::OpenFailure::VirtualFileSystem, 0},
-        {"a FIFO", [&] { return engine::OpenScanFileAt(directory, "fifo"); },
+        {"a FIFO", [&] { return scanner.OpenFileAt(directory, "fifo"); },
          engine::OpenFailure::NotRegular, 0},
-        {"a file that is gone", [&] { return engine::OpenScanFileAt(directory, "gone"); },
+        {"a file that is gone", [&] { return scanner.OpenFileAt(directory, "gone"); },
          engine::OpenFailure::SystemError, ENOENT},
     };
-    engine::SetPattern("Linux");
     const int descriptors = enginetest::OpenDescriptorCount();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.open(), c.failure == engine::OpenFailure::None);
-        EXPECT_EQ(engine::ScanOpenFailure(), c.failure);
-        EXPECT_EQ(engine::ScanFileError(), c.error);
-        engine::CloseScanFile();
+        engine::Scan scan = c.open();
+        EXPECT_EQ(scan.IsOpen(), c.failure == engine::OpenFailure::None);
+        EXPECT_EQ(scan.Failure(), c.failure);
+        EXPECT_EQ(scan.Error(), c.error);
+        scan.Close();
         EXPECT_EQ(enginetest::OpenDescriptorCount(), descriptors);
     }
     ::close(proc);
     ::close(directory);
 }
 
-TEST(OpenScanFile, ClosesAFileAnEarlierScanLeftOpen) {
+TEST(OpenFile, ClosesAFileAnEarlierScanLeftOpen) {
     TempDir dir;
     const auto first = dir.Write("first", "XYZ");
     const auto second = dir.Write("second", "..XYZ");
     const int descriptors = enginetest::OpenDescriptorCount();
-    engine::SetPattern("XYZ");
-    ASSERT_TRUE(engine::OpenScanFile(first));
-    ASSERT_TRUE(engine::ReadBlock());
-    EXPECT_EQ(enginetest::ScanFile(second, "XYZ").positions, std::vector<std::int64_t>{3});
+    engine::Scanner scanner{engine::PreparedPattern("XYZ")};
+    engine::Scan scan = scanner.OpenFile(first);
+    ASSERT_TRUE(scan);
+    ASSERT_TRUE(scan.ReadBlock());
+    // The first scan is left as an exception would leave it; the scanner's
+    // next scan closes its file, and the first one's end leaves the next be.
+    EXPECT_EQ(enginetest::ScanFile(scanner, second).positions, std::vector<std::int64_t>{3});
     EXPECT_EQ(enginetest::OpenDescriptorCount(), descriptors);
 }
 
 // The size found at the open ends the reads of a small file early only when
 // the reads return just that: what was added since is searched too, past the
 // first block.
-TEST(OpenScanFile, ReadsOnInAFileThatGrewSinceItWasOpened) {
+TEST(OpenFile, ReadsOnInAFileThatGrewSinceItWasOpened) {
     constexpr std::int64_t B = engine::BlockSize;
     TempDir dir;
     const auto file = dir.Write("growing", "..XYZ");
-    engine::SetPattern("XYZ");
-    ASSERT_TRUE(engine::OpenScanFile(file));
+    engine::Scanner scanner{engine::PreparedPattern("XYZ")};
+    engine::Scan scan = scanner.OpenFile(file);
+    ASSERT_TRUE(scan);
     std::ofstream(file, std::ios::binary | std::ios::app)
         << enginetest::Filled(B, '.', {{B - 5, "XYZ"}});
     std::vector<std::int64_t> positions;
-    engine::ReadBlock();
-    while (engine::FindFirstChar()) {
-        if (engine::MatchRest()) {
-            positions.push_back(engine::MatchPosition());
+    scan.ReadBlock();
+    while (scan.FindFirstChar()) {
+        if (scan.MatchRest()) {
+            positions.push_back(scan.MatchPosition());
         }
     }
-    engine::CloseScanFile();
+    scan.Close();
     EXPECT_EQ(positions, (std::vector<std::int64_t>{3, B + 1}));
 }
 

@@ -9,7 +9,8 @@
 
 #include "TestSupport.h"
 #include "engine/Engine.h"
-#include "engine/ScanState.h"
+#include "engine/PreparedPattern.h"
+#include "engine/Scanner.h"
 
 using namespace std::string_literals;
 using engine::Encoding;
@@ -250,9 +251,10 @@ INSTANTIATE_TEST_SUITE_P(ReadSizes, FormsAcrossBlocks,
 TEST(SearchOptions, MatchLengthAndEncodingBeforeAnyMatch) {
     TempDir dir;
     const auto path = dir.Write("f", "nothing");
-    engine::SetPattern("x", Both);
-    ASSERT_TRUE(engine::OpenScanFile(path));
-    EXPECT_EQ(engine::MatchLength(), 0);
-    EXPECT_EQ(engine::MatchEncoding(), Encoding::Utf8);
-    engine::CloseScanFile();
+    engine::Scanner scanner{engine::PreparedPattern("x", Both)};
+    engine::Scan scan = scanner.OpenFile(path);
+    ASSERT_TRUE(scan);
+    EXPECT_EQ(scan.MatchLength(), 0);
+    EXPECT_EQ(scan.MatchEncoding(), Encoding::Utf8);
+    scan.Close();
 }

@@ -15,6 +15,7 @@
 #include "engine/Engine.h"
 #include "engine/HexBytes.h"
 #include "engine/PatternError.h"
+#include "engine/PreparedPattern.h"
 #include "engine/RegexErrors.h"
 #include "engine/WordChars.h"
 
@@ -103,7 +104,7 @@ TEST(PatternCheck, RefusesWithWhereAndWhy) {
         const auto message = engine::CheckPattern(c.text, c.options);
         EXPECT_EQ(message.value_or(""), c.message) << c.text;
         // A refused text finds nothing; a valid one is accepted by the engine.
-        EXPECT_EQ(engine::SetPattern(c.text, c.options), c.message.empty()) << c.text;
+        EXPECT_EQ(engine::PreparedPattern(c.text, c.options).Valid(), c.message.empty()) << c.text;
     }
 }
 

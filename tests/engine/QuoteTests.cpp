@@ -14,7 +14,8 @@
 
 #include "TestSupport.h"
 #include "engine/Engine.h"
-#include "engine/ScanState.h"
+#include "engine/PreparedPattern.h"
+#include "engine/Scanner.h"
 
 using namespace std::string_literals;
 using enginetest::Filled;
@@ -93,25 +94,26 @@ TEST(BuildQuote, PutsTheRadiusOfContextAroundTheBracketedText) {
 TEST(BuildQuote, QuotesTheMatchAfterTheBufferMovedOn) {
     TempDir dir;
     const auto file = dir.Write("f", Filled(3 * B, '.', {{B - 20, "0123456789XYZabcdefghij"}}));
-    engine::SetPattern("XYZ");
-    ASSERT_TRUE(engine::OpenScanFile(file));
-    ASSERT_TRUE(engine::ReadBlock());
-    ASSERT_TRUE(engine::FindFirstChar() && engine::MatchRest());
-    ASSERT_EQ(engine::MatchPosition(), B - 9);
-    ASSERT_TRUE(engine::ReadBlock());  // the next block takes the buffer's place
-    ASSERT_TRUE(engine::ReadBlock());
-    EXPECT_EQ(engine::BuildQuote(engine::MatchPosition(), 10), "0123456789[XYZ]abcdefghij");
-    engine::CloseScanFile();
+    engine::Scanner scanner{engine::PreparedPattern("XYZ")};
+    engine::Scan scan = scanner.OpenFile(file);
+    ASSERT_TRUE(scan);
+    ASSERT_TRUE(scan.ReadBlock());
+    ASSERT_TRUE(scan.FindFirstChar() && scan.MatchRest());
+    ASSERT_EQ(scan.MatchPosition(), B - 9);
+    ASSERT_TRUE(scan.ReadBlock());  // the next block takes the buffer's place
+    ASSERT_TRUE(scan.ReadBlock());
+    EXPECT_EQ(scan.BuildQuote(scan.MatchPosition(), 10), "0123456789[XYZ]abcdefghij");
+    scan.Close();
 }
 
 namespace {
 
 std::int64_t SeenOffset = -1;
 
-void CheckQuoteKeepsTheScanOffset() {
-    const int fd = engine::ScanFile.NativeHandle();
+void CheckQuoteKeepsTheScanOffset(engine::Scanner& scanner, engine::Scan& scan) {
+    const int fd = scanner.FileHandle().NativeHandle();
     const off_t before = ::lseek(fd, 0, SEEK_CUR);
-    engine::BuildQuote(engine::MatchPosition(), 50);
+    scan.BuildQuote(scan.MatchPosition(), 50);
     EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), before);
     SeenOffset = before;
 }
@@ -129,29 +131,31 @@ TEST(BuildQuote, LeavesTheScanWhereItWas) {
 TEST(BuildQuote, TakesOnlyTheBytesAFileThatShrankStillHolds) {
     TempDir dir;
     const auto file = dir.Write("f", Filled(2 * B, '.', {{B - 10, "abcdefghij"}, {B, "XYZ"}}));
-    engine::SetPattern("XYZ");
-    ASSERT_TRUE(engine::OpenScanFile(file));
-    ASSERT_TRUE(engine::ReadBlock());
-    ASSERT_TRUE(engine::FindFirstChar());
-    ASSERT_TRUE(engine::MatchRest());
-    ASSERT_EQ(engine::MatchPosition(), B + 1);
+    engine::Scanner scanner{engine::PreparedPattern("XYZ")};
+    engine::Scan scan = scanner.OpenFile(file);
+    ASSERT_TRUE(scan);
+    ASSERT_TRUE(scan.ReadBlock());
+    ASSERT_TRUE(scan.FindFirstChar());
+    ASSERT_TRUE(scan.MatchRest());
+    ASSERT_EQ(scan.MatchPosition(), B + 1);
     ASSERT_EQ(::truncate(file.c_str(), B - 4), 0);
     // The context before the match lay in the block read earlier, so it is
     // read anew and only the 6 bytes still there are quoted. The context
     // after it was read with the current block and is quoted as read.
-    EXPECT_EQ(engine::BuildQuote(B + 1, 10), "abcdef[XYZ]..........");
-    engine::CloseScanFile();
+    EXPECT_EQ(scan.BuildQuote(B + 1, 10), "abcdef[XYZ]..........");
+    scan.Close();
 
     // A match that ends its block: the context after it is read for the
     // quote, from a file now cut 4 bytes into the next block.
     const auto second = dir.Write("g", Filled(2 * B, '.', {{B - 3, "XYZ"}, {B, "klmnopq"}}));
-    ASSERT_TRUE(engine::OpenScanFile(second));
-    ASSERT_TRUE(engine::ReadBlock());
-    ASSERT_TRUE(engine::FindFirstChar());
-    ASSERT_TRUE(engine::MatchRest());
+    engine::Scan next = scanner.OpenFile(second);
+    ASSERT_TRUE(next);
+    ASSERT_TRUE(next.ReadBlock());
+    ASSERT_TRUE(next.FindFirstChar());
+    ASSERT_TRUE(next.MatchRest());
     ASSERT_EQ(::truncate(second.c_str(), B + 4), 0);
-    EXPECT_EQ(engine::BuildQuote(B - 2, 10), "..........[XYZ]klmn");
-    engine::CloseScanFile();
+    EXPECT_EQ(next.BuildQuote(B - 2, 10), "..........[XYZ]klmn");
+    next.Close();
 }
 
 namespace {
@@ -194,21 +198,22 @@ TEST(BuildQuote, QuotesAFileThatReportedSizeZeroAtItsOpen) {
     TempDir dir;
     const std::string content = "Name:\tengine_tests\nUmask:\t0022\nState:\tR (running)\n";
     for (const std::int64_t cap : {0, 7}) {
-        const enginetest::CappedReads capped(cap);
         for (const std::string pattern : {"Name:", "Umask:"}) {
             const std::string path = dir.Write("status", "");
-            engine::SetPattern(pattern);
-            ASSERT_TRUE(engine::OpenScanFile(path));
-            ASSERT_EQ(engine::ScanFileSizeAtOpen(), 0);
+            engine::Scanner scanner{engine::PreparedPattern(pattern)};
+            const enginetest::CappedReads capped(scanner, cap);
+            engine::Scan scan = scanner.OpenFile(path);
+            ASSERT_TRUE(scan);
+            ASSERT_EQ(scan.SizeAtOpen(), 0);
             std::ofstream(path, std::ios::binary | std::ios::app) << content;
             std::vector<std::string> quotes;
-            engine::ReadBlock();
-            while (engine::FindFirstChar()) {
-                if (engine::MatchRest()) {
-                    quotes.push_back(engine::BuildQuote(engine::MatchPosition(), 10));
+            scan.ReadBlock();
+            while (scan.FindFirstChar()) {
+                if (scan.MatchRest()) {
+                    quotes.push_back(scan.BuildQuote(scan.MatchPosition(), 10));
                 }
             }
-            engine::CloseScanFile();
+            scan.Close();
             EXPECT_EQ(quotes, std::vector<std::string>{QuoteIn(content, pattern, 10)})
                 << pattern << ", reads of " << cap;
         }
@@ -216,6 +221,9 @@ TEST(BuildQuote, QuotesAFileThatReportedSizeZeroAtItsOpen) {
 }
 
 TEST(BuildQuote, SizeQueryFailureThrows) {
-    engine::CloseScanFile();
-    EXPECT_THROW(engine::ScanFileSize(), std::system_error);
+    TempDir dir;
+    engine::Scanner scanner{engine::PreparedPattern("x")};
+    engine::Scan scan = scanner.OpenFile(dir.Write("f", "x"));
+    scan.Close();
+    EXPECT_THROW(scan.Size(), std::system_error);
 }

@@ -10,8 +10,9 @@
 
 #include "TestSupport.h"
 #include "engine/Engine.h"
+#include "engine/PreparedPattern.h"
 #include "engine/RegexScan.h"
-#include "engine/ScanState.h"
+#include "engine/Scanner.h"
 
 using namespace std::string_literals;
 using enginetest::Filled;
@@ -35,10 +36,10 @@ std::ostream& operator<<(std::ostream& out, const Match& m) {
 
 using Matches = std::vector<Match>;
 
-Match Current(int radius) {
+Match Current(engine::Scan& scan, int radius) {
     std::string quote;
-    engine::BuildQuote(engine::MatchPosition(), radius, quote);
-    return {engine::MatchPosition(), engine::MatchLength(), quote};
+    scan.BuildQuote(scan.MatchPosition(), radius, quote);
+    return {scan.MatchPosition(), scan.MatchLength(), quote};
 }
 
 Matches WholeScan(const std::string& path, const std::string& text,
@@ -58,27 +59,29 @@ struct RangeScan {
 };
 
 // The matches of [start, end); with extendAfterFirst, the range is made
-// unbounded right after its first match.
+// unbounded right after its first match. `hook` runs between blocks.
 RangeScan ScanRange(const std::string& path, const std::string& text,
                     engine::PatternOptions options, std::int64_t start, std::int64_t end,
-                    bool extendAfterFirst = false) {
-    RangeScan scan;
-    engine::SetPattern(text, options);
-    EXPECT_TRUE(engine::OpenScanFile(path));
-    engine::StartRange(start, end);
-    while (engine::FindFirstChar()) {
-        EXPECT_GE(engine::ScanOffset(), start);
-        if (engine::MatchRest()) {
-            scan.matches.push_back(Current(10));
+                    bool extendAfterFirst = false, engine::BlockHook hook = {}) {
+    RangeScan result;
+    const auto scanner = enginetest::NewScanner(text, options);
+    scanner->SetBetweenBlocks(std::move(hook));
+    engine::Scan scan = scanner->OpenFile(path);
+    EXPECT_TRUE(scan);
+    scan.StartRange(start, end);
+    while (scan.FindFirstChar()) {
+        EXPECT_GE(scan.Offset(), start);
+        if (scan.MatchRest()) {
+            result.matches.push_back(Current(scan, 10));
             if (extendAfterFirst) {
-                engine::ExtendRange(Unbounded);
+                scan.ExtendRange(Unbounded);
             }
         }
     }
-    scan.completed = engine::ScanCompleted();
-    scan.readTo = engine::BufStart + engine::BufLen;
-    engine::CloseScanFile();
-    return scan;
+    result.completed = scan.Completed();
+    result.readTo = scan.BufStart() + scan.BufLen();
+    scan.Close();
+    return result;
 }
 
 Matches StartingIn(const Matches& all, std::int64_t start, std::int64_t end) {
@@ -250,7 +253,7 @@ TEST_P(RangeTest, ScanToAnyEndReportsTheMatchesStartingBeforeItAndReadsLittleMor
         const std::string path = dir_.Write("file", c.content);
         const Matches whole = WholeScan(path, c.text, c.options);
         const auto size = static_cast<std::int64_t>(c.content.size());
-        engine::SetPattern(c.text, c.options);
+        engine::Scanner scanner{engine::PreparedPattern(c.text, c.options)};
         for (const std::int64_t end : PlacesAround(whole, size)) {
             SCOPED_TRACE("end " + std::to_string(end));
             const RangeScan scan = ScanRange(path, c.text, c.options, 0, end);
@@ -304,21 +307,22 @@ TEST_P(RangeTest, ARangeMadeLongerGoesOnAsIfItHadBeenLongFromTheStart) {
         SCOPED_TRACE(c.name);
         const std::string path = dir_.Write("file", c.content);
         const Matches whole = WholeScan(path, c.text, c.options);
-        engine::SetPattern(c.text, c.options);
-        ASSERT_TRUE(engine::OpenScanFile(path));
-        engine::StartRange(0, 0);
+        const auto scanner = enginetest::NewScanner(c.text, c.options);
+        engine::Scan scan = scanner->OpenFile(path);
+        ASSERT_TRUE(scan);
+        scan.StartRange(0, 0);
         Matches got;
         for (const std::int64_t end : {std::int64_t{0}, B - 1, B, B + 2, 2 * B, Unbounded}) {
-            engine::ExtendRange(end);
-            while (engine::FindFirstChar()) {
-                if (engine::MatchRest()) {
-                    got.push_back(Current(10));
+            scan.ExtendRange(end);
+            while (scan.FindFirstChar()) {
+                if (scan.MatchRest()) {
+                    got.push_back(Current(scan, 10));
                 }
             }
-            EXPECT_TRUE(engine::ScanCompleted());
+            EXPECT_TRUE(scan.Completed());
             EXPECT_EQ(got, StartingIn(whole, 0, end)) << "end " << end;
         }
-        engine::CloseScanFile();
+        scan.Close();
     }
 }
 
@@ -346,9 +350,7 @@ TEST(Range, AStopOrAFileShorterThanTheRange) {
     // The file ends before the range does: every start it has was looked at.
     EXPECT_TRUE(ScanRange(path, "abc", {}, B, 5 * B).completed);
     // A stop between blocks is no completed scan.
-    engine::BetweenBlocks = [] { return false; };
-    const RangeScan stopped = ScanRange(path, "zzz", {}, 0, 3 * B);
-    engine::BetweenBlocks = nullptr;
+    const RangeScan stopped = ScanRange(path, "zzz", {}, 0, 3 * B, false, [] { return false; });
     EXPECT_FALSE(stopped.completed);
 }
 

@@ -13,7 +13,9 @@
 #include "RegexModel.h"
 #include "TestSupport.h"
 #include "engine/Engine.h"
+#include "engine/PreparedPattern.h"
 #include "engine/RegexScan.h"
+#include "engine/Scanner.h"
 
 using namespace std::string_literals;
 using engine::Encoding;
@@ -237,29 +239,30 @@ TEST(RegexScan, ALongerMatchIsCutAndTheSearchGoesOn) {
 TEST(RegexScan, AnExplodingPatternStopsAtTheLimitAndGoesOn) {
     TempDir dir;
     const auto path = dir.Write("f", std::string(5000, 'a') + "\nzz aab\n");
-    engine::SetPattern("(a+)+b", Regex);
-    ASSERT_TRUE(engine::OpenScanFile(path));
-    engine::ReadBlock();
+    engine::Scanner scanner{engine::PreparedPattern("(a+)+b", Regex)};
+    engine::Scan scan = scanner.OpenFile(path);
+    ASSERT_TRUE(scan);
+    scan.ReadBlock();
     std::vector<std::int64_t> positions;
-    while (engine::FindFirstChar()) {
-        if (engine::MatchRest()) {
-            positions.push_back(engine::MatchPosition());
+    while (scan.FindFirstChar()) {
+        if (scan.MatchRest()) {
+            positions.push_back(scan.MatchPosition());
         }
     }
-    EXPECT_TRUE(engine::ScanIncomplete());
-    engine::CloseScanFile();
+    EXPECT_TRUE(scan.PartlySearched());
+    scan.Close();
     EXPECT_EQ(positions, std::vector<std::int64_t>{5005});
 
     // The same text without the runaway part is searched whole.
     const auto calm = dir.Write("g", "zz aab\n");
-    engine::SetPattern("(a+)+b", Regex);
-    ASSERT_TRUE(engine::OpenScanFile(calm));
-    engine::ReadBlock();
-    while (engine::FindFirstChar()) {
-        engine::MatchRest();
+    engine::Scan calmScan = scanner.OpenFile(calm);
+    ASSERT_TRUE(calmScan);
+    calmScan.ReadBlock();
+    while (calmScan.FindFirstChar()) {
+        calmScan.MatchRest();
     }
-    EXPECT_FALSE(engine::ScanIncomplete());
-    engine::CloseScanFile();
+    EXPECT_FALSE(calmScan.PartlySearched());
+    calmScan.Close();
 }
 
 // The quote of a match longer than QuoteMatchBytes shows its first bytes, cut
@@ -284,14 +287,15 @@ TEST(RegexScan, QuotesOfLongMatchesAreCutBetweenCharacters) {
     };
     for (const Long& c : cases) {
         const auto path = dir.Write("f", c.content);
-        engine::SetPattern(c.pattern, c.options);
-        ASSERT_TRUE(engine::OpenScanFile(path));
-        engine::ReadBlock();
-        ASSERT_TRUE(engine::FindFirstChar());
-        ASSERT_TRUE(engine::MatchRest());
+        engine::Scanner scanner{engine::PreparedPattern(c.pattern, c.options)};
+        engine::Scan scan = scanner.OpenFile(path);
+        ASSERT_TRUE(scan);
+        scan.ReadBlock();
+        ASSERT_TRUE(scan.FindFirstChar());
+        ASSERT_TRUE(scan.MatchRest());
         std::string quote;
-        const engine::QuoteShape shape = engine::BuildQuote(engine::MatchPosition(), 10, quote);
-        engine::CloseScanFile();
+        const engine::QuoteShape shape = scan.BuildQuote(scan.MatchPosition(), 10, quote);
+        scan.Close();
         EXPECT_TRUE(shape.cut);
         EXPECT_EQ(static_cast<std::int64_t>(quote.size()) - shape.before - shape.after - 2, c.shown)
             << c.pattern;
@@ -340,15 +344,18 @@ TEST(RegexScan, EachThreadSearchesWithItsOwnState) {
     EXPECT_EQ(mismatches.load(), 0);
 }
 
-// A thread that searched for literal text and is then given a text that is
-// no regular expression finds nothing, not the earlier text.
+// A text that is no regular expression finds nothing, also where the same
+// text as literal text is found.
 TEST(RegexScan, AnInvalidPatternFindsNothingAfterAnotherText) {
     TempDir dir;
     const auto path = dir.Write("f", "a(b hola a(b");
     EXPECT_EQ(enginetest::ScanFile(path, "a(b", PatternOptions{}).positions.size(), 2u);
-    EXPECT_FALSE(engine::SetPattern("a(b", Regex));
-    ASSERT_TRUE(engine::OpenScanFile(path));
-    engine::ReadBlock();
-    EXPECT_FALSE(engine::FindFirstChar());
-    engine::CloseScanFile();
+    const engine::PreparedPattern pattern("a(b", Regex);
+    EXPECT_FALSE(pattern.Valid());
+    engine::Scanner scanner(pattern);
+    engine::Scan scan = scanner.OpenFile(path);
+    ASSERT_TRUE(scan);
+    scan.ReadBlock();
+    EXPECT_FALSE(scan.FindFirstChar());
+    scan.Close();
 }

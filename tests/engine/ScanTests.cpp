@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "TestSupport.h"
 #include "engine/Engine.h"
-#include "engine/ScanState.h"
+#include "engine/PreparedPattern.h"
+#include "engine/Scanner.h"
 
 using namespace std::string_literals;
 using enginetest::Filled;
@@ -92,6 +95,11 @@ class ScanTest : public ::testing::TestWithParam<std::int64_t> {
         for (const Case& c : cases) {
             const auto file = dir_.Write(c.name, c.content);
             EXPECT_EQ(enginetest::ScanFile(file, c.pattern).positions, c.positions) << c.name;
+            // The same bytes fed from memory, in reads of the same size.
+            engine::MemorySource source(c.content, GetParam());
+            engine::Scanner scanner{engine::PreparedPattern(c.pattern)};
+            EXPECT_EQ(enginetest::ScanSource(scanner, source).positions, c.positions)
+                << c.name << " from memory";
         }
     }
 
@@ -116,51 +124,109 @@ INSTANTIATE_TEST_SUITE_P(ReadSizes, ScanTest, ::testing::Values(engine::BlockSiz
 TEST(ScanState, EmptyPatternStillOpensAndReadsTheFirstBlock) {
     TempDir dir;
     const auto file = dir.Write("f", "some text");
-    engine::SetPattern("");
-    ASSERT_TRUE(engine::OpenScanFile(file));
-    EXPECT_TRUE(engine::ReadBlock());
-    EXPECT_EQ(engine::BufLen, 9);
-    EXPECT_FALSE(engine::FindFirstChar());
-    EXPECT_TRUE(engine::CloseScanFile());
+    engine::Scanner scanner{engine::PreparedPattern("")};
+    engine::Scan scan = scanner.OpenFile(file);
+    ASSERT_TRUE(scan);
+    EXPECT_TRUE(scan.ReadBlock());
+    EXPECT_EQ(scan.BufLen(), 9);
+    EXPECT_FALSE(scan.FindFirstChar());
+    EXPECT_TRUE(scan.Close());
 }
 
 TEST(ScanState, EmptyFileGivesNoBlock) {
     TempDir dir;
     const auto file = dir.Write("f", "");
-    engine::SetPattern("a");
-    ASSERT_TRUE(engine::OpenScanFile(file));
-    EXPECT_FALSE(engine::ReadBlock());
-    EXPECT_EQ(engine::BufLen, 0);
-    EXPECT_EQ(engine::BlocksRead, 0);
-    EXPECT_FALSE(engine::FindFirstChar());
-    engine::CloseScanFile();
+    engine::Scanner scanner{engine::PreparedPattern("a")};
+    engine::Scan scan = scanner.OpenFile(file);
+    ASSERT_TRUE(scan);
+    EXPECT_FALSE(scan.ReadBlock());
+    EXPECT_EQ(scan.BufLen(), 0);
+    EXPECT_EQ(scan.BlocksRead(), 0);
+    EXPECT_FALSE(scan.FindFirstChar());
+    scan.Close();
 }
 
 TEST(ScanState, AfterAMatchTheScanGoesOnRightBehindIt) {
     TempDir dir;
     const auto file = dir.Write("f", "xxabyy");
-    engine::SetPattern("ab");
-    ASSERT_TRUE(engine::OpenScanFile(file));
-    ASSERT_TRUE(engine::ReadBlock());
-    ASSERT_TRUE(engine::FindFirstChar());
-    EXPECT_EQ(engine::BufPos, 3);
-    ASSERT_TRUE(engine::MatchRest());
-    EXPECT_EQ(engine::MatchPosition(), 3);
-    EXPECT_EQ(engine::BufPos, 5);
-    EXPECT_EQ(engine::PatPos, 1);
-    EXPECT_FALSE(engine::FindFirstChar());
-    engine::CloseScanFile();
+    engine::Scanner scanner{engine::PreparedPattern("ab")};
+    engine::Scan scan = scanner.OpenFile(file);
+    ASSERT_TRUE(scan);
+    ASSERT_TRUE(scan.ReadBlock());
+    ASSERT_TRUE(scan.FindFirstChar());
+    EXPECT_EQ(scan.BufPos(), 3);
+    ASSERT_TRUE(scan.MatchRest());
+    EXPECT_EQ(scan.MatchPosition(), 3);
+    EXPECT_EQ(scan.BufPos(), 5);
+    EXPECT_EQ(scan.PatPos(), 1);
+    EXPECT_FALSE(scan.FindFirstChar());
+    scan.Close();
 }
 
 TEST(ScanState, OneReadPerBlock) {
     TempDir dir;
     const auto file = dir.Write("f", Filled(3 * B + 1, '.'));
-    engine::SetPattern("x");
-    ASSERT_TRUE(engine::OpenScanFile(file));
-    ASSERT_TRUE(engine::ReadBlock());
-    EXPECT_FALSE(engine::FindFirstChar());
-    EXPECT_EQ(engine::BlocksRead, 4);
-    engine::CloseScanFile();
+    engine::Scanner scanner{engine::PreparedPattern("x")};
+    engine::Scan scan = scanner.OpenFile(file);
+    ASSERT_TRUE(scan);
+    ASSERT_TRUE(scan.ReadBlock());
+    EXPECT_FALSE(scan.FindFirstChar());
+    EXPECT_EQ(scan.BlocksRead(), 4);
+    scan.Close();
+}
+
+// A source in memory is scanned as a file of its bytes: the same matches,
+// encodings and quotes, for every kind of pattern, whole or in short reads;
+// and skipped as such a file is where it looks binary.
+TEST(ScanState, ASourceInMemoryIsScannedAsAFileOfItsBytes) {
+    using engine::PatternKind;
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string text;
+        engine::PatternOptions options;
+    };
+    const std::string utf16 = enginetest::Latin1AsUtf16("Hola");
+    const Case cases[] = {
+        {"literal", Filled(2 * B, '.', {{B - 2, "hola"}, {B + 9, "hola"}}), "hola", {}},
+        {"every form",
+         Filled(B + 50, '.', {{B - 3, utf16}, {20, "HOLA"}}),
+         "hola",
+         {.ignoreCase = true, .allEncodings = true}},
+        {"whole words", "hola holas hola_ (hola)", "hola", {.wholeWords = true}},
+        {"regular expression",
+         Filled(2 * B, '.', {{B - 4, "ab@gnu.org"}}),
+         "\\w+@gnu\\.org",
+         {.kind = PatternKind::Regex}},
+        {"bytes",
+         Filled(B + 10, '.', {{B - 1, "\x01\x02"}}),
+         "01 02",
+         {.kind = PatternKind::Bytes}},
+        {"binary skipped", std::string("MZ\0\0 hola", 9), "hola", {.skipBinary = true}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const auto file = dir.Write("f", c.content);
+        const enginetest::Found fromFile = enginetest::ScanFile(file, c.text, c.options);
+        for (const std::int64_t cap : {std::int64_t{0}, std::int64_t{7}}) {
+            SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(cap));
+            engine::MemorySource source(c.content, cap);
+            engine::Scanner scanner{engine::PreparedPattern(c.text, c.options)};
+            const enginetest::Found fed = enginetest::ScanSource(scanner, source);
+            EXPECT_EQ(fed.positions, fromFile.positions);
+            EXPECT_EQ(fed.lengths, fromFile.lengths);
+            EXPECT_EQ(fed.encodings, fromFile.encodings);
+            EXPECT_EQ(fed.quotes, fromFile.quotes);
+        }
+        const bool skipped = std::string_view(c.name) == "binary skipped";
+        EXPECT_EQ(fromFile.positions.empty(), skipped) << c.name;
+        engine::MemorySource source(c.content);
+        engine::Scanner scanner{engine::PreparedPattern(c.text, c.options)};
+        const engine::Scan scan = scanner.Feed(source);
+        EXPECT_EQ(scan.IsOpen(), !skipped) << c.name;
+        EXPECT_EQ(scan.SkippedAsBinary(), skipped) << c.name;
+        EXPECT_EQ(scan.Identity(), engine::FileIdentity{}) << c.name;
+    }
 }
 
 namespace {
@@ -178,20 +244,76 @@ bool CountingHook() {
 TEST(BetweenBlocks, RunsAfterEachBlockReadWhileSkippingAndCanStopTheScan) {
     TempDir dir;
     const auto file = dir.Write("f", Filled(4 * B, '.', {{4 * B - 3, "XYZ"}}));
-    engine::BetweenBlocks = CountingHook;
-    struct Reset {
-        ~Reset() { engine::BetweenBlocks = nullptr; }
-    } reset;
+    engine::Scanner scanner{engine::PreparedPattern("XYZ")};
+    scanner.SetBetweenBlocks(CountingHook);
 
     HookCalls = 0;
     HookStopsAt = 0;
-    EXPECT_EQ(enginetest::ScanFile(file, "XYZ").positions, std::vector<std::int64_t>{4 * B - 2});
+    EXPECT_EQ(enginetest::ScanFile(scanner, file).positions, std::vector<std::int64_t>{4 * B - 2});
     EXPECT_EQ(HookCalls, 3);  // blocks 2, 3 and 4; the first is read by the caller
 
     HookCalls = 0;
     HookStopsAt = 2;
-    EXPECT_TRUE(enginetest::ScanFile(file, "XYZ").positions.empty());
+    EXPECT_TRUE(enginetest::ScanFile(scanner, file).positions.empty());
     EXPECT_EQ(HookCalls, 2);
+
+    // Another scanner on the thread has no hook of its own.
+    HookCalls = 0;
+    EXPECT_EQ(enginetest::ScanFile(file, "XYZ").positions, std::vector<std::int64_t>{4 * B - 2});
+    EXPECT_EQ(HookCalls, 0);
+}
+
+// Scanners on one thread, each with its own pattern, file and hook, their
+// calls interleaved one by one: each scan's rows are those it finds alone.
+TEST(ScanState, ScansInterleavedOnOneThreadKeepTheirOwnState) {
+    TempDir dir;
+    const auto rare = dir.Write("rare", Filled(3 * B, '.', {{5, "XYZ"}, {2 * B - 1, "XYZ"}}));
+    const auto dense = dir.Write("dense", Filled(B + 100, 'a', {{B - 2, "Ab"}, {B + 50, "ab"}}));
+    struct Side {
+        std::string file;
+        std::string text;
+        engine::PatternOptions options;
+        int blocksAfterTheFirst;
+        std::unique_ptr<engine::Scanner> scanner;
+        int hookCalls = 0;
+        enginetest::Found found;
+    };
+    std::vector<Side> sides;
+    sides.push_back({rare, "XYZ", {}, 2, nullptr, 0, {}});
+    sides.push_back({dense, "AB", {.ignoreCase = true}, 1, nullptr, 0, {}});
+    sides.push_back({dense, "a[Bb]a+", {.kind = engine::PatternKind::Regex}, 1, nullptr, 0, {}});
+    std::vector<engine::Scan> scans;
+    for (Side& side : sides) {
+        side.scanner =
+            std::make_unique<engine::Scanner>(engine::PreparedPattern(side.text, side.options));
+        side.scanner->SetBetweenBlocks([&side] { return ++side.hookCalls > 0; });
+        scans.push_back(side.scanner->OpenFile(side.file));
+        ASSERT_TRUE(scans.back());
+        scans.back().ReadBlock();
+    }
+    // One step of each in turn until all end.
+    std::vector<bool> going(sides.size(), true);
+    while (std::find(going.begin(), going.end(), true) != going.end()) {
+        for (std::size_t i = 0; i < sides.size(); ++i) {
+            engine::Scan& scan = scans[i];
+            going[i] = going[i] && scan.FindFirstChar();
+            if (going[i] && scan.MatchRest()) {
+                sides[i].found.positions.push_back(scan.MatchPosition());
+                sides[i].found.quotes.push_back(scan.BuildQuote(scan.MatchPosition(), 10));
+            }
+        }
+    }
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+        const Side& side = sides[i];
+        SCOPED_TRACE(side.text);
+        const enginetest::Found alone = enginetest::ScanFile(side.file, side.text, side.options);
+        EXPECT_FALSE(alone.positions.empty());
+        EXPECT_EQ(side.found.positions, alone.positions);
+        EXPECT_EQ(side.found.quotes, alone.quotes);
+        EXPECT_GE(side.hookCalls, side.blocksAfterTheFirst);
+        EXPECT_TRUE(scans[i].Completed());
+    }
+    EXPECT_EQ(sides[0].hookCalls, 2);  // blocks 2 and 3: the forms call it once a block
 }
 
 TEST(ScanState, EachThreadScansWithItsOwnState) {

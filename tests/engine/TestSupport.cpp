@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/Engine.h"
+#include "engine/PreparedPattern.h"
 
 namespace enginetest {
 
@@ -42,6 +43,29 @@ std::string TempDir::Write(const std::string& name, std::string_view bytes) cons
 
 namespace {
 
+// The cap of the reads of the ScanFile helpers' own scanners.
+std::int64_t HelperReadCap = 0;
+
+}  // namespace
+
+CappedReads::CappedReads(std::int64_t bytes) {
+    HelperReadCap = bytes;
+}
+
+CappedReads::CappedReads(engine::Scanner& scanner, std::int64_t bytes) : scanner_(&scanner) {
+    scanner.FileHandle().CapReads(bytes);
+}
+
+CappedReads::~CappedReads() {
+    if (scanner_ != nullptr) {
+        scanner_->FileHandle().CapReads(0);
+    } else {
+        HelperReadCap = 0;
+    }
+}
+
+namespace {
+
 // The shape names the quote's own brackets, around the whole match or, for a
 // match longer than QuoteMatchBytes, around its first bytes (cut at most a
 // character short of that), and a context of at most the radius on either
@@ -67,42 +91,65 @@ void ExpectBracketsWhereTheShapeSays(const std::string& quote, engine::QuoteShap
     EXPECT_EQ(quote[static_cast<std::size_t>(size - shape.after - 1)], ']') << quote;
 }
 
-Found Scan(const std::string& path, std::string_view pattern, engine::PatternOptions options,
-           int radius, void (*between)()) {
+// Drives `scan` as the search does, every match recorded and its quote
+// checked.
+Found Collect(engine::Scanner& scanner, engine::Scan& scan, int radius, AfterQuote between) {
     Found found;
-    engine::SetPattern(pattern, options);
-    if (!engine::OpenScanFile(path)) {
+    if (!scan) {
         return found;
     }
-    engine::ReadBlock();
-    while (engine::FindFirstChar()) {
-        if (engine::MatchRest()) {
-            found.positions.push_back(engine::MatchPosition());
-            found.lengths.push_back(engine::MatchLength());
-            found.encodings.push_back(engine::MatchEncoding());
+    scan.ReadBlock();
+    while (scan.FindFirstChar()) {
+        if (scan.MatchRest()) {
+            found.positions.push_back(scan.MatchPosition());
+            found.lengths.push_back(scan.MatchLength());
+            found.encodings.push_back(scan.MatchEncoding());
             std::string quote;
-            const engine::QuoteShape shape =
-                engine::BuildQuote(engine::MatchPosition(), radius, quote);
-            ExpectBracketsWhereTheShapeSays(quote, shape, engine::MatchLength());
+            const engine::QuoteShape shape = scan.BuildQuote(scan.MatchPosition(), radius, quote);
+            ExpectBracketsWhereTheShapeSays(quote, shape, scan.MatchLength());
             found.quotes.push_back(std::move(quote));
             if (between != nullptr) {
-                between();
+                between(scanner, scan);
             }
         }
     }
-    engine::CloseScanFile();
+    scan.Close();
     return found;
+}
+
+Found Scan(const std::string& path, std::string_view pattern, engine::PatternOptions options,
+           int radius, AfterQuote between) {
+    const auto scanner = NewScanner(pattern, options);
+    engine::Scan scan = scanner->OpenFile(path);
+    return Collect(*scanner, scan, radius, between);
 }
 
 }  // namespace
 
-Found ScanFile(const std::string& path, std::string_view pattern, int radius, void (*between)()) {
+std::unique_ptr<engine::Scanner> NewScanner(std::string_view pattern,
+                                            engine::PatternOptions options) {
+    auto scanner = std::make_unique<engine::Scanner>(engine::PreparedPattern(pattern, options));
+    scanner->FileHandle().CapReads(HelperReadCap);
+    return scanner;
+}
+
+Found ScanFile(const std::string& path, std::string_view pattern, int radius, AfterQuote between) {
     return Scan(path, pattern, {}, radius, between);
 }
 
 Found ScanFile(const std::string& path, std::string_view pattern, engine::PatternOptions options,
                int radius) {
     return Scan(path, pattern, options, radius, nullptr);
+}
+
+Found ScanFile(engine::Scanner& scanner, const std::string& path, int radius) {
+    engine::Scan scan = scanner.OpenFile(path);
+    return Collect(scanner, scan, radius, nullptr);
+}
+
+Found ScanSource(engine::Scanner& scanner, engine::ByteSource& source, int radius) {
+    engine::Scan scan = scanner.Feed(source);
+    return Collect(scanner, scan, radius, nullptr);
 }
 
 std::string Filled(std::int64_t count, char filler,

@@ -4,23 +4,29 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/ScanState.h"
+#include "engine/Scanner.h"
 
 namespace enginetest {
 
-// Every read of the scanned file returns at most `bytes` bytes (0: as the
-// system returns them) while it lives.
+// Every read of the files scanned returns at most `bytes` bytes (0: as the
+// system returns them) while it lives: of those the ScanFile helpers below
+// open, or of those `scanner` opens.
 class CappedReads {
   public:
-    explicit CappedReads(std::int64_t bytes) { engine::ScanFile.CapReads(bytes); }
+    explicit CappedReads(std::int64_t bytes);
+    CappedReads(engine::Scanner& scanner, std::int64_t bytes);
     CappedReads(const CappedReads&) = delete;
     CappedReads& operator=(const CappedReads&) = delete;
-    ~CappedReads() { engine::ScanFile.CapReads(0); }
+    ~CappedReads();
+
+  private:
+    engine::Scanner* scanner_ = nullptr;
 };
 
 class TempDir {
@@ -45,13 +51,24 @@ struct Found {
     std::vector<engine::Encoding> encodings;
 };
 
+// A scanner for `pattern`, whose reads are capped as CappedReads says.
+std::unique_ptr<engine::Scanner> NewScanner(std::string_view pattern,
+                                            engine::PatternOptions options = {});
+
+// Runs right after a match's quote, while the file is still open.
+using AfterQuote = void (*)(engine::Scanner& scanner, engine::Scan& scan);
+
 // Open, one ReadBlock, FindFirstChar / MatchRest until the end, with the
 // position, length, encoding and quote of every match, then Close. `between`
-// runs right after each match's quote, while the file is still open.
+// runs right after each match's quote.
 Found ScanFile(const std::string& path, std::string_view pattern, int radius = 10,
-               void (*between)() = nullptr);
+               AfterQuote between = nullptr);
 Found ScanFile(const std::string& path, std::string_view pattern, engine::PatternOptions options,
                int radius = 10);
+// The same with a scanner of the caller's (capped reads, a hook).
+Found ScanFile(engine::Scanner& scanner, const std::string& path, int radius = 10);
+// The same over the bytes of any source.
+Found ScanSource(engine::Scanner& scanner, engine::ByteSource& source, int radius = 10);
 
 // `count` bytes of `filler`, with `insert` written at each given offset.
 std::string Filled(std::int64_t count, char filler,

@@ -18,6 +18,8 @@
 
 #include "RecordingWindow.h"
 #include "engine/Engine.h"
+#include "engine/PreparedPattern.h"
+#include "engine/Scanner.h"
 #include "search/Search.h"
 #include "search/SearchFile.h"
 
@@ -85,26 +87,27 @@ std::vector<std::string> ScannedOneByOne(const std::string& directory,
                                          const std::vector<std::string>& names,
                                          const std::string& text, engine::PatternOptions options) {
     std::vector<std::string> rows;
-    engine::SetPattern(text, options);
+    engine::Scanner scanner{engine::PreparedPattern(text, options)};
     std::string quote;
     for (const std::string& name : names) {
         const std::string path = directory + "/" + name;
-        if (!engine::OpenScanFile(path)) {
+        engine::Scan scan = scanner.OpenFile(path);
+        if (!scan) {
             continue;
         }
-        engine::ReadBlock();
+        scan.ReadBlock();
         bool first = true;
-        while (engine::FindFirstChar()) {
-            if (!engine::MatchRest()) {
+        while (scan.FindFirstChar()) {
+            if (!scan.MatchRest()) {
                 continue;
             }
             if (first) {
-                rows.push_back("block " + path + " " + std::to_string(engine::ScanFileSize()));
+                rows.push_back("block " + path + " " + std::to_string(scan.Size()));
             }
-            engine::BuildQuote(engine::MatchPosition(), 10, quote);
-            std::string row = "match " + std::to_string(engine::MatchPosition()) + " " + quote;
-            if (engine::MatchEncoding() != engine::Encoding::Utf8) {
-                row += std::string(" ") + engine::EncodingName(engine::MatchEncoding());
+            scan.BuildQuote(scan.MatchPosition(), 10, quote);
+            std::string row = "match " + std::to_string(scan.MatchPosition()) + " " + quote;
+            if (scan.MatchEncoding() != engine::Encoding::Utf8) {
+                row += std::string(" ") + engine::EncodingName(scan.MatchEncoding());
             }
             rows.push_back(row);
             if (first) {
@@ -112,7 +115,7 @@ std::vector<std::string> ScannedOneByOne(const std::string& directory,
                 first = false;
             }
         }
-        engine::CloseScanFile();
+        scan.Close();
     }
     return rows;
 }

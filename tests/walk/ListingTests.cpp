@@ -10,6 +10,8 @@
 
 #include "WalkTestSupport.h"
 #include "engine/Engine.h"
+#include "engine/PreparedPattern.h"
+#include "engine/Scanner.h"
 #include "walk/Directory.h"
 #include "walk/Listing.h"
 
@@ -128,11 +130,11 @@ TEST(Directory, OpensPathsPastTheSystemLimitAndRefusesLinksAsChildren) {
     EXPECT_FALSE(walk::Directory::Open(tree.Root() + "/missing/" + deep).IsOpen());
 }
 
-TEST(OpenScanFileAt, OpensRegularFilesAndLinksToThemOnly) {
+TEST(OpenFileAt, OpensRegularFilesAndLinksToThemOnly) {
     ScratchTree tree;
     MakeOneOfEach(tree);
     const walk::Directory directory = walk::Directory::Open(tree.Root());
-    engine::SetPattern("a");
+    engine::Scanner scanner{engine::PreparedPattern("a")};
     const int descriptors = walktest::OpenDescriptorCount();
     struct Case {
         const char* name;
@@ -146,14 +148,14 @@ TEST(OpenScanFileAt, OpensRegularFilesAndLinksToThemOnly) {
     for (const bool listedAsFile : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (listedAsFile ? ", listed as a file" : ""));
-            const bool opened = engine::OpenScanFileAt(directory.Native(), c.name, listedAsFile);
-            ASSERT_EQ(opened, c.position != 0);
-            if (opened) {
-                engine::ReadBlock();
-                ASSERT_TRUE(engine::FindFirstChar() && engine::MatchRest());
-                EXPECT_EQ(engine::MatchPosition(), c.position);
+            engine::Scan scan = scanner.OpenFileAt(directory.Native(), c.name, listedAsFile);
+            ASSERT_EQ(scan.IsOpen(), c.position != 0);
+            if (scan) {
+                scan.ReadBlock();
+                ASSERT_TRUE(scan.FindFirstChar() && scan.MatchRest());
+                EXPECT_EQ(scan.MatchPosition(), c.position);
             }
-            engine::CloseScanFile();
+            scan.Close();
         }
     }
     EXPECT_EQ(walktest::OpenDescriptorCount(), descriptors);
