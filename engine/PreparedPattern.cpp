@@ -42,4 +42,8 @@ PreparedPattern::PreparedPattern(std::string_view utf8Text, PatternOptions optio
     }
 }
 
+bool PreparedPattern::ScansInPieces() const {
+    return regex_ == nullptr || !regex_->KeepsOut();
+}
+
 }  // namespace engine

@@ -34,6 +34,10 @@ class PreparedPattern {
     // The forms to look for; empty for a regular expression, for an invalid
     // pattern and for text that no encoding can write.
     const std::vector<Form>& Forms() const { return forms_; }
+    // Whether a range of a file scanned on its own finds the matches that
+    // begin in it: false for an expression whose matches may begin after
+    // their attempt (\K), which the scan of the range before would miss.
+    bool ScansInPieces() const;
     // The compiled expression; null unless Kind() is Regex.
     const std::shared_ptr<const Regex>& Expression() const { return regex_; }
 

@@ -127,10 +127,8 @@ RegexCode ForMatching(Compiled compiled, std::uint32_t jitOptions) {
     return {compiled.code.release(), jit};
 }
 
-// Where the text names the start of a match attempt, \G, outside \Q...\E.
-// A search that starts PCRE2 at the places a match may lie, block by block,
-// has no single start for it to mean.
-std::optional<std::size_t> AttemptStartAt(std::string_view text) {
+// Where the text holds the escape `\letter` outside \Q...\E.
+std::optional<std::size_t> EscapeAt(std::string_view text, char letter) {
     bool quoted = false;
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
         if (text[i] != '\\') {
@@ -142,7 +140,7 @@ std::optional<std::size_t> AttemptStartAt(std::string_view text) {
             i += quoted ? 0 : 1;
             continue;
         }
-        if (next == 'G') {
+        if (next == letter) {
             return i;
         }
         quoted = next == 'Q';
@@ -165,8 +163,8 @@ std::size_t InfoSize(const pcre2_code* code, std::uint32_t what) {
 
 }  // namespace
 
-Regex::Regex(RegexCode code, RegexCode bounded, RegexPlan plan)
-    : code_(code), bounded_(bounded), plan_(std::move(plan)) {
+Regex::Regex(bool keepsOut, RegexCode code, RegexCode bounded, RegexPlan plan)
+    : code_(code), bounded_(bounded), keepsOut_(keepsOut), plan_(std::move(plan)) {
     const std::int64_t lookbehind = Info(code_.code, PCRE2_INFO_MAXLOOKBEHIND);
     // A lookbehind moves back at most that many characters of up to 4 bytes;
     // nested ones may move further, which the factor 4 allows for.
@@ -192,7 +190,9 @@ CompiledRegex CompileRegex(std::string_view text, const PatternOptions& options)
         return {nullptr, PatternError{std::min<std::size_t>(compiled.offset, text.size()),
                                       RegexErrorReason(compiled.error)}};
     }
-    if (const auto at = AttemptStartAt(text)) {
+    // \G names the start of a match attempt: a search that starts PCRE2 at
+    // the places a match may lie, block by block, has no single start for it.
+    if (const auto at = EscapeAt(text, 'G')) {
         return {nullptr,
                 PatternError{*at, "no se admite \\G: la búsqueda no empieza en un único punto"}};
     }
@@ -215,7 +215,9 @@ CompiledRegex CompileRegex(std::string_view text, const PatternOptions& options)
     Compiled bounded =
         CompileAround(matched, "(*NO_AUTO_POSSESS)", "(?:", ")(?C1)", compileOptions);
     RegexPlan plan = PlanRegex(text, options.ignoreCase);
+    const bool keepsOut = EscapeAt(text, 'K').has_value();
     return {std::make_shared<const Regex>(
+                keepsOut,
                 ForMatching(std::move(compiled),
                             PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_SOFT | PCRE2_JIT_PARTIAL_HARD),
                 ForMatching(std::move(bounded), PCRE2_JIT_COMPLETE), std::move(plan)),

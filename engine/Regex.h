@@ -41,8 +41,9 @@ class Regex {
     // four bytes, and nested lookbehinds up to four times as far.
     static constexpr std::int64_t MaxLookbehind = (MaxContextBytes - 64) / 16;
 
-    // Takes both codes; `bounded` may hold none.
-    Regex(RegexCode code, RegexCode bounded, RegexPlan plan);
+    // Takes both codes; `bounded` may hold none. `keepsOut`: the pattern
+    // holds \K.
+    Regex(bool keepsOut, RegexCode code, RegexCode bounded, RegexPlan plan);
     ~Regex();
     Regex(const Regex&) = delete;
     Regex& operator=(const Regex&) = delete;
@@ -58,6 +59,10 @@ class Regex {
     // How many bytes before a start position a match attempt may look at
     // (lookbehinds, \b, ^), generously: the scan keeps them as context.
     std::int64_t ContextBytes() const { return contextBytes_; }
+    // Whether a match may begin after the place its attempt began (\K): a
+    // scan of a range then may not own the matches that begin in it, and a
+    // file is scanned whole, not in pieces.
+    bool KeepsOut() const { return keepsOut_; }
     // Whether every match holds an ASCII character.
     bool NeedsAscii() const { return needsAscii_; }
     const RegexPlan& Plan() const { return plan_; }
@@ -65,6 +70,7 @@ class Regex {
   private:
     RegexCode code_;
     RegexCode bounded_;
+    bool keepsOut_ = false;
     std::int64_t contextBytes_ = 0;
     bool needsAscii_ = false;
     RegexPlan plan_;

@@ -279,7 +279,7 @@ template <typename IdentityOf>
 std::int64_t Job::Split(FileTask& task, std::int64_t size, IdentityOf identity) {
     // A file too small to split is marked so when its scan ends: no lock
     // taken here for it.
-    if (threads < 2 || pieceBytes <= 0 || size < 2 * pieceBytes) {
+    if (threads < 2 || pieceBytes <= 0 || size < 2 * pieceBytes || !pattern->ScansInPieces()) {
         return Unbounded;
     }
     const engine::FileIdentity id = identity();

@@ -193,6 +193,17 @@ std::vector<Corpus> ParallelSearchTest::Corpora() const {
                            {.directory = Dir("runs"), .names = {"aaa.txt"}},
                            "\\ba{3}",
                            regex});
+        // A match that begins after its attempt (\K) where the attempt lies
+        // in one piece and the match in the next; line ends then a line
+        // start on both sides of a boundary.
+        Write("runs/ab.txt", AroundBoundaries("ab", '.', 30));
+        corpora.push_back(
+            {"\\K across pieces", {.directory = Dir("runs"), .names = {"ab.txt"}}, "a\\Kb", regex});
+        Write("runs/lines.txt", AroundBoundaries("\n\n#", '.', 30));
+        corpora.push_back({"a line start after a line end across pieces",
+                           {.directory = Dir("runs"), .names = {"lines.txt"}},
+                           "\\n^",
+                           regex});
         Write("runs/abab.txt", AroundBoundaries("abababab", '.', 30));
         corpora.push_back(
             {"overlapping periods", {.directory = Dir("runs"), .names = {"abab.txt"}}, "abab", {}});
