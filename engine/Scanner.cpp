@@ -50,6 +50,10 @@ bool Scan::PartlySearched() const {
     return scanner_->active_ == Scanner::Searcher::Regex && scanner_->regexes_.Incomplete();
 }
 
+bool Scan::MatchesCut() const {
+    return scanner_->active_ == Scanner::Searcher::Regex && scanner_->regexes_.Cut();
+}
+
 std::int64_t Scan::Size() const {
     return scanner_->Size();
 }

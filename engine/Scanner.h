@@ -121,6 +121,9 @@ class Scan {
     // Whether part of the source could not be searched: a regular expression
     // ran into PCRE2's limits at some position, and the scan went on after it.
     bool PartlySearched() const;
+    // Whether a regular expression's match may have run on past
+    // MaxMatchBytes, and was cut there (RegexScan.h).
+    bool MatchesCut() const;
     // 0-based offset where the scan stands: every match that starts before it
     // has been reported, and the next one starts at or after it.
     std::int64_t Offset() const;

@@ -20,6 +20,8 @@ struct SkipReason {
         PartlySearched,     // a regular expression ran into PCRE2's limits at
                             // some positions; the search went on past them
         CannotEnter,        // a folder of the walk that could not be opened or read
+        MatchesCut,         // a regular expression's match may have run on past
+                            // the 64 KiB a match holds at most, and was cut there
     };
     Kind kind = Kind::CannotOpen;
     int error = 0;  // the system's error code, 0 where there is none

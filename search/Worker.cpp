@@ -161,6 +161,8 @@ Job::PieceEnd PieceScan::ScanRange() {
         end.skipped = SkipReason{SkipReason::Kind::ReadFailed, scan.Error()};
     } else if (end.completed && scan.PartlySearched()) {
         end.skipped = SkipReason{SkipReason::Kind::PartlySearched, 0};
+    } else if (end.completed && scan.MatchesCut()) {
+        end.skipped = SkipReason{SkipReason::Kind::MatchesCut, 0};
     }
     return end;
 }

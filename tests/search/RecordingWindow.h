@@ -53,8 +53,8 @@ class RecordingWindow final : public search::SearchWindow {
     }
     void CountFileFound() override { calls.push_back("found"); }
     void NoteSkipped(const std::string& path, search::SkipReason reason) override {
-        static constexpr const char* Kinds[] = {"virtual", "cannot-open", "read-failed", "partly",
-                                                "cannot-enter"};
+        static constexpr const char* Kinds[] = {"virtual", "cannot-open",  "read-failed",
+                                                "partly",  "cannot-enter", "cut"};
         calls.push_back("skipped " + path + " " + Kinds[static_cast<int>(reason.kind)] + " " +
                         std::to_string(reason.error));
     }

@@ -23,6 +23,7 @@ class PatternKindTests : public QObject {
     void regularExpressionsAndWholeWordsReachTheSearch();
     void byteSequenceQuotesShowTheirBytesInHex();
     void runawayExpressionEndsSayingWhereTextWasSkipped();
+    void longMatchesEndSayingWhereTheyWereCut();
     void stopEndsARunawayExpression();
 };
 
@@ -177,6 +178,25 @@ void PatternKindTests::runawayExpressionEndsSayingWhereTextWasSkipped() {
              "archivo: " +
                  QString::fromUtf8(runaway) + ")");
     QCOMPARE(w.Results()->MatchRowCount(), 2);
+}
+
+// A match that runs on past 64 KiB is cut there, and the status line says
+// where first; a file whose matches are all short is not named.
+void PatternKindTests::longMatchesEndSayingWhereTheyWereCut() {
+    WindowFixture f;
+    TForm1& w = *f.form;
+    f.Write("a.txt", "<aaa>");
+    const QByteArray cut = f.Write("b.txt", "<" + QByteArray(100000, 'a') + ">");
+    f.ShowDirectory();
+    w.Expresinregular1->trigger();
+    w.Edit1->setText("<a+");
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QCOMPARE(w.StatusText(),
+             "Archivos encontrados: 2  Coincidencias cortadas a 64 KiB (primer "
+             "archivo: " +
+                 QString::fromUtf8(cut) + ")");
+    QCOMPARE(w.Results()->MatchRowCount(), 2);
+    QVERIFY(w.UnreadPlaces().empty());
 }
 
 // "Detiene" ends a search whose expression explodes at every position of a

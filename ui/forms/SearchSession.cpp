@@ -15,6 +15,7 @@ SearchSession::~SearchSession() = default;
 void SearchSession::Begin() {
     resultsFull_ = false;
     partlySearched_.reset();
+    matchesCut_.reset();
     unreadPlaces_.clear();
     matches_ = 0;
     files_ = 0;
@@ -89,9 +90,11 @@ void SearchSession::NoteSkipped(const std::string& path, search::SkipReason reas
         return;
     }
     // The status line names the first file a regular expression could not
-    // search whole.
-    if (!partlySearched_) {
-        partlySearched_ = QByteArray::fromStdString(path);
+    // search whole, and the first whose matches it may have cut.
+    std::optional<QByteArray>& first =
+        reason.kind == search::SkipReason::Kind::MatchesCut ? matchesCut_ : partlySearched_;
+    if (!first) {
+        first = QByteArray::fromStdString(path);
     }
 }
 

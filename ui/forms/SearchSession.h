@@ -44,6 +44,8 @@ class SearchSession final : public search::SearchWindow {
     bool ResultsFull() const { return resultsFull_; }
     // The first file the last command could not search whole, if any.
     const std::optional<QByteArray>& PartlySearchedFile() const { return partlySearched_; }
+    // The first file where a match may have run on past 64 KiB and was cut.
+    const std::optional<QByteArray>& MatchesCutFile() const { return matchesCut_; }
     // The places the last command could not read, in the files' order.
     const std::vector<SkippedPlace>& UnreadPlaces() const { return unreadPlaces_; }
     // How the last command went, for the summary.
@@ -70,6 +72,7 @@ class SearchSession final : public search::SearchWindow {
     bool byteSequenceQuotes_ = false;
     bool resultsFull_ = false;
     std::optional<QByteArray> partlySearched_;
+    std::optional<QByteArray> matchesCut_;
     std::vector<SkippedPlace> unreadPlaces_;
     qint64 matches_ = 0;
     qint64 files_ = 0;

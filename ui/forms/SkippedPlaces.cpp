@@ -46,7 +46,8 @@ QString WithCause(const char* what, int error) {
 }  // namespace
 
 bool IsUnread(search::SkipReason reason) {
-    return reason.kind != search::SkipReason::Kind::PartlySearched;
+    return reason.kind != search::SkipReason::Kind::PartlySearched &&
+           reason.kind != search::SkipReason::Kind::MatchesCut;
 }
 
 QString SkipReasonText(search::SkipReason reason) {
@@ -60,6 +61,8 @@ QString SkipReasonText(search::SkipReason reason) {
             return WithCause("no se pudo entrar", reason.error);
         case Kind::ReadFailed:
             return WithCause("no se pudo leer entero", reason.error);
+        case Kind::MatchesCut:
+            return QStringLiteral("una coincidencia pudo pasar de 64 KiB y se cortó");
         case Kind::PartlySearched:
             break;
     }

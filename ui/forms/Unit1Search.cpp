@@ -134,6 +134,11 @@ void TForm1::ShowFinalStatus() {
                   "No se pudo revisar todo el texto (primer archivo: " + PathDisplayText(*path) +
                   ")";
     }
+    if (const std::optional<QByteArray>& path = SearchSession1.MatchesCutFile()) {
+        status += QString(status.isEmpty() ? "" : "  ") +
+                  "Coincidencias cortadas a 64 KiB (primer archivo: " + PathDisplayText(*path) +
+                  ")";
+    }
     SetStatus(status);
 }
 
