@@ -3,7 +3,6 @@
 #include "ui/forms/Unit1.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -20,14 +19,10 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
-#include <QStatusBar>
 #include <filesystem>
 #include <limits>
 #include <utility>
 
-#include "search/SearchFile.h"
-#include "ui/common/ElidedLabel.h"
-#include "ui/common/LongText.h"
 #include "ui/common/UnexpectedError.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/DirectoryReader.h"
@@ -36,6 +31,8 @@
 #include "ui/filesel/FilterComboBox.h"
 #include "ui/forms/DesktopOpener.h"
 #include "ui/forms/ResultsActions.h"
+#include "ui/forms/SearchOptionsMenu.h"
+#include "ui/forms/SearchText.h"
 #include "ui/forms/TApplication.h"
 #include "ui/forms/Unit2.h"
 #include "ui/results/ResultsGrid.h"
@@ -48,9 +45,6 @@ namespace {
 const char* const FileFilter =
     "Todos|*.*|Textos|*.txt;*.doc;*.html;*.htm|Programas|*.pas;*.asm;*.c;*.bas|"
     "Ejecutables|*.exe;*.com;*.bat;*.pif";
-
-// More characters than the widest screen shows in the status line.
-constexpr qsizetype kStatusCharacters = 1000;
 
 QByteArray CurrentDirectory() {
     std::error_code error;
@@ -97,7 +91,8 @@ TForm1::TForm1(QWidget* parent)
     setObjectName("Form1");
     setWindowTitle("Tivoza");
     CreateComponents();
-    CreateStatusBar();
+    StatusBar1 = new SearchStatusBar(this);
+    setStatusBar(StatusBar1);
     CreateMenu();
     LayOutComponents();
     SetHintsAndTabOrder();
@@ -185,23 +180,6 @@ void TForm1::CreateComponents() {
     }
 }
 
-// Two panels: the first, stretching, tells what a command does; the second,
-// permanent at the right, how the last search ended. Long texts are elided.
-void TForm1::CreateStatusBar() {
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName("StatusBar1");
-    StatusBar1->setSizeGripEnabled(false);
-    StatusPanel = new ElidedLabel(StatusBar1);
-    StatusPanel->setObjectName("StatusPanel");
-    StatusBar1->addWidget(StatusPanel, 1);
-    SummaryPanel = new ElidedLabel(StatusBar1);
-    SummaryPanel->setObjectName("SummaryPanel");
-    // A click on it lists the places the search could not read.
-    SummaryPanel->installEventFilter(this);
-    StatusBar1->addPermanentWidget(SummaryPanel);
-    setStatusBar(StatusBar1);
-}
-
 void TForm1::CreateMenu() {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName("MainMenu1");
@@ -222,39 +200,15 @@ void TForm1::CreateMenu() {
     Cierra1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     Opciones1 = MainMenu1->addMenu("&Opciones");
     Opciones1->setObjectName("Opciones1");
-    const std::pair<QAction**, const char*> kinds[] = {
-        {&Textoliteral1, "Textoliteral1"},
-        {&Expresinregular1, "Expresinregular1"},
-        {&Bytesenhexadecimal1, "Bytesenhexadecimal1"},
-    };
-    const QString kindCaptions[] = {"Texto &literal", "&Expresión regular",
-                                    "&Bytes en hexadecimal"};
-    auto* kindGroup = new QActionGroup(Opciones1);
-    kindGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
-    for (std::size_t i = 0; i < std::size(kinds); ++i) {
-        QAction* kind = Opciones1->addAction(kindCaptions[i]);
-        kind->setObjectName(kinds[i].second);
-        kind->setCheckable(true);
-        kind->setChecked(i == 0);
-        kindGroup->addAction(kind);
-        *kinds[i].first = kind;
-    }
-    Opciones1->addSeparator();
-    const std::pair<QAction**, const char*> options[] = {
-        {&Incluyesubcarpetas1, "Incluyesubcarpetas1"},
-        {&Ignoramaysculas1, "Ignoramaysculas1"},
-        {&Palabrascompletas1, "Palabrascompletas1"},
-        {&Todaslascodificaciones1, "Todaslascodificaciones1"},
-    };
-    const QString captions[] = {"Incluye &subcarpetas", "&Ignora mayúsculas", "&Palabras completas",
-                                "&Todas las codificaciones"};
-    for (std::size_t i = 0; i < std::size(options); ++i) {
-        QAction* option = Opciones1->addAction(captions[i]);
-        option->setObjectName(options[i].second);
-        option->setCheckable(true);
-        option->setChecked(false);
-        *options[i].first = option;
-    }
+    SearchOptionsMenu1 = new SearchOptionsMenu(Opciones1);
+    Textoliteral1 = SearchOptionsMenu1->KindItem(engine::PatternKind::Literal);
+    Expresinregular1 = SearchOptionsMenu1->KindItem(engine::PatternKind::Regex);
+    Bytesenhexadecimal1 = SearchOptionsMenu1->KindItem(engine::PatternKind::Bytes);
+    Incluyesubcarpetas1 = SearchOptionsMenu1->OptionItem(SearchOption::Subfolders);
+    Ignoramaysculas1 = SearchOptionsMenu1->OptionItem(SearchOption::IgnoreCase);
+    Palabrascompletas1 = SearchOptionsMenu1->OptionItem(SearchOption::WholeWords);
+    Todaslascodificaciones1 = SearchOptionsMenu1->OptionItem(SearchOption::AllEncodings);
+    Omitearchivosbinarios1 = SearchOptionsMenu1->OptionItem(SearchOption::SkipBinary);
     Acercade1 = MainMenu1->addAction("&Acerca de...");
     Acercade1->setObjectName("Acercade1");
     setMenuBar(MainMenu1);
@@ -268,11 +222,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         if (key->keyCombination() == Exportaresultados1->shortcut()[0]) {
             return true;
         }
-    }
-    if (watched == SummaryPanel && event->type() == QEvent::MouseButtonRelease &&
-        Lugaresnoledos1->isEnabled()) {
-        ShowUnreadPlaces();
-        return true;
     }
     if (watched == TrackBar1 && event->type() == QEvent::EnabledChange) {
         TrackBar1->graphicsEffect()->setEnabled(!TrackBar1->isEnabled());
@@ -291,7 +240,7 @@ void TForm1::ShowDisabledTrackBarFaded() {
 }
 
 void TForm1::SetHintsAndTabOrder() {
-    ShowSearchTextHint();
+    Edit1->setToolTip(SearchTextHint(SearchOptionsMenu1->Kind()));
     DirectoryListBox1->setToolTip("Presione doble para seleccionar el directorio");
     Button1->setToolTip("Busca en los archivos mostrados");
     FileListBox1->setToolTip("Presione doble para abrir el archivo");
@@ -315,14 +264,9 @@ void TForm1::SetHintsAndTabOrder() {
 void TForm1::SetAccessibleNames() {
     Label1->setBuddy(Edit1);
     const std::pair<QWidget*, const char*> names[] = {
-        {DriveComboBox1, "Volumen"},
-        {DirectoryListBox1, "Carpetas"},
-        {FilterComboBox1, "Tipos de archivo"},
-        {FileListBox1, "Archivos"},
-        {StringGrid1, "Resultados"},
-        {TrackBar1, "Radio de citas"},
-        {StatusPanel, "Estado"},
-        {SummaryPanel, "Resumen de la búsqueda"},
+        {DriveComboBox1, "Volumen"},           {DirectoryListBox1, "Carpetas"},
+        {FilterComboBox1, "Tipos de archivo"}, {FileListBox1, "Archivos"},
+        {StringGrid1, "Resultados"},           {TrackBar1, "Radio de citas"},
     };
     for (const auto& [widget, name] : names) {
         widget->setAccessibleName(QString::fromUtf8(name));
@@ -356,9 +300,14 @@ void TForm1::ConnectHandlers() {
                      &TForm1::FileListBox1DblClick);
     ConnectReporting(StopShortcut, &QShortcut::activated, this, &TForm1::StopKeyPressed);
     ConnectReporting(RereadShortcut, &QShortcut::activated, this, &TForm1::RereadLists);
-    for (QAction* kind : {Textoliteral1, Expresinregular1, Bytesenhexadecimal1}) {
-        ConnectReporting(kind, &QAction::toggled, this, &TForm1::PatternKindChanged);
-    }
+    // The text box's hint names the kind of pattern.
+    connect(SearchOptionsMenu1, &SearchOptionsMenu::KindChanged, Edit1,
+            [this](engine::PatternKind kind) { Edit1->setToolTip(SearchTextHint(kind)); });
+    connect(StatusBar1, &SearchStatusBar::SummaryClicked, this, [this] {
+        if (Lugaresnoledos1->isEnabled()) {
+            ReportingFailures([this] { ShowUnreadPlaces(); });
+        }
+    });
     ConnectReporting(MenuShortcut, &QShortcut::activated, this, &TForm1::MenuKeyPressed);
     StringGrid1->SetSelectCellHandler(
         [this](int col, qint64 row) { return StringGrid1SelectCell(col, row); });
@@ -391,20 +340,6 @@ void TForm1::FormCreate() {
     // The header texts belong to the results model; it writes them itself.
 }
 
-QString TForm1::StatusText() const {
-    return StatusPanel->text();
-}
-
-void TForm1::SetStatus(const QString& text) {
-    // A line no screen is wide enough for: laying it out whole would hold
-    // the window at every change.
-    StatusPanel->SetText(ElidedInMiddle(text, kStatusCharacters));
-}
-
-QString TForm1::SummaryText() const {
-    return SummaryPanel->text();
-}
-
 // The layouts give labels their room.
 void TForm1::SetCaption(QLabel* label, const QString& caption) {
     label->setText(caption);
@@ -413,9 +348,7 @@ void TForm1::SetCaption(QLabel* label, const QString& caption) {
 void TForm1::closeEvent(QCloseEvent* event) {
     // A long command dispatches events while it runs; the window may only go
     // once that command has returned, which the stop makes it do at once.
-    if (SearchRunning) {
-        CloseAfterSearch = true;
-        search::StopRequested = true;
+    if (LongCommands1.PostponeClose()) {
         event->ignore();
         return;
     }

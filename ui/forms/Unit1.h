@@ -10,16 +10,17 @@
 
 #include "engine/Engine.h"
 #include "ui/filesel/FolderNavigator.h"
+#include "ui/forms/LongCommands.h"
 #include "ui/forms/ResultsHost.h"
 #include "ui/forms/SearchHost.h"
 #include "ui/forms/SearchSession.h"
+#include "ui/forms/SearchStatusBar.h"
 #include "ui/forms/SkippedPlaces.h"
 #include "ui/preview/PreviewController.h"
 #include "ui/results/GridCells.h"
 #include "ui/settings/SettingsBinder.h"
 
 class QAction;
-class QActionGroup;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -30,8 +31,6 @@ class QPushButton;
 class QShortcut;
 class QSlider;
 class QSplitter;
-class QStatusBar;
-class ElidedLabel;
 class DirectoryListBox;
 class DriveComboBox;
 class FileListBox;
@@ -40,13 +39,16 @@ class ResultsGrid;
 class ResultsActions;
 class ResultsModel;
 class PreviewPanel;
+class SearchOptionsMenu;
 // The main window: search text, file selection, results table, search
 // buttons and status bar. It creates the widgets and menus of its parts, lays
-// them out and wires them together: its search commands run in a
-// SearchSession, which the file search writes into; beside it the results'
-// actions, the preview (PreviewController), reaching folders
-// (FolderNavigator) and the remembered settings (SettingsBinder). Each part
-// reaches the window through its own narrow host interface.
+// them out and wires them together: its search commands run one at a time
+// (LongCommands) in a SearchSession, which the file search writes into, with
+// the options of "Opciones" (SearchOptionsMenu), and end in the status bar
+// (SearchStatusBar); beside them the results' actions, the preview
+// (PreviewController), reaching folders (FolderNavigator) and the remembered
+// settings (SettingsBinder). Each part reaches the window through its own
+// narrow host interface.
 //
 // It opens at its design size, scaled by the desktop's font, which is also its
 // smallest. Larger, the text box takes the extra width, the results table the
@@ -72,12 +74,10 @@ class TForm1 : public QMainWindow,
     QAction* Lugaresnoledos1 = nullptr;
     QAction* Cierra1 = nullptr;
     QMenu* Opciones1 = nullptr;
-    // What the search text is, one of three: literal text at start.
+    // What the search text is, and the search options (SearchOptionsMenu).
     QAction* Textoliteral1 = nullptr;
     QAction* Expresinregular1 = nullptr;
     QAction* Bytesenhexadecimal1 = nullptr;
-    // Search options, off at first; the settings keep them from one run to
-    // the next.
     QAction* Incluyesubcarpetas1 = nullptr;
     QAction* Ignoramaysculas1 = nullptr;
     QAction* Palabrascompletas1 = nullptr;
@@ -97,7 +97,7 @@ class TForm1 : public QMainWindow,
     ResultsGrid* StringGrid1 = nullptr;
     QLabel* Label1 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
+    SearchStatusBar* StatusBar1 = nullptr;
     QLabel* Label2 = nullptr;
     QSlider* TrackBar1 = nullptr;
     QLabel* Label3 = nullptr;
@@ -110,8 +110,8 @@ class TForm1 : public QMainWindow,
     QAction* Vistaprevia1 = nullptr;
     QAction* Editor1 = nullptr;
     PreviewPanel* PreviewPanel1 = nullptr;
-    // Which files: "Opciones" > "Omite archivos binarios" (off at start) and
-    // "Excluye..." (names left out of the file list and of walks).
+    // Which files: "Opciones" > "Omite archivos binarios" and "Excluye..."
+    // (names left out of the file list and of walks).
     QAction* Omitearchivosbinarios1 = nullptr;
     QAction* Excluye1 = nullptr;
 
@@ -132,14 +132,15 @@ class TForm1 : public QMainWindow,
     // The search commands' session: what the last one searched for and found.
     const SearchSession& Session() const { return SearchSession1; }
     // How the last search ended, in the status bar's second panel.
-    QString SummaryText() const;
+    QString SummaryText() const { return StatusBar1->Summary(); }
     // The places the last search command could not read.
     const std::vector<SkippedPlace>& UnreadPlaces() const { return SearchSession1.UnreadPlaces(); }
     // "Lugares no leídos...": lists them, with their reasons.
     void ShowUnreadPlaces();
 
-    // The window's parts: the preview and the editor, reaching folders, and
-    // what the window remembers between runs.
+    // The window's parts: the search options, the preview and the editor,
+    // reaching folders, and what the window remembers between runs.
+    SearchOptionsMenu* OptionsMenu() const { return SearchOptionsMenu1; }
     PreviewController* Preview() const { return PreviewController1; }
     FolderNavigator* Folders() const { return FolderNavigator1; }
     SettingsBinder* Settings() const { return SettingsBinder1; }
@@ -149,10 +150,10 @@ class TForm1 : public QMainWindow,
     ResultsGrid* Grid() const override { return StringGrid1; }
     QWidget* Window() override { return this; }
     QAction* ExportItem() const override { return Exportaresultados1; }
-    QString StatusText() const override;
-    void SetStatus(const QString& text) override;
+    QString StatusText() const override { return StatusBar1->Status(); }
+    void SetStatus(const QString& text) override { StatusBar1->SetStatus(text); }
     // True during a search and during an export.
-    bool Searching() const override { return SearchRunning; }
+    bool Searching() const override { return LongCommands1.Running(); }
 
     // SearchHost
     void CountFileFound() override;
@@ -164,11 +165,10 @@ class TForm1 : public QMainWindow,
     const Opener& AssociatedProgramOpener() const override { return OpenWithAssociatedProgram; }
     void OpenOnDesktop(const QByteArray& path, const QString& opening, const Opener& open) override;
     void OpenFile(const QByteArray& path) override;
-    // Runs a command that dispatches window events as a search does: the
-    // inputs are disabled, and "Detiene", Escape and a close set
-    // search::StopRequested. A close asked for meanwhile closes the window
-    // once the command has returned.
-    void RunLongCommand(const std::function<void()>& command) override;
+    // As LongCommands::Run.
+    void RunLongCommand(const std::function<void()>& command) override {
+        LongCommands1.Run(command);
+    }
 
     // The results table above, the preview below it.
     QSplitter* PreviewSplitter() const { return Splitter2; }
@@ -193,9 +193,6 @@ class TForm1 : public QMainWindow,
     // F5 while idle: both lists read their directory again; the selected file
     // stays selected where it still exists.
     void RereadLists();
-    // A kind of pattern was chosen: the text box's hint names it, and the
-    // options bytes do not use are disabled.
-    void PatternKindChanged();
     // F10: the menu bar's first menu opens, for the keyboard.
     void MenuKeyPressed();
 
@@ -209,8 +206,6 @@ class TForm1 : public QMainWindow,
     std::function<std::optional<QString>(const QString& current)> AskExclusions;
 
     void ClearTable();
-    void EnableControls();
-    void DisableControls();
     // Asks whether to go on after an unexpected error; Cancel ends the program.
     void ConfirmContinue();
 
@@ -225,7 +220,6 @@ class TForm1 : public QMainWindow,
 
   private:
     void CreateComponents();
-    void CreateStatusBar();
     void CreateMenu();
     // Unit1Layout.cpp: the layouts that hold the components at their design
     // places and sizes.
@@ -263,24 +257,20 @@ class TForm1 : public QMainWindow,
     // Runs one search command between the searching and idle states, over
     // the plan `plan` makes once the command has begun.
     void RunSearchCommand(const std::function<search::SearchPlan()>& plan);
-    void ShowFinalStatus();
     void ShowSummary(bool stopped);
+    // Idle (true) or running a long command (false).
     void SetInputsEnabled(bool enabled);
-    engine::PatternKind ChosenKind() const;
     // The search text is a valid pattern of the chosen kind; otherwise the
     // status line says why and no search starts.
     bool SearchTextIsValid();
-    void ShowSearchTextHint();
 
     ResultsModel* Model = nullptr;
     ResultsActions* ResultsActions1 = nullptr;
-    ElidedLabel* StatusPanel = nullptr;
-    ElidedLabel* SummaryPanel = nullptr;
+    SearchOptionsMenu* SearchOptionsMenu1 = nullptr;
     QShortcut* StopShortcut = nullptr;
     QShortcut* RereadShortcut = nullptr;
     QShortcut* MenuShortcut = nullptr;
-    bool SearchRunning = false;
-    bool CloseAfterSearch = false;
+    LongCommands LongCommands1{*this, [this](bool enabled) { SetInputsEnabled(enabled); }};
     SearchSession SearchSession1{*this};
 
     PreviewController* PreviewController1 = nullptr;

@@ -11,12 +11,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
-#include <QTextBoundaryFinder>
 #include <memory>
 
 #include "ui/common/DisplayText.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/FileListBox.h"
+#include "ui/forms/SearchText.h"
 #include "ui/forms/Unit2.h"
 
 void TForm1::Cierra1Click() {
@@ -34,21 +34,6 @@ void TForm1::Acercade1Click() {
     Form2->raise();
     Form2->activateWindow();
 }
-
-namespace {
-
-// Characters as the user sees them: a letter and its combining accent, or an
-// emoji of two code units, are one each.
-qsizetype CharacterCount(const QString& text) {
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (characters.toNextBoundary() != -1) {
-        ++count;
-    }
-    return count;
-}
-
-}  // namespace
 
 void TForm1::Edit1Change() {
     const qsizetype length = CharacterCount(Edit1->text());
@@ -88,19 +73,19 @@ void TForm1::OpenOnDesktop(const QByteArray& path, const QString& opening, const
 }
 
 void TForm1::Edit1Enter() {
-    if (!SearchRunning) {
+    if (!Searching()) {
         Button1Click();
     }
 }
 
 void TForm1::StopKeyPressed() {
-    if (SearchRunning) {
+    if (Searching()) {
         Button3Click();
     }
 }
 
 void TForm1::RereadLists() {
-    if (!SearchRunning) {
+    if (!Searching()) {
         DirectoryListBox1->Reread();
     }
 }

@@ -31,13 +31,6 @@ std::optional<QString> AskExclusionsInDialog(QWidget* parent, const QString& cur
 }  // namespace
 
 void TForm1::CreateFileOptions() {
-    Opciones1->addSeparator();
-    Omitearchivosbinarios1 = Opciones1->addAction("&Omite archivos binarios");
-    Omitearchivosbinarios1->setObjectName("Omitearchivosbinarios1");
-    Omitearchivosbinarios1->setCheckable(true);
-    Omitearchivosbinarios1->setChecked(false);
-    Omitearchivosbinarios1->setToolTip(
-        "No revisa los archivos con un byte nulo en sus primeros 8 KiB, salvo UTF-16");
     Excluye1 = Opciones1->addAction("E&xcluye...");
     Excluye1->setObjectName("Excluye1");
     AskExclusions = [this](const QString& current) { return AskExclusionsInDialog(this, current); };
@@ -56,7 +49,7 @@ void TForm1::ShowFilterMasksAsHint() {
 }
 
 void TForm1::Excluye1Click() {
-    if (SearchRunning || !AskExclusions) {
+    if (Searching() || !AskExclusions) {
         return;
     }
     if (const std::optional<QString> typed = AskExclusions(Exclusions())) {

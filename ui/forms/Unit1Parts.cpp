@@ -11,6 +11,7 @@
 #include "ui/common/DesignScale.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
+#include "ui/forms/SearchOptionsMenu.h"
 #include "ui/forms/Unit1.h"
 #include "ui/preview/PreviewPanel.h"
 #include "ui/results/ResultsGrid.h"
@@ -90,14 +91,8 @@ void TForm1::CreateSettingsBinder() {
         .mainSplitter = Splitter1,
         .resultsSplitter = Splitter2,
         .grid = StringGrid1,
-        .options = {{SearchOption::Subfolders, Incluyesubcarpetas1},
-                    {SearchOption::IgnoreCase, Ignoramaysculas1},
-                    {SearchOption::WholeWords, Palabrascompletas1},
-                    {SearchOption::AllEncodings, Todaslascodificaciones1},
-                    {SearchOption::SkipBinary, Omitearchivosbinarios1}},
-        .kinds = {{PatternKind::Literal, Textoliteral1},
-                  {PatternKind::Regex, Expresinregular1},
-                  {PatternKind::Bytes, Bytesenhexadecimal1}},
+        .options = SearchOptionsMenu1->OptionItems(),
+        .kinds = SearchOptionsMenu1->KindItems(),
         .radius = TrackBar1,
         .radiusCaption = Label3,
         .clearsTable = CheckBox1,

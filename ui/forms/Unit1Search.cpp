@@ -14,7 +14,6 @@
 #include "search/Search.h"
 #include "search/SearchFile.h"
 #include "ui/common/DisplayText.h"
-#include "ui/common/ElidedLabel.h"
 #include "ui/common/UnexpectedError.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/DirectoryReader.h"
@@ -24,7 +23,9 @@
 #include "ui/filesel/FileMask.h"
 #include "ui/filesel/FilterComboBox.h"
 #include "ui/forms/ResultsActions.h"
+#include "ui/forms/SearchOptionsMenu.h"
 #include "ui/forms/SearchSummary.h"
+#include "ui/forms/SearchText.h"
 #include "ui/results/ResultsGrid.h"
 #include "ui/results/ResultsModel.h"
 
@@ -33,7 +34,7 @@ void TForm1::Button1Click() {
         AddRecentFolder(FileListBox1->Directory());
         return PlanFor(
             FileListBox1->ItemCount(), [this](int i) { return FileListBox1->ItemName(i); },
-            Incluyesubcarpetas1->isChecked());
+            SearchOptionsMenu1->IncludesSubfolders());
     });
 }
 
@@ -70,7 +71,7 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::RunSearchCommand(const std::function<search::SearchPlan()>& plan) {
-    if (SearchRunning || !SearchTextIsValid()) {
+    if (Searching() || !SearchTextIsValid()) {
         return;
     }
     RememberSearchText(Edit1->text());
@@ -91,65 +92,16 @@ void TForm1::RunSearchCommand(const std::function<search::SearchPlan()>& plan) {
         if (FilesFound > 0) {
             StringGrid1->FitColumnsToContents();
         }
-        ShowFinalStatus();
+        SetStatus(FinalStatusText(SearchSession1.ResultsFull(), FilesFound,
+                                  SearchSession1.PartlySearchedFile()));
         ShowSummary(search::StopRequested);
     });
-}
-
-void TForm1::RunLongCommand(const std::function<void()>& command) {
-    if (SearchRunning) {
-        return;
-    }
-    DisableControls();
-    SearchRunning = true;
-    search::StopRequested = false;
-    bool failed = false;
-    try {
-        command();
-    } catch (...) {
-        failed = true;
-    }
-    SearchRunning = false;
-    EnableControls();
-    const bool closeAsked = std::exchange(CloseAfterSearch, false);
-    if (failed) {
-        // Idle again with what the command did so far. A close asked for
-        // meanwhile is the answer's to decide: Cancel closes the window, OK
-        // keeps it.
-        ReportUnexpectedError();
-    } else if (closeAsked) {
-        close();
-    }
-}
-
-void TForm1::ShowFinalStatus() {
-    if (SearchSession1.ResultsFull()) {
-        SetStatus("Búsqueda detenida: memoria insuficiente para más resultados");
-        return;
-    }
-    QString status =
-        FilesFound == 0 ? QString() : "Archivos encontrados: " + QString::number(FilesFound);
-    if (const std::optional<QByteArray>& path = SearchSession1.PartlySearchedFile()) {
-        status += QString(status.isEmpty() ? "" : "  ") +
-                  "No se pudo revisar todo el texto (primer archivo: " + PathDisplayText(*path) +
-                  ")";
-    }
-    SetStatus(status);
 }
 
 // A stop requested at any time, the results filling up included, makes the
 // search one that was stopped.
 void TForm1::ShowSummary(bool stopped) {
-    SummaryPanel->SetText(SearchSummaryText(SearchSession1.Outcome(stopped)));
-    SummaryPanel->setCursor(UnreadPlaces().empty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
-}
-
-void TForm1::EnableControls() {
-    SetInputsEnabled(true);
-}
-
-void TForm1::DisableControls() {
-    SetInputsEnabled(false);
+    StatusBar1->ShowSummary(SearchSession1.Outcome(stopped));
 }
 
 void TForm1::SetInputsEnabled(bool enabled) {
@@ -158,15 +110,8 @@ void TForm1::SetInputsEnabled(bool enabled) {
                                                           Button2, CheckBox1, TrackBar1}) {
         input->setEnabled(enabled);
     }
-    const bool text = ChosenKind() != engine::PatternKind::Bytes;
-    for (QAction* option :
-         {Textoliteral1, Expresinregular1, Bytesenhexadecimal1, Incluyesubcarpetas1}) {
-        option->setEnabled(enabled);
-    }
-    for (QAction* option : {Ignoramaysculas1, Palabrascompletas1, Todaslascodificaciones1}) {
-        option->setEnabled(enabled && text);
-    }
-    for (QAction* command : {Omitearchivosbinarios1, Excluye1, Abreunacarpeta1, Vaaunaruta1,
+    SearchOptionsMenu1->SetEnabled(enabled);
+    for (QAction* command : {Excluye1, Abreunacarpeta1, Vaaunaruta1,
                              Carpetasrecientes1->menuAction(), Restablecelaconfiguracin1}) {
         command->setEnabled(enabled);
     }
@@ -188,11 +133,15 @@ bool TForm1::StringGrid1SelectCell(int col, qint64 row) const {
 }
 
 engine::PatternOptions TForm1::SearchOptions() const {
-    return engine::EffectiveOptions({.ignoreCase = Ignoramaysculas1->isChecked(),
-                                     .allEncodings = Todaslascodificaciones1->isChecked(),
-                                     .kind = ChosenKind(),
-                                     .wholeWords = Palabrascompletas1->isChecked(),
-                                     .skipBinary = Omitearchivosbinarios1->isChecked()});
+    return SearchOptionsMenu1->Options();
+}
+
+bool TForm1::SearchTextIsValid() {
+    const std::optional<QString> fault = SearchTextFault(Edit1->text(), SearchOptions());
+    if (fault) {
+        SetStatus(*fault);
+    }
+    return !fault;
 }
 
 void TForm1::CountFileFound() {
