@@ -1,34 +1,14 @@
-// Which files the window lists and searches: masks typed into the filter box,
-// names left out ("Excluye..."), and binary files skipped ("Omite archivos
-// binarios").
+// Which files the window lists and searches: masks typed into the filter box
+// and names left out ("Excluye...").
 #include <QAction>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 
 #include "ui/common/UnexpectedError.h"
+#include "ui/filesel/ExclusionsDialog.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
 #include "ui/forms/Unit1.h"
-
-namespace {
-
-std::optional<QString> AskExclusionsInDialog(QWidget* parent, const QString& current) {
-    QInputDialog dialog(parent);
-    dialog.setObjectName("ExclusionsDialog");
-    dialog.setWindowTitle("Excluye");
-    dialog.setLabelText(
-        "Nombres de carpetas o archivos que no se revisan, separados por ';'\n"
-        "(* y ? valen cualquier texto y cualquier carácter):");
-    dialog.setTextValue(current);
-    dialog.resize(dialog.sizeHint().expandedTo(QSize(420, 0)));
-    if (dialog.exec() != QDialog::Accepted) {
-        return std::nullopt;
-    }
-    return dialog.textValue();
-}
-
-}  // namespace
 
 void TForm1::CreateFileOptions() {
     Excluye1 = Opciones1->addAction("E&xcluye...");
