@@ -9,13 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
@@ -23,6 +21,8 @@
 #include <limits>
 #include <utility>
 
+#include "ui/common/AltKeyMenuStyle.h"
+#include "ui/common/FadedWhenDisabled.h"
 #include "ui/common/UnexpectedError.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/DirectoryReader.h"
@@ -61,21 +61,6 @@ QPushButton* BoldButton(const QString& caption, QWidget* parent) {
     button->setDefault(false);
     return button;
 }
-
-// Alt alone, pressed and released, moves the keyboard into the menu bar, in any
-// style: Qt's menu bar does so only where its style asks for it.
-class AltKeyMenuStyle final : public QProxyStyle {
-  public:
-    using QProxyStyle::QProxyStyle;
-
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        if (hint == SH_MenuBar_AltKeyNavigation) {
-            return 1;
-        }
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
 
 }  // namespace
 
@@ -146,7 +131,7 @@ void TForm1::CreateComponents() {
     TrackBar1->setSingleStep(1);
     TrackBar1->setPageStep(2);
     TrackBar1->setTickPosition(QSlider::NoTicks);
-    ShowDisabledTrackBarFaded();
+    FadeWhenDisabled(TrackBar1);
     Label3 = new QLabel(client);
     Button3 = BoldButton("Detiene", client);
     Button3->setEnabled(false);
@@ -183,9 +168,7 @@ void TForm1::CreateComponents() {
 void TForm1::CreateMenu() {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName("MainMenu1");
-    auto* menuStyle = new AltKeyMenuStyle(QApplication::style()->name());
-    menuStyle->setParent(MainMenu1);
-    MainMenu1->setStyle(menuStyle);
+    UseAltKeyForMenus(MainMenu1);
     Programa1 = MainMenu1->addMenu("&Programa");
     Programa1->setObjectName("Programa1");
     Exportaresultados1 = Programa1->addAction("&Exporta resultados...");
@@ -223,20 +206,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (watched == TrackBar1 && event->type() == QEvent::EnabledChange) {
-        TrackBar1->graphicsEffect()->setEnabled(!TrackBar1->isEnabled());
-    }
     return QMainWindow::eventFilter(watched, event);
-}
-
-// Some styles (Fusion among them) draw a disabled slider just like an enabled
-// one; faded, it shows that it cannot be moved, in any style.
-void TForm1::ShowDisabledTrackBarFaded() {
-    auto* fade = new QGraphicsOpacityEffect(TrackBar1);
-    fade->setOpacity(0.4);
-    fade->setEnabled(!TrackBar1->isEnabled());
-    TrackBar1->setGraphicsEffect(fade);
-    TrackBar1->installEventFilter(this);
 }
 
 void TForm1::SetHintsAndTabOrder() {

@@ -214,8 +214,7 @@ class TForm1 : public QMainWindow,
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-    // Fades the track bar while it is disabled, and keeps Ctrl+E for the
-    // export in the text box.
+    // Keeps Ctrl+E for the export in the text box.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -230,7 +229,6 @@ class TForm1 : public QMainWindow,
     QWidget* FileSelectionColumn();
     QWidget* ResultsPane();
     void CreateShortcuts();
-    void ShowDisabledTrackBarFaded();
     void SetHintsAndTabOrder();
     void SetAccessibleNames();
     void ConnectHandlers();

@@ -7,13 +7,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <memory>
 
 #include "ui/common/DisplayText.h"
+#include "ui/common/UnexpectedError.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/forms/SearchText.h"
@@ -24,15 +24,7 @@ void TForm1::Cierra1Click() {
 }
 
 void TForm1::Acercade1Click() {
-    if (!Form2->isVisible()) {
-        Form2->adjustSize();
-        QRect place = Form2->frameGeometry();
-        place.moveCenter(frameGeometry().center());
-        Form2->move(place.topLeft());
-    }
-    Form2->show();
-    Form2->raise();
-    Form2->activateWindow();
+    Form2->ShowOver(this);
 }
 
 void TForm1::Edit1Change() {
@@ -95,15 +87,7 @@ void TForm1::MenuKeyPressed() {
 }
 
 void TForm1::ConfirmContinue() {
-    QMessageBox box(QMessageBox::Critical, "Error", "¿Desea continuar usando esta aplicación?",
-                    QMessageBox::Ok | QMessageBox::Cancel);
-    box.setObjectName("ConfirmContinue");
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Cancel);
-    box.button(QMessageBox::Ok)->setFocus();
-    // Closing the box any other way than OK counts as Cancel.
-    if (box.exec() != QMessageBox::Ok) {
+    if (!AskToContinue()) {
         close();
     }
 }
