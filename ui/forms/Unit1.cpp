@@ -6,8 +6,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,7 +15,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
-#include <filesystem>
 #include <limits>
 #include <utility>
 
@@ -29,6 +26,7 @@
 #include "ui/filesel/DriveComboBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
+#include "ui/filesel/StartPath.h"
 #include "ui/forms/DesktopOpener.h"
 #include "ui/forms/ResultsActions.h"
 #include "ui/forms/SearchOptionsMenu.h"
@@ -45,12 +43,6 @@ namespace {
 const char* const FileFilter =
     "Todos|*.*|Textos|*.txt;*.doc;*.html;*.htm|Programas|*.pas;*.asm;*.c;*.bas|"
     "Ejecutables|*.exe;*.com;*.bat;*.pif";
-
-QByteArray CurrentDirectory() {
-    std::error_code error;
-    const std::filesystem::path current = std::filesystem::current_path(error);
-    return error ? QByteArray("/") : QByteArray::fromStdString(current.string());
-}
 
 QPushButton* BoldButton(const QString& caption, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
@@ -90,6 +82,7 @@ TForm1::TForm1(QWidget* parent)
     ResultsActions1 = new ResultsActions(*this, this);
     CreateFolderCommands();
     CreateSettingsBinder();
+    CreateSearchCommands();
     FormCreate();
 }
 
@@ -286,27 +279,13 @@ void TForm1::ConnectHandlers() {
     DirectoryListBox1->SetFileList(FileListBox1);
     FilterComboBox1->SetFileList(FileListBox1);
     FilterComboBox1->SetFilter(FileFilter);
-    ShowStartDirectory();
-}
-
-void TForm1::ShowStartDirectory() {
-    // The program starts where it was started; a directory it may not read
-    // there leaves it at the root of the file system rather than not starting.
-    QByteArray directory = CurrentDirectory();
-    try {
-        DirectoryListBox1->SetDirectory(directory);
-    } catch (const std::exception&) {
-        directory = QFile::encodeName(QDir::rootPath());
-        DirectoryListBox1->SetDirectory(directory);
-    }
-    DriveComboBox1->ShowVolumeOf(directory);
+    ShowWorkingFolder(*DirectoryListBox1, *DriveComboBox1);
 }
 
 void TForm1::FormCreate() {
     if (auto* application = qobject_cast<TApplication*>(QCoreApplication::instance())) {
         application->OnException = [this] { ConfirmContinue(); };
     }
-    FilesFound = 0;
     // The header texts belong to the results model; it writes them itself.
 }
 

@@ -5,15 +5,11 @@
 #include <optional>
 #include <vector>
 
-#include <QList>
-#include <QStringList>
-
 #include "engine/Engine.h"
 #include "ui/filesel/FolderNavigator.h"
 #include "ui/forms/LongCommands.h"
 #include "ui/forms/ResultsHost.h"
-#include "ui/forms/SearchHost.h"
-#include "ui/forms/SearchSession.h"
+#include "ui/forms/SearchCommands.h"
 #include "ui/forms/SearchStatusBar.h"
 #include "ui/forms/SkippedPlaces.h"
 #include "ui/preview/PreviewController.h"
@@ -57,7 +53,7 @@ class SearchOptionsMenu;
 // the file-selection column beside the table.
 class TForm1 : public QMainWindow,
                public ResultsHost,
-               public SearchHost,
+               public SearchCommandsHost,
                public PreviewHost,
                public FolderHost,
                public SettingsHost {
@@ -122,19 +118,19 @@ class TForm1 : public QMainWindow,
     QMenu* Carpetasrecientes1 = nullptr;
     QAction* Restablecelaconfiguracin1 = nullptr;
 
-    // Files with at least one match since the count was last reset.
-    std::int32_t FilesFound = 0;
+    // Files with at least one match since "Limpia" last cleared the table.
+    std::int32_t FilesFound() const { return SearchCommands1->FilesFound(); }
     // Threads that scan files during a search; 0: one per core.
     int SearchThreads = 0;
 
     // The results grid's context menu, copy and export.
     ResultsActions* Actions() const { return ResultsActions1; }
     // The search commands' session: what the last one searched for and found.
-    const SearchSession& Session() const { return SearchSession1; }
+    const SearchSession& Session() const { return SearchCommands1->Session(); }
     // How the last search ended, in the status bar's second panel.
     QString SummaryText() const { return StatusBar1->Summary(); }
     // The places the last search command could not read.
-    const std::vector<SkippedPlace>& UnreadPlaces() const { return SearchSession1.UnreadPlaces(); }
+    const std::vector<SkippedPlace>& UnreadPlaces() const { return Session().UnreadPlaces(); }
     // "Lugares no leídos...": lists them, with their reasons.
     void ShowUnreadPlaces();
 
@@ -156,7 +152,7 @@ class TForm1 : public QMainWindow,
     bool Searching() const override { return LongCommands1.Running(); }
 
     // SearchHost
-    void CountFileFound() override;
+    void CountFileFound() override { SearchCommands1->CountFileFound(); }
 
     // Hands a file or a folder to the program the desktop associates with it;
     // calls failed, at once or later from the event loop, when that did not
@@ -205,7 +201,6 @@ class TForm1 : public QMainWindow,
     // Tests replace it; the default is a small dialog.
     std::function<std::optional<QString>(const QString& current)> AskExclusions;
 
-    void ClearTable();
     // Asks whether to go on after an unexpected error; Cancel ends the program.
     void ConfirmContinue();
 
@@ -232,35 +227,19 @@ class TForm1 : public QMainWindow,
     void SetHintsAndTabOrder();
     void SetAccessibleNames();
     void ConnectHandlers();
-    void ShowStartDirectory();
     void SetCaption(QLabel* label, const QString& caption);
     // Unit1Files.cpp: its menu items and connections.
     void CreateFileOptions();
     void ShowFilterMasksAsHint();
     // Unit1Parts.cpp: the widgets and menu items of the preview, of reaching
-    // folders and of the settings, and the parts that drive them.
+    // folders and of the settings, and the parts that drive them and the
+    // search commands.
     void CreatePreview();
     void CreateFolderCommands();
     void CreateSettingsBinder();
-    // Offers the text in the text box from now on (SettingsBinder).
-    void RememberSearchText(const QString& text);
-    // Counts a folder searched as a recent one (FolderNavigator).
-    void AddRecentFolder(const QByteArray& folder);
-    // What a search command searches: the text box's pattern, with the
-    // menus' options and the slider's radius, in `count` files of the file
-    // list's directory, named by nameAt, in that order, then, with
-    // `subfolders`, its subfolders.
-    search::SearchPlan PlanFor(int count, const std::function<QByteArray(int)>& nameAt,
-                               bool subfolders) const;
-    // Runs one search command between the searching and idle states, over
-    // the plan `plan` makes once the command has begun.
-    void RunSearchCommand(const std::function<search::SearchPlan()>& plan);
-    void ShowSummary(bool stopped);
+    void CreateSearchCommands();
     // Idle (true) or running a long command (false).
     void SetInputsEnabled(bool enabled);
-    // The search text is a valid pattern of the chosen kind; otherwise the
-    // status line says why and no search starts.
-    bool SearchTextIsValid();
 
     ResultsModel* Model = nullptr;
     ResultsActions* ResultsActions1 = nullptr;
@@ -269,11 +248,11 @@ class TForm1 : public QMainWindow,
     QShortcut* RereadShortcut = nullptr;
     QShortcut* MenuShortcut = nullptr;
     LongCommands LongCommands1{*this, [this](bool enabled) { SetInputsEnabled(enabled); }};
-    SearchSession SearchSession1{*this};
 
     PreviewController* PreviewController1 = nullptr;
     FolderNavigator* FolderNavigator1 = nullptr;
     SettingsBinder* SettingsBinder1 = nullptr;
+    SearchCommands* SearchCommands1 = nullptr;
 };
 
 // The one main window, alive from start-up to exit.

@@ -1,23 +1,32 @@
-// The main window's small commands: the character count, the radius, opening
-// files, the keys, the About box, closing and the error question.
+// The main window's commands: the search buttons and the inputs they disable,
+// the character count, the radius, opening files, the keys, the About box,
+// closing and the error question.
 #include "ui/forms/Unit1.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <memory>
 
+#include "search/SearchFile.h"
 #include "ui/common/DisplayText.h"
 #include "ui/common/UnexpectedError.h"
 #include "ui/filesel/DirectoryListBox.h"
+#include "ui/filesel/DriveComboBox.h"
 #include "ui/filesel/FileListBox.h"
+#include "ui/filesel/FilterComboBox.h"
+#include "ui/forms/ResultsActions.h"
+#include "ui/forms/SearchOptionsMenu.h"
 #include "ui/forms/SearchText.h"
 #include "ui/forms/Unit2.h"
+#include "ui/results/ResultsModel.h"
 
 void TForm1::Cierra1Click() {
     close();
@@ -89,5 +98,49 @@ void TForm1::MenuKeyPressed() {
 void TForm1::ConfirmContinue() {
     if (!AskToContinue()) {
         close();
+    }
+}
+
+void TForm1::Button1Click() {
+    SearchCommands1->SearchListedFiles(SearchThreads);
+}
+
+void TForm1::Button2Click() {
+    SearchCommands1->SearchSelectedFile(SearchThreads);
+}
+
+void TForm1::Button3Click() {
+    search::StopRequested = true;
+}
+
+void TForm1::SetInputsEnabled(bool enabled) {
+    for (QWidget* input : std::initializer_list<QWidget*>{Edit1, DriveComboBox1, DirectoryListBox1,
+                                                          Button1, FilterComboBox1, FileListBox1,
+                                                          Button2, CheckBox1, TrackBar1}) {
+        input->setEnabled(enabled);
+    }
+    SearchOptionsMenu1->SetEnabled(enabled);
+    for (QAction* command : {Excluye1, Abreunacarpeta1, Vaaunaruta1,
+                             Carpetasrecientes1->menuAction(), Restablecelaconfiguracin1}) {
+        command->setEnabled(enabled);
+    }
+    Button3->setEnabled(!enabled);  // "Detiene" only while a search runs
+    StopShortcut->setEnabled(!enabled);
+    RereadShortcut->setEnabled(enabled);
+    ResultsActions1->SetExportAllowed(enabled);
+    Lugaresnoledos1->setEnabled(enabled && !UnreadPlaces().empty());
+}
+
+bool TForm1::StringGrid1SelectCell(int col, qint64 row) const {
+    return !Model->CellText(col, row).isEmpty();
+}
+
+engine::PatternOptions TForm1::SearchOptions() const {
+    return SearchOptionsMenu1->Options();
+}
+
+void TForm1::ShowUnreadPlaces() {
+    if (!UnreadPlaces().empty()) {
+        ShowSkippedPlaces(this, UnreadPlaces());
     }
 }

@@ -75,10 +75,6 @@ void TForm1::CreateFolderCommands() {
                                            AppSettings::MaxRecentFolders, this);
 }
 
-void TForm1::AddRecentFolder(const QByteArray& folder) {
-    FolderNavigator1->AddRecentFolder(folder);
-}
-
 // "Restablece la configuración" comes just before "Cierra".
 void TForm1::CreateSettingsBinder() {
     Restablecelaconfiguracin1 = new QAction("Restablece la confi&guración", Programa1);
@@ -106,6 +102,16 @@ void TForm1::CreateSettingsBinder() {
     SettingsBinder1 = new SettingsBinder(*this, controls, this);
 }
 
-void TForm1::RememberSearchText(const QString& text) {
-    SettingsBinder1->RememberSearchText(text);
+void TForm1::CreateSearchCommands() {
+    SearchCommands1 = new SearchCommands(*this,
+                                         {.searchText = Edit1,
+                                          .options = SearchOptionsMenu1,
+                                          .radius = TrackBar1,
+                                          .files = FileListBox1,
+                                          .clearsTable = CheckBox1,
+                                          .grid = StringGrid1,
+                                          .statusBar = StatusBar1,
+                                          .settings = SettingsBinder1,
+                                          .folders = FolderNavigator1},
+                                         this);
 }
