@@ -33,6 +33,16 @@ QBoxLayout* TightColumn(QWidget* parent) {
     return column;
 }
 
+QPushButton* BoldButton(const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    QFont font = button->font();
+    font.setBold(true);
+    button->setFont(font);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
 void AddCentredButton(QBoxLayout* column, QPushButton* button, int width, int height) {
     SetDesignSize(button, width, height);
     button->setMaximumWidth(button->minimumWidth());

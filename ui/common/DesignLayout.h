@@ -5,6 +5,7 @@
 class QBoxLayout;
 class QComboBox;
 class QPushButton;
+class QString;
 class QWidget;
 
 // A control's design width and height, where the style does not ask for more:
@@ -19,6 +20,9 @@ void SetElidingBoxSize(QComboBox* box, int width, int height);
 // as spacings of their own.
 QBoxLayout* TightRow(QWidget* parent = nullptr);
 QBoxLayout* TightColumn(QWidget* parent);
+
+// A push button with a bold caption, which Enter does not press.
+QPushButton* BoldButton(const QString& caption, QWidget* parent);
 
 // A button of fixed design size, centred in the column's width.
 void AddCentredButton(QBoxLayout* column, QPushButton* button, int width, int height);

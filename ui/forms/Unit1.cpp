@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "ui/common/AltKeyMenuStyle.h"
+#include "ui/common/DesignLayout.h"
 #include "ui/common/FadedWhenDisabled.h"
 #include "ui/common/UnexpectedError.h"
 #include "ui/filesel/DirectoryListBox.h"
@@ -26,8 +27,8 @@
 #include "ui/filesel/DriveComboBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
-#include "ui/filesel/StartPath.h"
 #include "ui/forms/DesktopOpener.h"
+#include "ui/forms/FileSelectionColumn.h"
 #include "ui/forms/ResultsActions.h"
 #include "ui/forms/SearchOptionsMenu.h"
 #include "ui/forms/SearchText.h"
@@ -37,24 +38,6 @@
 #include "ui/results/ResultsModel.h"
 
 TForm1* Form1 = nullptr;
-
-namespace {
-
-const char* const FileFilter =
-    "Todos|*.*|Textos|*.txt;*.doc;*.html;*.htm|Programas|*.pas;*.asm;*.c;*.bas|"
-    "Ejecutables|*.exe;*.com;*.bat;*.pif";
-
-QPushButton* BoldButton(const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    QFont font = button->font();
-    font.setBold(true);
-    button->setFont(font);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-
-}  // namespace
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -105,12 +88,13 @@ void TForm1::CreateComponents() {
     Bevel1->setFrameShadow(QFrame::Sunken);
     Edit1 = new QLineEdit(client);
     Edit1->setMaxLength(std::numeric_limits<int>::max());  // Qt's default cuts at 32,767
-    DriveComboBox1 = new DriveComboBox(client);
-    DirectoryListBox1 = new DirectoryListBox(client);
-    Button1 = BoldButton("Busca aquí", client);
-    FilterComboBox1 = new FilterComboBox(client);
-    FileListBox1 = new FileListBox(client);
-    Button2 = BoldButton("Revisa este", client);
+    FileSelectionColumn1 = new FileSelectionColumn(client);
+    DriveComboBox1 = FileSelectionColumn1->Volumes;
+    DirectoryListBox1 = FileSelectionColumn1->Directories;
+    Button1 = FileSelectionColumn1->SearchListedButton;
+    FilterComboBox1 = FileSelectionColumn1->Filter;
+    FileListBox1 = FileSelectionColumn1->Files;
+    Button2 = FileSelectionColumn1->SearchSelectedButton;
     Model = new ResultsModel(this);
     StringGrid1 = new ResultsGrid(client);
     StringGrid1->setModel(Model);
@@ -137,21 +121,9 @@ void TForm1::CreateComponents() {
     SetCaption(Label3, "Radio de citas: 10");
 
     const std::pair<QWidget*, const char*> names[] = {
-        {Bevel1, "Bevel1"},
-        {Edit1, "Edit1"},
-        {DriveComboBox1, "DriveComboBox1"},
-        {DirectoryListBox1, "DirectoryListBox1"},
-        {Button1, "Button1"},
-        {FilterComboBox1, "FilterComboBox1"},
-        {FileListBox1, "FileListBox1"},
-        {Button2, "Button2"},
-        {StringGrid1, "StringGrid1"},
-        {Label1, "Label1"},
-        {CheckBox1, "CheckBox1"},
-        {Label2, "Label2"},
-        {TrackBar1, "TrackBar1"},
-        {Label3, "Label3"},
-        {Button3, "Button3"},
+        {Bevel1, "Bevel1"},       {Edit1, "Edit1"},         {StringGrid1, "StringGrid1"},
+        {Label1, "Label1"},       {CheckBox1, "CheckBox1"}, {Label2, "Label2"},
+        {TrackBar1, "TrackBar1"}, {Label3, "Label3"},       {Button3, "Button3"},
     };
     for (const auto& [widget, name] : names) {
         widget->setObjectName(name);
@@ -204,10 +176,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::SetHintsAndTabOrder() {
     Edit1->setToolTip(SearchTextHint(SearchOptionsMenu1->Kind()));
-    DirectoryListBox1->setToolTip("Presione doble para seleccionar el directorio");
-    Button1->setToolTip("Busca en los archivos mostrados");
-    FileListBox1->setToolTip("Presione doble para abrir el archivo");
-    Button2->setToolTip("Busca en el archivo seleccionado");
     CheckBox1->setToolTip("Borra la tabla antes de cada búsqueda");
     TrackBar1->setToolTip("Controla los caracteres que serán citados");
     Button3->setToolTip("Termina la búsqueda ahora");
@@ -226,14 +194,8 @@ void TForm1::SetHintsAndTabOrder() {
 // buddy; captions name the buttons and the check box.
 void TForm1::SetAccessibleNames() {
     Label1->setBuddy(Edit1);
-    const std::pair<QWidget*, const char*> names[] = {
-        {DriveComboBox1, "Volumen"},           {DirectoryListBox1, "Carpetas"},
-        {FilterComboBox1, "Tipos de archivo"}, {FileListBox1, "Archivos"},
-        {StringGrid1, "Resultados"},           {TrackBar1, "Radio de citas"},
-    };
-    for (const auto& [widget, name] : names) {
-        widget->setAccessibleName(QString::fromUtf8(name));
-    }
+    StringGrid1->setAccessibleName("Resultados");
+    TrackBar1->setAccessibleName("Radio de citas");
 }
 
 void TForm1::CreateShortcuts() {
@@ -274,12 +236,6 @@ void TForm1::ConnectHandlers() {
     ConnectReporting(MenuShortcut, &QShortcut::activated, this, &TForm1::MenuKeyPressed);
     StringGrid1->SetSelectCellHandler(
         [this](int col, qint64 row) { return StringGrid1SelectCell(col, row); });
-
-    DriveComboBox1->SetDirList(DirectoryListBox1);
-    DirectoryListBox1->SetFileList(FileListBox1);
-    FilterComboBox1->SetFileList(FileListBox1);
-    FilterComboBox1->SetFilter(FileFilter);
-    ShowWorkingFolder(*DirectoryListBox1, *DriveComboBox1);
 }
 
 void TForm1::FormCreate() {

@@ -30,6 +30,7 @@ class QSplitter;
 class DirectoryListBox;
 class DriveComboBox;
 class FileListBox;
+class FileSelectionColumn;
 class FilterComboBox;
 class ResultsGrid;
 class ResultsActions;
@@ -221,7 +222,6 @@ class TForm1 : public QMainWindow,
     // Where the window and its splitter stand at start.
     void ShowDesignGeometry() override;
     QWidget* TextRow();
-    QWidget* FileSelectionColumn();
     QWidget* ResultsPane();
     void CreateShortcuts();
     void SetHintsAndTabOrder();
@@ -230,7 +230,6 @@ class TForm1 : public QMainWindow,
     void SetCaption(QLabel* label, const QString& caption);
     // Unit1Files.cpp: its menu items and connections.
     void CreateFileOptions();
-    void ShowFilterMasksAsHint();
     // Unit1Parts.cpp: the widgets and menu items of the preview, of reaching
     // folders and of the settings, and the parts that drive them and the
     // search commands.
@@ -242,6 +241,8 @@ class TForm1 : public QMainWindow,
     void SetInputsEnabled(bool enabled);
 
     ResultsModel* Model = nullptr;
+    // Holds the volume box, both lists and the two search buttons above.
+    FileSelectionColumn* FileSelectionColumn1 = nullptr;
     ResultsActions* ResultsActions1 = nullptr;
     SearchOptionsMenu* SearchOptionsMenu1 = nullptr;
     QShortcut* StopShortcut = nullptr;

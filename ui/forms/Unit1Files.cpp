@@ -1,5 +1,5 @@
-// Which files the window lists and searches: masks typed into the filter box
-// and names left out ("Excluye...").
+// Which files the window lists and searches: names left out ("Excluye...");
+// the filter box's masks are FileSelectionColumn's.
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,17 +15,6 @@ void TForm1::CreateFileOptions() {
     Excluye1->setObjectName("Excluye1");
     AskExclusions = [this](const QString& current) { return AskExclusionsInDialog(this, current); };
     ConnectReporting(Excluye1, &QAction::triggered, this, &TForm1::Excluye1Click);
-
-    FilterComboBox1->AllowTypedMasks();
-    FilterComboBox1->lineEdit()->setPlaceholderText("*.c;*.h");
-    ShowFilterMasksAsHint();
-    connect(FilterComboBox1, &FilterComboBox::MasksApplied, this, &TForm1::ShowFilterMasksAsHint);
-}
-
-// The box shows an entry's name; its hint says which masks that name stands for.
-void TForm1::ShowFilterMasksAsHint() {
-    FilterComboBox1->setToolTip("Tipos de archivo: " + FilterComboBox1->Mask() +
-                                "\nEscriba sus máscaras separadas por ';', como *.c;*.h");
 }
 
 void TForm1::Excluye1Click() {

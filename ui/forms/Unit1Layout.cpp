@@ -20,6 +20,7 @@
 #include "ui/filesel/DriveComboBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
+#include "ui/forms/FileSelectionColumn.h"
 #include "ui/forms/Unit1.h"
 #include "ui/results/ResultsGrid.h"
 
@@ -32,7 +33,7 @@ constexpr int kStatusBarHeight = 19;
 constexpr int kLeftMargin = 8;
 constexpr int kRightMargin = 9;
 constexpr int kBottomMargin = 5;
-constexpr int kColumnWidth = 145;  // the file-selection column
+constexpr int kColumnWidth = FileSelectionColumn::DesignWidth;
 constexpr int kSplitterWidth = 7;  // between the column and the table
 constexpr int kRowGap = 7;         // above the rows at the bottom
 
@@ -52,7 +53,7 @@ void TForm1::LayOutComponents() {
     Splitter1->setObjectName("Splitter1");
     Splitter1->setHandleWidth(DesignPx(kSplitterWidth));
     Splitter1->setChildrenCollapsible(false);
-    Splitter1->addWidget(FileSelectionColumn());
+    Splitter1->addWidget(FileSelectionColumn1);
     Splitter1->addWidget(ResultsPane());
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
@@ -91,31 +92,6 @@ QWidget* TForm1::TextRow() {
                  Label2->fontMetrics().horizontalAdvance(QStringLiteral("Caracteres: 000"))));
     layout->addWidget(Label2);
     return row;
-}
-
-// Volume box, directory list, "Busca aquí", filter box, file list, "Revisa este";
-// the two lists share the column's height.
-QWidget* TForm1::FileSelectionColumn() {
-    auto* column = new QWidget(Splitter1);
-    column->setObjectName("FileSelectionColumn");
-    column->setMinimumWidth(DesignPx(kColumnWidth));
-    QBoxLayout* layout = TightColumn(column);
-    SetElidingBoxSize(DriveComboBox1, kColumnWidth, 22);
-    layout->addWidget(DriveComboBox1);
-    layout->addSpacing(DesignPx(10));
-    DirectoryListBox1->setMinimumHeight(DesignPx(97));
-    layout->addWidget(DirectoryListBox1, 1);
-    layout->addSpacing(DesignPx(7));
-    AddCentredButton(layout, Button1, 113, 25);
-    layout->addSpacing(DesignPx(7));
-    SetElidingBoxSize(FilterComboBox1, kColumnWidth, 24);
-    layout->addWidget(FilterComboBox1);
-    layout->addSpacing(DesignPx(8));
-    FileListBox1->setMinimumHeight(DesignPx(97));
-    layout->addWidget(FileListBox1, 1);
-    layout->addSpacing(DesignPx(kRowGap));
-    AddCentredButton(layout, Button2, 113, 25);
-    return column;
 }
 
 // The results table in its own splitter, which takes the extra room, and below it
