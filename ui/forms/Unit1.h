@@ -39,13 +39,13 @@ class PreviewPanel;
 class SearchOptionsMenu;
 // The main window: search text, file selection, results table, search
 // buttons and status bar. It creates the widgets and menus of its parts, lays
-// them out and wires them together: its search commands run one at a time
-// (LongCommands) in a SearchSession, which the file search writes into, with
-// the options of "Opciones" (SearchOptionsMenu), and end in the status bar
-// (SearchStatusBar); beside them the results' actions, the preview
-// (PreviewController), reaching folders (FolderNavigator) and the remembered
-// settings (SettingsBinder). Each part reaches the window through its own
-// narrow host interface.
+// them out and wires them together: the file-selection column
+// (FileSelectionColumn); the search commands (SearchCommands), run one at a
+// time (LongCommands) with the options of "Opciones" (SearchOptionsMenu) and
+// ending in the status bar (SearchStatusBar); the results' actions, the
+// preview (PreviewController), reaching folders (FolderNavigator) and the
+// remembered settings (SettingsBinder). Each part reaches the window through
+// its own narrow host interface, or through the widgets handed to it.
 //
 // It opens at its design size, scaled by the desktop's font, which is also its
 // smallest. Larger, the text box takes the extra width, the results table the
