@@ -23,7 +23,6 @@
 #include "ui/common/FadedWhenDisabled.h"
 #include "ui/common/UnexpectedError.h"
 #include "ui/filesel/DirectoryListBox.h"
-#include "ui/filesel/DirectoryReader.h"
 #include "ui/filesel/DriveComboBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"

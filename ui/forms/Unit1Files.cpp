@@ -1,13 +1,11 @@
 // Which files the window lists and searches: names left out ("Excluye...");
 // the filter box's masks are FileSelectionColumn's.
 #include <QAction>
-#include <QLineEdit>
 #include <QMenu>
 
 #include "ui/common/UnexpectedError.h"
 #include "ui/filesel/ExclusionsDialog.h"
 #include "ui/filesel/FileListBox.h"
-#include "ui/filesel/FilterComboBox.h"
 #include "ui/forms/Unit1.h"
 
 void TForm1::CreateFileOptions() {

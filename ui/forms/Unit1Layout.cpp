@@ -16,10 +16,6 @@
 
 #include "ui/common/DesignLayout.h"
 #include "ui/common/DesignScale.h"
-#include "ui/filesel/DirectoryListBox.h"
-#include "ui/filesel/DriveComboBox.h"
-#include "ui/filesel/FileListBox.h"
-#include "ui/filesel/FilterComboBox.h"
 #include "ui/forms/FileSelectionColumn.h"
 #include "ui/forms/Unit1.h"
 #include "ui/results/ResultsGrid.h"
