@@ -4,7 +4,8 @@ find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
 add_library(window_test_support STATIC ui/WindowTestSupport.h ui/WindowTestSupport.cpp)
 target_link_libraries(window_test_support PUBLIC tivoza_ui Qt6::Test)
 
-foreach(name MainWindowTests SearchCommandTests SearchOptionsTests PatternKindTests StartPathTests
+foreach(name MainWindowTests SearchCommandTests SearchOptionsTests SearchOptionsMenuTests
+             PatternKindTests StartPathTests
              DesktopOpenerTests ResultsActionsTests LongPathTests PreviewWindowTests
              FileChoiceTests RememberedSettingsTests)
   add_executable(${name} ui/${name}.cpp)

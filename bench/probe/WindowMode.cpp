@@ -244,7 +244,7 @@ int Search(const Options& options) {
 
     if (options.quiet) {
         std::printf("rows %lld files %d seconds %.3f maxgap-ms %.1f",
-                    static_cast<long long>(form.Results()->GridRowCount() - 1), form.FilesFound,
+                    static_cast<long long>(form.Results()->GridRowCount() - 1), form.FilesFound(),
                     seconds, gaps.MaxGapMs());
         // From the moment the stop was due to the end of the search: what a
         // user who clicks "Detiene" waits.

@@ -119,7 +119,7 @@ void MainWindowTests::startsIdleWithEveryComponentNamed() {
         QVERIFY2(input->isEnabled(), qPrintable(input->objectName()));
     }
     QCOMPARE(w.StatusText(), QString());
-    QCOMPARE(w.FilesFound, 0);
+    QCOMPARE(w.FilesFound(), 0);
     QCOMPARE(w.FilterComboBox1->currentText(), QString("Todos"));
     QCOMPARE(w.FileListBox1->Mask(), QString("*.*"));
     QCOMPARE(w.Programa1->title(), QString("&Programa"));

@@ -116,7 +116,7 @@ void PatternKindTests::invalidPatternStartsNoSearch() {
         // Nothing cleared, nothing added, still idle.
         QCOMPARE(w.Results()->GridRowCount(), rows);
         QCOMPARE(f.Cell(0, 1), QString::fromUtf8(f.Write("a.txt", "hit")));
-        QCOMPARE(w.FilesFound, 1);
+        QCOMPARE(w.FilesFound(), 1);
         QVERIFY(w.Edit1->isEnabled() && w.Button1->isEnabled() && !w.Button3->isEnabled());
     }
 }

@@ -273,7 +273,7 @@ void SearchCommandTests::searchFindingNothingLeavesEmptyStatus() {
         ClickSearchAll(f);
         QCOMPARE(f.form->Results()->GridRowCount(), 2);
         QCOMPARE(f.form->StatusText(), QString());
-        QCOMPARE(f.form->FilesFound, 0);
+        QCOMPARE(f.form->FilesFound(), 0);
     }
 }
 

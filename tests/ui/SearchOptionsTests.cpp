@@ -247,7 +247,7 @@ void SearchOptionsTests::fullResultsStopTheSearchKeepingItsRows() {
     QCOMPARE(f.Cell(1, last - 1), QString::number(model.MatchRowCount()));
     QVERIFY(f.Cell(2, last - 1).contains("[a]"));
     QCOMPARE(FilesFound(f), QStringList{"a.txt"});
-    QCOMPARE(w.FilesFound, 1);
+    QCOMPARE(w.FilesFound(), 1);
 
     // The next search starts afresh and ends as usual.
     f.TypeSearchText("zz");

@@ -1,5 +1,7 @@
 #include "ui/common/UnexpectedError.h"
 
+#include <QMessageBox>
+#include <QPushButton>
 #include <QtGlobal>
 
 namespace {
@@ -21,4 +23,15 @@ void ReportUnexpectedError() noexcept {
     } else {
         qCritical("unexpected error in an event handler");
     }
+}
+
+bool AskToContinue() {
+    QMessageBox box(QMessageBox::Critical, "Error", "¿Desea continuar usando esta aplicación?",
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    box.setObjectName("ConfirmContinue");
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.button(QMessageBox::Ok)->setFocus();
+    return box.exec() == QMessageBox::Ok;
 }

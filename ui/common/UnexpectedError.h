@@ -15,6 +15,11 @@ void SetUnexpectedErrorHandler(std::function<void()> handler);
 // Runs the handler. The failure itself is not shown: the user is only asked.
 void ReportUnexpectedError() noexcept;
 
+// The question the window's handler asks, in a box of its own: "¿Desea
+// continuar usando esta aplicación?", OK the default; closing the box any
+// other way counts as Cancel. True on OK.
+bool AskToContinue();
+
 // Runs the action; if an exception escapes it, the handler runs once that exception is
 // gone, so that a modal question may run its own event loop.
 template <typename Action>

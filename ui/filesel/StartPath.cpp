@@ -1,11 +1,14 @@
 #include "ui/filesel/StartPath.h"
 
+#include <QDir>
+#include <QFile>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 
 #include "engine/FileAccess.h"
 #include "ui/filesel/DirectoryListBox.h"
+#include "ui/filesel/DriveComboBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/NativePath.h"
 #include "walk/Directory.h"
@@ -100,4 +103,17 @@ void ShowFolderIfReadable(DirectoryListBox& directories, const QByteArray& folde
             // Gone or unreadable since the check.
         }
     }
+}
+
+void ShowWorkingFolder(DirectoryListBox& directories, DriveComboBox& volumes) {
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    QByteArray folder = error ? QByteArray("/") : QByteArray::fromStdString(current.string());
+    try {
+        directories.SetDirectory(folder);
+    } catch (const std::exception&) {
+        folder = QFile::encodeName(QDir::rootPath());
+        directories.SetDirectory(folder);
+    }
+    volumes.ShowVolumeOf(folder);
 }

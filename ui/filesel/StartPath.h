@@ -6,6 +6,7 @@
 #include <string>
 
 class DirectoryListBox;
+class DriveComboBox;
 class FileListBox;
 
 // Shows a directory in the directory list, and so in the file list; any other
@@ -19,3 +20,7 @@ std::string WhyPathNotShown(const QByteArray& path);
 // Shows a folder that can still be read; one gone or unreadable leaves the lists
 // as they were.
 void ShowFolderIfReadable(DirectoryListBox& directories, const QByteArray& folder);
+
+// Shows the folder the program was started in, and its volume. One it may not
+// read leaves it at the root of the file system rather than not starting.
+void ShowWorkingFolder(DirectoryListBox& directories, DriveComboBox& volumes);

@@ -1,5 +1,7 @@
 #include "ui/forms/SearchSummary.h"
 
+#include "ui/common/DisplayText.h"
+
 namespace {
 
 QString Counted(qint64 count, const char* one, const char* many) {
@@ -37,4 +39,26 @@ QString SearchSummaryText(const SearchOutcome& outcome) {
             QStringLiteral(" · ") + QString::number(outcome.unread) + QStringLiteral(" sin leer");
     }
     return text;
+}
+
+QString FinalStatusText(bool resultsFull, qint64 filesFound,
+                        const std::optional<QByteArray>& partlySearched,
+                        const std::optional<QByteArray>& matchesCut) {
+    if (resultsFull) {
+        return "Búsqueda detenida: memoria insuficiente para más resultados";
+    }
+    QString status =
+        filesFound == 0 ? QString() : "Archivos encontrados: " + QString::number(filesFound);
+    if (partlySearched) {
+        status += QString(status.isEmpty() ? "" : "  ") +
+                  "No se pudo revisar todo el texto (primer archivo: " +
+                  PathDisplayText(*partlySearched) + ")";
+    }
+    if (matchesCut) {
+        status +=
+            QString(status.isEmpty() ? "" : "  ") +
+            "Coincidencias cortadas a 64 KiB (primer archivo: " + PathDisplayText(*matchesCut) +
+            ")";
+    }
+    return status;
 }

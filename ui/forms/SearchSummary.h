@@ -7,8 +7,10 @@
 // Counts are plain decimal numbers; t has two decimals under 10 s and one from
 // there on, with a decimal comma.
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 struct SearchOutcome {
     qint64 matches = 0;
@@ -19,3 +21,13 @@ struct SearchOutcome {
 };
 
 QString SearchSummaryText(const SearchOutcome& outcome);
+
+// The status line once a search command has ended: "Búsqueda detenida:
+// memoria insuficiente para más resultados" when the results filled up;
+// otherwise "Archivos encontrados: <N>" (nothing when none was found), then,
+// two spaces apart, "No se pudo revisar todo el texto (primer archivo:
+// <path>)" when a file was searched only in part, and "Coincidencias cortadas
+// a 64 KiB (primer archivo: <path>)" when a match may have been cut.
+QString FinalStatusText(bool resultsFull, qint64 filesFound,
+                        const std::optional<QByteArray>& partlySearched,
+                        const std::optional<QByteArray>& matchesCut);

@@ -3,87 +3,40 @@
 #include "ui/forms/Unit1.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFile>
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
-#include <QStatusBar>
-#include <filesystem>
 #include <limits>
 #include <utility>
 
-#include "search/SearchFile.h"
-#include "ui/common/ElidedLabel.h"
-#include "ui/common/LongText.h"
+#include "ui/common/AltKeyMenuStyle.h"
+#include "ui/common/DesignLayout.h"
+#include "ui/common/FadedWhenDisabled.h"
 #include "ui/common/UnexpectedError.h"
 #include "ui/filesel/DirectoryListBox.h"
-#include "ui/filesel/DirectoryReader.h"
 #include "ui/filesel/DriveComboBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
 #include "ui/forms/DesktopOpener.h"
+#include "ui/forms/FileSelectionColumn.h"
 #include "ui/forms/ResultsActions.h"
+#include "ui/forms/SearchOptionsMenu.h"
+#include "ui/forms/SearchText.h"
 #include "ui/forms/TApplication.h"
 #include "ui/forms/Unit2.h"
 #include "ui/results/ResultsGrid.h"
 #include "ui/results/ResultsModel.h"
 
 TForm1* Form1 = nullptr;
-
-namespace {
-
-const char* const FileFilter =
-    "Todos|*.*|Textos|*.txt;*.doc;*.html;*.htm|Programas|*.pas;*.asm;*.c;*.bas|"
-    "Ejecutables|*.exe;*.com;*.bat;*.pif";
-
-// More characters than the widest screen shows in the status line.
-constexpr qsizetype kStatusCharacters = 1000;
-
-QByteArray CurrentDirectory() {
-    std::error_code error;
-    const std::filesystem::path current = std::filesystem::current_path(error);
-    return error ? QByteArray("/") : QByteArray::fromStdString(current.string());
-}
-
-QPushButton* BoldButton(const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    QFont font = button->font();
-    font.setBold(true);
-    button->setFont(font);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-
-// Alt alone, pressed and released, moves the keyboard into the menu bar, in any
-// style: Qt's menu bar does so only where its style asks for it.
-class AltKeyMenuStyle final : public QProxyStyle {
-  public:
-    using QProxyStyle::QProxyStyle;
-
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        if (hint == SH_MenuBar_AltKeyNavigation) {
-            return 1;
-        }
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-}  // namespace
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -97,7 +50,8 @@ TForm1::TForm1(QWidget* parent)
     setObjectName("Form1");
     setWindowTitle("Tivoza");
     CreateComponents();
-    CreateStatusBar();
+    StatusBar1 = new SearchStatusBar(this);
+    setStatusBar(StatusBar1);
     CreateMenu();
     LayOutComponents();
     SetHintsAndTabOrder();
@@ -110,6 +64,7 @@ TForm1::TForm1(QWidget* parent)
     ResultsActions1 = new ResultsActions(*this, this);
     CreateFolderCommands();
     CreateSettingsBinder();
+    CreateSearchCommands();
     FormCreate();
 }
 
@@ -132,12 +87,13 @@ void TForm1::CreateComponents() {
     Bevel1->setFrameShadow(QFrame::Sunken);
     Edit1 = new QLineEdit(client);
     Edit1->setMaxLength(std::numeric_limits<int>::max());  // Qt's default cuts at 32,767
-    DriveComboBox1 = new DriveComboBox(client);
-    DirectoryListBox1 = new DirectoryListBox(client);
-    Button1 = BoldButton("Busca aquí", client);
-    FilterComboBox1 = new FilterComboBox(client);
-    FileListBox1 = new FileListBox(client);
-    Button2 = BoldButton("Revisa este", client);
+    FileSelectionColumn1 = new FileSelectionColumn(client);
+    DriveComboBox1 = FileSelectionColumn1->Volumes;
+    DirectoryListBox1 = FileSelectionColumn1->Directories;
+    Button1 = FileSelectionColumn1->SearchListedButton;
+    FilterComboBox1 = FileSelectionColumn1->Filter;
+    FileListBox1 = FileSelectionColumn1->Files;
+    Button2 = FileSelectionColumn1->SearchSelectedButton;
     Model = new ResultsModel(this);
     StringGrid1 = new ResultsGrid(client);
     StringGrid1->setModel(Model);
@@ -151,7 +107,7 @@ void TForm1::CreateComponents() {
     TrackBar1->setSingleStep(1);
     TrackBar1->setPageStep(2);
     TrackBar1->setTickPosition(QSlider::NoTicks);
-    ShowDisabledTrackBarFaded();
+    FadeWhenDisabled(TrackBar1);
     Label3 = new QLabel(client);
     Button3 = BoldButton("Detiene", client);
     Button3->setEnabled(false);
@@ -164,50 +120,19 @@ void TForm1::CreateComponents() {
     SetCaption(Label3, "Radio de citas: 10");
 
     const std::pair<QWidget*, const char*> names[] = {
-        {Bevel1, "Bevel1"},
-        {Edit1, "Edit1"},
-        {DriveComboBox1, "DriveComboBox1"},
-        {DirectoryListBox1, "DirectoryListBox1"},
-        {Button1, "Button1"},
-        {FilterComboBox1, "FilterComboBox1"},
-        {FileListBox1, "FileListBox1"},
-        {Button2, "Button2"},
-        {StringGrid1, "StringGrid1"},
-        {Label1, "Label1"},
-        {CheckBox1, "CheckBox1"},
-        {Label2, "Label2"},
-        {TrackBar1, "TrackBar1"},
-        {Label3, "Label3"},
-        {Button3, "Button3"},
+        {Bevel1, "Bevel1"},       {Edit1, "Edit1"},         {StringGrid1, "StringGrid1"},
+        {Label1, "Label1"},       {CheckBox1, "CheckBox1"}, {Label2, "Label2"},
+        {TrackBar1, "TrackBar1"}, {Label3, "Label3"},       {Button3, "Button3"},
     };
     for (const auto& [widget, name] : names) {
         widget->setObjectName(name);
     }
 }
 
-// Two panels: the first, stretching, tells what a command does; the second,
-// permanent at the right, how the last search ended. Long texts are elided.
-void TForm1::CreateStatusBar() {
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName("StatusBar1");
-    StatusBar1->setSizeGripEnabled(false);
-    StatusPanel = new ElidedLabel(StatusBar1);
-    StatusPanel->setObjectName("StatusPanel");
-    StatusBar1->addWidget(StatusPanel, 1);
-    SummaryPanel = new ElidedLabel(StatusBar1);
-    SummaryPanel->setObjectName("SummaryPanel");
-    // A click on it lists the places the search could not read.
-    SummaryPanel->installEventFilter(this);
-    StatusBar1->addPermanentWidget(SummaryPanel);
-    setStatusBar(StatusBar1);
-}
-
 void TForm1::CreateMenu() {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName("MainMenu1");
-    auto* menuStyle = new AltKeyMenuStyle(QApplication::style()->name());
-    menuStyle->setParent(MainMenu1);
-    MainMenu1->setStyle(menuStyle);
+    UseAltKeyForMenus(MainMenu1);
     Programa1 = MainMenu1->addMenu("&Programa");
     Programa1->setObjectName("Programa1");
     Exportaresultados1 = Programa1->addAction("&Exporta resultados...");
@@ -222,39 +147,15 @@ void TForm1::CreateMenu() {
     Cierra1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     Opciones1 = MainMenu1->addMenu("&Opciones");
     Opciones1->setObjectName("Opciones1");
-    const std::pair<QAction**, const char*> kinds[] = {
-        {&Textoliteral1, "Textoliteral1"},
-        {&Expresinregular1, "Expresinregular1"},
-        {&Bytesenhexadecimal1, "Bytesenhexadecimal1"},
-    };
-    const QString kindCaptions[] = {"Texto &literal", "&Expresión regular",
-                                    "&Bytes en hexadecimal"};
-    auto* kindGroup = new QActionGroup(Opciones1);
-    kindGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
-    for (std::size_t i = 0; i < std::size(kinds); ++i) {
-        QAction* kind = Opciones1->addAction(kindCaptions[i]);
-        kind->setObjectName(kinds[i].second);
-        kind->setCheckable(true);
-        kind->setChecked(i == 0);
-        kindGroup->addAction(kind);
-        *kinds[i].first = kind;
-    }
-    Opciones1->addSeparator();
-    const std::pair<QAction**, const char*> options[] = {
-        {&Incluyesubcarpetas1, "Incluyesubcarpetas1"},
-        {&Ignoramaysculas1, "Ignoramaysculas1"},
-        {&Palabrascompletas1, "Palabrascompletas1"},
-        {&Todaslascodificaciones1, "Todaslascodificaciones1"},
-    };
-    const QString captions[] = {"Incluye &subcarpetas", "&Ignora mayúsculas", "&Palabras completas",
-                                "&Todas las codificaciones"};
-    for (std::size_t i = 0; i < std::size(options); ++i) {
-        QAction* option = Opciones1->addAction(captions[i]);
-        option->setObjectName(options[i].second);
-        option->setCheckable(true);
-        option->setChecked(false);
-        *options[i].first = option;
-    }
+    SearchOptionsMenu1 = new SearchOptionsMenu(Opciones1);
+    Textoliteral1 = SearchOptionsMenu1->KindItem(engine::PatternKind::Literal);
+    Expresinregular1 = SearchOptionsMenu1->KindItem(engine::PatternKind::Regex);
+    Bytesenhexadecimal1 = SearchOptionsMenu1->KindItem(engine::PatternKind::Bytes);
+    Incluyesubcarpetas1 = SearchOptionsMenu1->OptionItem(SearchOption::Subfolders);
+    Ignoramaysculas1 = SearchOptionsMenu1->OptionItem(SearchOption::IgnoreCase);
+    Palabrascompletas1 = SearchOptionsMenu1->OptionItem(SearchOption::WholeWords);
+    Todaslascodificaciones1 = SearchOptionsMenu1->OptionItem(SearchOption::AllEncodings);
+    Omitearchivosbinarios1 = SearchOptionsMenu1->OptionItem(SearchOption::SkipBinary);
     Acercade1 = MainMenu1->addAction("&Acerca de...");
     Acercade1->setObjectName("Acercade1");
     setMenuBar(MainMenu1);
@@ -269,33 +170,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (watched == SummaryPanel && event->type() == QEvent::MouseButtonRelease &&
-        Lugaresnoledos1->isEnabled()) {
-        ShowUnreadPlaces();
-        return true;
-    }
-    if (watched == TrackBar1 && event->type() == QEvent::EnabledChange) {
-        TrackBar1->graphicsEffect()->setEnabled(!TrackBar1->isEnabled());
-    }
     return QMainWindow::eventFilter(watched, event);
 }
 
-// Some styles (Fusion among them) draw a disabled slider just like an enabled
-// one; faded, it shows that it cannot be moved, in any style.
-void TForm1::ShowDisabledTrackBarFaded() {
-    auto* fade = new QGraphicsOpacityEffect(TrackBar1);
-    fade->setOpacity(0.4);
-    fade->setEnabled(!TrackBar1->isEnabled());
-    TrackBar1->setGraphicsEffect(fade);
-    TrackBar1->installEventFilter(this);
-}
-
 void TForm1::SetHintsAndTabOrder() {
-    ShowSearchTextHint();
-    DirectoryListBox1->setToolTip("Presione doble para seleccionar el directorio");
-    Button1->setToolTip("Busca en los archivos mostrados");
-    FileListBox1->setToolTip("Presione doble para abrir el archivo");
-    Button2->setToolTip("Busca en el archivo seleccionado");
+    Edit1->setToolTip(SearchTextHint(SearchOptionsMenu1->Kind()));
     CheckBox1->setToolTip("Borra la tabla antes de cada búsqueda");
     TrackBar1->setToolTip("Controla los caracteres que serán citados");
     Button3->setToolTip("Termina la búsqueda ahora");
@@ -314,19 +193,8 @@ void TForm1::SetHintsAndTabOrder() {
 // buddy; captions name the buttons and the check box.
 void TForm1::SetAccessibleNames() {
     Label1->setBuddy(Edit1);
-    const std::pair<QWidget*, const char*> names[] = {
-        {DriveComboBox1, "Volumen"},
-        {DirectoryListBox1, "Carpetas"},
-        {FilterComboBox1, "Tipos de archivo"},
-        {FileListBox1, "Archivos"},
-        {StringGrid1, "Resultados"},
-        {TrackBar1, "Radio de citas"},
-        {StatusPanel, "Estado"},
-        {SummaryPanel, "Resumen de la búsqueda"},
-    };
-    for (const auto& [widget, name] : names) {
-        widget->setAccessibleName(QString::fromUtf8(name));
-    }
+    StringGrid1->setAccessibleName("Resultados");
+    TrackBar1->setAccessibleName("Radio de citas");
 }
 
 void TForm1::CreateShortcuts() {
@@ -356,53 +224,24 @@ void TForm1::ConnectHandlers() {
                      &TForm1::FileListBox1DblClick);
     ConnectReporting(StopShortcut, &QShortcut::activated, this, &TForm1::StopKeyPressed);
     ConnectReporting(RereadShortcut, &QShortcut::activated, this, &TForm1::RereadLists);
-    for (QAction* kind : {Textoliteral1, Expresinregular1, Bytesenhexadecimal1}) {
-        ConnectReporting(kind, &QAction::toggled, this, &TForm1::PatternKindChanged);
-    }
+    // The text box's hint names the kind of pattern.
+    connect(SearchOptionsMenu1, &SearchOptionsMenu::KindChanged, Edit1,
+            [this](engine::PatternKind kind) { Edit1->setToolTip(SearchTextHint(kind)); });
+    connect(StatusBar1, &SearchStatusBar::SummaryClicked, this, [this] {
+        if (Lugaresnoledos1->isEnabled()) {
+            ReportingFailures([this] { ShowUnreadPlaces(); });
+        }
+    });
     ConnectReporting(MenuShortcut, &QShortcut::activated, this, &TForm1::MenuKeyPressed);
     StringGrid1->SetSelectCellHandler(
         [this](int col, qint64 row) { return StringGrid1SelectCell(col, row); });
-
-    DriveComboBox1->SetDirList(DirectoryListBox1);
-    DirectoryListBox1->SetFileList(FileListBox1);
-    FilterComboBox1->SetFileList(FileListBox1);
-    FilterComboBox1->SetFilter(FileFilter);
-    ShowStartDirectory();
-}
-
-void TForm1::ShowStartDirectory() {
-    // The program starts where it was started; a directory it may not read
-    // there leaves it at the root of the file system rather than not starting.
-    QByteArray directory = CurrentDirectory();
-    try {
-        DirectoryListBox1->SetDirectory(directory);
-    } catch (const std::exception&) {
-        directory = QFile::encodeName(QDir::rootPath());
-        DirectoryListBox1->SetDirectory(directory);
-    }
-    DriveComboBox1->ShowVolumeOf(directory);
 }
 
 void TForm1::FormCreate() {
     if (auto* application = qobject_cast<TApplication*>(QCoreApplication::instance())) {
         application->OnException = [this] { ConfirmContinue(); };
     }
-    FilesFound = 0;
     // The header texts belong to the results model; it writes them itself.
-}
-
-QString TForm1::StatusText() const {
-    return StatusPanel->text();
-}
-
-void TForm1::SetStatus(const QString& text) {
-    // A line no screen is wide enough for: laying it out whole would hold
-    // the window at every change.
-    StatusPanel->SetText(ElidedInMiddle(text, kStatusCharacters));
-}
-
-QString TForm1::SummaryText() const {
-    return SummaryPanel->text();
 }
 
 // The layouts give labels their room.
@@ -413,9 +252,7 @@ void TForm1::SetCaption(QLabel* label, const QString& caption) {
 void TForm1::closeEvent(QCloseEvent* event) {
     // A long command dispatches events while it runs; the window may only go
     // once that command has returned, which the stop makes it do at once.
-    if (SearchRunning) {
-        CloseAfterSearch = true;
-        search::StopRequested = true;
+    if (LongCommands1.PostponeClose()) {
         event->ignore();
         return;
     }

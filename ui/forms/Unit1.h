@@ -5,21 +5,18 @@
 #include <optional>
 #include <vector>
 
-#include <QList>
-#include <QStringList>
-
 #include "engine/Engine.h"
 #include "ui/filesel/FolderNavigator.h"
+#include "ui/forms/LongCommands.h"
 #include "ui/forms/ResultsHost.h"
-#include "ui/forms/SearchHost.h"
-#include "ui/forms/SearchSession.h"
+#include "ui/forms/SearchCommands.h"
+#include "ui/forms/SearchStatusBar.h"
 #include "ui/forms/SkippedPlaces.h"
 #include "ui/preview/PreviewController.h"
 #include "ui/results/GridCells.h"
 #include "ui/settings/SettingsBinder.h"
 
 class QAction;
-class QActionGroup;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -30,23 +27,25 @@ class QPushButton;
 class QShortcut;
 class QSlider;
 class QSplitter;
-class QStatusBar;
-class ElidedLabel;
 class DirectoryListBox;
 class DriveComboBox;
 class FileListBox;
+class FileSelectionColumn;
 class FilterComboBox;
 class ResultsGrid;
 class ResultsActions;
 class ResultsModel;
 class PreviewPanel;
+class SearchOptionsMenu;
 // The main window: search text, file selection, results table, search
 // buttons and status bar. It creates the widgets and menus of its parts, lays
-// them out and wires them together: its search commands run in a
-// SearchSession, which the file search writes into; beside it the results'
-// actions, the preview (PreviewController), reaching folders
-// (FolderNavigator) and the remembered settings (SettingsBinder). Each part
-// reaches the window through its own narrow host interface.
+// them out and wires them together: the file-selection column
+// (FileSelectionColumn); the search commands (SearchCommands), run one at a
+// time (LongCommands) with the options of "Opciones" (SearchOptionsMenu) and
+// ending in the status bar (SearchStatusBar); the results' actions, the
+// preview (PreviewController), reaching folders (FolderNavigator) and the
+// remembered settings (SettingsBinder). Each part reaches the window through
+// its own narrow host interface, or through the widgets handed to it.
 //
 // It opens at its design size, scaled by the desktop's font, which is also its
 // smallest. Larger, the text box takes the extra width, the results table the
@@ -55,7 +54,7 @@ class PreviewPanel;
 // the file-selection column beside the table.
 class TForm1 : public QMainWindow,
                public ResultsHost,
-               public SearchHost,
+               public SearchCommandsHost,
                public PreviewHost,
                public FolderHost,
                public SettingsHost {
@@ -72,12 +71,10 @@ class TForm1 : public QMainWindow,
     QAction* Lugaresnoledos1 = nullptr;
     QAction* Cierra1 = nullptr;
     QMenu* Opciones1 = nullptr;
-    // What the search text is, one of three: literal text at start.
+    // What the search text is, and the search options (SearchOptionsMenu).
     QAction* Textoliteral1 = nullptr;
     QAction* Expresinregular1 = nullptr;
     QAction* Bytesenhexadecimal1 = nullptr;
-    // Search options, off at first; the settings keep them from one run to
-    // the next.
     QAction* Incluyesubcarpetas1 = nullptr;
     QAction* Ignoramaysculas1 = nullptr;
     QAction* Palabrascompletas1 = nullptr;
@@ -97,7 +94,7 @@ class TForm1 : public QMainWindow,
     ResultsGrid* StringGrid1 = nullptr;
     QLabel* Label1 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
+    SearchStatusBar* StatusBar1 = nullptr;
     QLabel* Label2 = nullptr;
     QSlider* TrackBar1 = nullptr;
     QLabel* Label3 = nullptr;
@@ -110,8 +107,8 @@ class TForm1 : public QMainWindow,
     QAction* Vistaprevia1 = nullptr;
     QAction* Editor1 = nullptr;
     PreviewPanel* PreviewPanel1 = nullptr;
-    // Which files: "Opciones" > "Omite archivos binarios" (off at start) and
-    // "Excluye..." (names left out of the file list and of walks).
+    // Which files: "Opciones" > "Omite archivos binarios" and "Excluye..."
+    // (names left out of the file list and of walks).
     QAction* Omitearchivosbinarios1 = nullptr;
     QAction* Excluye1 = nullptr;
 
@@ -122,24 +119,25 @@ class TForm1 : public QMainWindow,
     QMenu* Carpetasrecientes1 = nullptr;
     QAction* Restablecelaconfiguracin1 = nullptr;
 
-    // Files with at least one match since the count was last reset.
-    std::int32_t FilesFound = 0;
+    // Files with at least one match since "Limpia" last cleared the table.
+    std::int32_t FilesFound() const { return SearchCommands1->FilesFound(); }
     // Threads that scan files during a search; 0: one per core.
     int SearchThreads = 0;
 
     // The results grid's context menu, copy and export.
     ResultsActions* Actions() const { return ResultsActions1; }
     // The search commands' session: what the last one searched for and found.
-    const SearchSession& Session() const { return SearchSession1; }
+    const SearchSession& Session() const { return SearchCommands1->Session(); }
     // How the last search ended, in the status bar's second panel.
-    QString SummaryText() const;
+    QString SummaryText() const { return StatusBar1->Summary(); }
     // The places the last search command could not read.
-    const std::vector<SkippedPlace>& UnreadPlaces() const { return SearchSession1.UnreadPlaces(); }
+    const std::vector<SkippedPlace>& UnreadPlaces() const { return Session().UnreadPlaces(); }
     // "Lugares no leídos...": lists them, with their reasons.
     void ShowUnreadPlaces();
 
-    // The window's parts: the preview and the editor, reaching folders, and
-    // what the window remembers between runs.
+    // The window's parts: the search options, the preview and the editor,
+    // reaching folders, and what the window remembers between runs.
+    SearchOptionsMenu* OptionsMenu() const { return SearchOptionsMenu1; }
     PreviewController* Preview() const { return PreviewController1; }
     FolderNavigator* Folders() const { return FolderNavigator1; }
     SettingsBinder* Settings() const { return SettingsBinder1; }
@@ -149,13 +147,13 @@ class TForm1 : public QMainWindow,
     ResultsGrid* Grid() const override { return StringGrid1; }
     QWidget* Window() override { return this; }
     QAction* ExportItem() const override { return Exportaresultados1; }
-    QString StatusText() const override;
-    void SetStatus(const QString& text) override;
+    QString StatusText() const override { return StatusBar1->Status(); }
+    void SetStatus(const QString& text) override { StatusBar1->SetStatus(text); }
     // True during a search and during an export.
-    bool Searching() const override { return SearchRunning; }
+    bool Searching() const override { return LongCommands1.Running(); }
 
     // SearchHost
-    void CountFileFound() override;
+    void CountFileFound() override { SearchCommands1->CountFileFound(); }
 
     // Hands a file or a folder to the program the desktop associates with it;
     // calls failed, at once or later from the event loop, when that did not
@@ -164,11 +162,10 @@ class TForm1 : public QMainWindow,
     const Opener& AssociatedProgramOpener() const override { return OpenWithAssociatedProgram; }
     void OpenOnDesktop(const QByteArray& path, const QString& opening, const Opener& open) override;
     void OpenFile(const QByteArray& path) override;
-    // Runs a command that dispatches window events as a search does: the
-    // inputs are disabled, and "Detiene", Escape and a close set
-    // search::StopRequested. A close asked for meanwhile closes the window
-    // once the command has returned.
-    void RunLongCommand(const std::function<void()>& command) override;
+    // As LongCommands::Run.
+    void RunLongCommand(const std::function<void()>& command) override {
+        LongCommands1.Run(command);
+    }
 
     // The results table above, the preview below it.
     QSplitter* PreviewSplitter() const { return Splitter2; }
@@ -193,9 +190,6 @@ class TForm1 : public QMainWindow,
     // F5 while idle: both lists read their directory again; the selected file
     // stays selected where it still exists.
     void RereadLists();
-    // A kind of pattern was chosen: the text box's hint names it, and the
-    // options bytes do not use are disabled.
-    void PatternKindChanged();
     // F10: the menu bar's first menu opens, for the keyboard.
     void MenuKeyPressed();
 
@@ -208,9 +202,6 @@ class TForm1 : public QMainWindow,
     // Tests replace it; the default is a small dialog.
     std::function<std::optional<QString>(const QString& current)> AskExclusions;
 
-    void ClearTable();
-    void EnableControls();
-    void DisableControls();
     // Asks whether to go on after an unexpected error; Cancel ends the program.
     void ConfirmContinue();
 
@@ -219,13 +210,11 @@ class TForm1 : public QMainWindow,
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-    // Fades the track bar while it is disabled, and keeps Ctrl+E for the
-    // export in the text box.
+    // Keeps Ctrl+E for the export in the text box.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void CreateComponents();
-    void CreateStatusBar();
     void CreateMenu();
     // Unit1Layout.cpp: the layouts that hold the components at their design
     // places and sizes.
@@ -233,59 +222,38 @@ class TForm1 : public QMainWindow,
     // Where the window and its splitter stand at start.
     void ShowDesignGeometry() override;
     QWidget* TextRow();
-    QWidget* FileSelectionColumn();
     QWidget* ResultsPane();
     void CreateShortcuts();
-    void ShowDisabledTrackBarFaded();
     void SetHintsAndTabOrder();
     void SetAccessibleNames();
     void ConnectHandlers();
-    void ShowStartDirectory();
     void SetCaption(QLabel* label, const QString& caption);
     // Unit1Files.cpp: its menu items and connections.
     void CreateFileOptions();
-    void ShowFilterMasksAsHint();
     // Unit1Parts.cpp: the widgets and menu items of the preview, of reaching
-    // folders and of the settings, and the parts that drive them.
+    // folders and of the settings, and the parts that drive them and the
+    // search commands.
     void CreatePreview();
     void CreateFolderCommands();
     void CreateSettingsBinder();
-    // Offers the text in the text box from now on (SettingsBinder).
-    void RememberSearchText(const QString& text);
-    // Counts a folder searched as a recent one (FolderNavigator).
-    void AddRecentFolder(const QByteArray& folder);
-    // What a search command searches: the text box's pattern, with the
-    // menus' options and the slider's radius, in `count` files of the file
-    // list's directory, named by nameAt, in that order, then, with
-    // `subfolders`, its subfolders.
-    search::SearchPlan PlanFor(int count, const std::function<QByteArray(int)>& nameAt,
-                               bool subfolders) const;
-    // Runs one search command between the searching and idle states, over
-    // the plan `plan` makes once the command has begun.
-    void RunSearchCommand(const std::function<search::SearchPlan()>& plan);
-    void ShowFinalStatus();
-    void ShowSummary(bool stopped);
+    void CreateSearchCommands();
+    // Idle (true) or running a long command (false).
     void SetInputsEnabled(bool enabled);
-    engine::PatternKind ChosenKind() const;
-    // The search text is a valid pattern of the chosen kind; otherwise the
-    // status line says why and no search starts.
-    bool SearchTextIsValid();
-    void ShowSearchTextHint();
 
     ResultsModel* Model = nullptr;
+    // Holds the volume box, both lists and the two search buttons above.
+    FileSelectionColumn* FileSelectionColumn1 = nullptr;
     ResultsActions* ResultsActions1 = nullptr;
-    ElidedLabel* StatusPanel = nullptr;
-    ElidedLabel* SummaryPanel = nullptr;
+    SearchOptionsMenu* SearchOptionsMenu1 = nullptr;
     QShortcut* StopShortcut = nullptr;
     QShortcut* RereadShortcut = nullptr;
     QShortcut* MenuShortcut = nullptr;
-    bool SearchRunning = false;
-    bool CloseAfterSearch = false;
-    SearchSession SearchSession1{*this};
+    LongCommands LongCommands1{*this, [this](bool enabled) { SetInputsEnabled(enabled); }};
 
     PreviewController* PreviewController1 = nullptr;
     FolderNavigator* FolderNavigator1 = nullptr;
     SettingsBinder* SettingsBinder1 = nullptr;
+    SearchCommands* SearchCommands1 = nullptr;
 };
 
 // The one main window, alive from start-up to exit.

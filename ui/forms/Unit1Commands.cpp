@@ -1,54 +1,40 @@
-// The main window's small commands: the character count, the radius, opening
-// files, the keys, the About box, closing and the error question.
+// The main window's commands: the search buttons and the inputs they disable,
+// the character count, the radius, opening files, the keys, the About box,
+// closing and the error question.
 #include "ui/forms/Unit1.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
-#include <QTextBoundaryFinder>
 #include <memory>
 
+#include "search/SearchFile.h"
 #include "ui/common/DisplayText.h"
+#include "ui/common/UnexpectedError.h"
 #include "ui/filesel/DirectoryListBox.h"
+#include "ui/filesel/DriveComboBox.h"
 #include "ui/filesel/FileListBox.h"
+#include "ui/filesel/FilterComboBox.h"
+#include "ui/forms/ResultsActions.h"
+#include "ui/forms/SearchOptionsMenu.h"
+#include "ui/forms/SearchText.h"
 #include "ui/forms/Unit2.h"
+#include "ui/results/ResultsModel.h"
 
 void TForm1::Cierra1Click() {
     close();
 }
 
 void TForm1::Acercade1Click() {
-    if (!Form2->isVisible()) {
-        Form2->adjustSize();
-        QRect place = Form2->frameGeometry();
-        place.moveCenter(frameGeometry().center());
-        Form2->move(place.topLeft());
-    }
-    Form2->show();
-    Form2->raise();
-    Form2->activateWindow();
+    Form2->ShowOver(this);
 }
-
-namespace {
-
-// Characters as the user sees them: a letter and its combining accent, or an
-// emoji of two code units, are one each.
-qsizetype CharacterCount(const QString& text) {
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (characters.toNextBoundary() != -1) {
-        ++count;
-    }
-    return count;
-}
-
-}  // namespace
 
 void TForm1::Edit1Change() {
     const qsizetype length = CharacterCount(Edit1->text());
@@ -88,19 +74,19 @@ void TForm1::OpenOnDesktop(const QByteArray& path, const QString& opening, const
 }
 
 void TForm1::Edit1Enter() {
-    if (!SearchRunning) {
+    if (!Searching()) {
         Button1Click();
     }
 }
 
 void TForm1::StopKeyPressed() {
-    if (SearchRunning) {
+    if (Searching()) {
         Button3Click();
     }
 }
 
 void TForm1::RereadLists() {
-    if (!SearchRunning) {
+    if (!Searching()) {
         DirectoryListBox1->Reread();
     }
 }
@@ -110,15 +96,51 @@ void TForm1::MenuKeyPressed() {
 }
 
 void TForm1::ConfirmContinue() {
-    QMessageBox box(QMessageBox::Critical, "Error", "¿Desea continuar usando esta aplicación?",
-                    QMessageBox::Ok | QMessageBox::Cancel);
-    box.setObjectName("ConfirmContinue");
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Cancel);
-    box.button(QMessageBox::Ok)->setFocus();
-    // Closing the box any other way than OK counts as Cancel.
-    if (box.exec() != QMessageBox::Ok) {
+    if (!AskToContinue()) {
         close();
+    }
+}
+
+void TForm1::Button1Click() {
+    SearchCommands1->SearchListedFiles(SearchThreads);
+}
+
+void TForm1::Button2Click() {
+    SearchCommands1->SearchSelectedFile(SearchThreads);
+}
+
+void TForm1::Button3Click() {
+    search::StopRequested = true;
+}
+
+void TForm1::SetInputsEnabled(bool enabled) {
+    for (QWidget* input : std::initializer_list<QWidget*>{Edit1, DriveComboBox1, DirectoryListBox1,
+                                                          Button1, FilterComboBox1, FileListBox1,
+                                                          Button2, CheckBox1, TrackBar1}) {
+        input->setEnabled(enabled);
+    }
+    SearchOptionsMenu1->SetEnabled(enabled);
+    for (QAction* command : {Excluye1, Abreunacarpeta1, Vaaunaruta1,
+                             Carpetasrecientes1->menuAction(), Restablecelaconfiguracin1}) {
+        command->setEnabled(enabled);
+    }
+    Button3->setEnabled(!enabled);  // "Detiene" only while a search runs
+    StopShortcut->setEnabled(!enabled);
+    RereadShortcut->setEnabled(enabled);
+    ResultsActions1->SetExportAllowed(enabled);
+    Lugaresnoledos1->setEnabled(enabled && !UnreadPlaces().empty());
+}
+
+bool TForm1::StringGrid1SelectCell(int col, qint64 row) const {
+    return !Model->CellText(col, row).isEmpty();
+}
+
+engine::PatternOptions TForm1::SearchOptions() const {
+    return SearchOptionsMenu1->Options();
+}
+
+void TForm1::ShowUnreadPlaces() {
+    if (!UnreadPlaces().empty()) {
+        ShowSkippedPlaces(this, UnreadPlaces());
     }
 }

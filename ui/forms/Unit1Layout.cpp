@@ -5,7 +5,6 @@
 // rows below the lists and the table keep to the bottom edge.
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,11 +14,9 @@
 #include <QStatusBar>
 #include <algorithm>
 
+#include "ui/common/DesignLayout.h"
 #include "ui/common/DesignScale.h"
-#include "ui/filesel/DirectoryListBox.h"
-#include "ui/filesel/DriveComboBox.h"
-#include "ui/filesel/FileListBox.h"
-#include "ui/filesel/FilterComboBox.h"
+#include "ui/forms/FileSelectionColumn.h"
 #include "ui/forms/Unit1.h"
 #include "ui/results/ResultsGrid.h"
 
@@ -32,51 +29,15 @@ constexpr int kStatusBarHeight = 19;
 constexpr int kLeftMargin = 8;
 constexpr int kRightMargin = 9;
 constexpr int kBottomMargin = 5;
-constexpr int kColumnWidth = 145;  // the file-selection column
+constexpr int kColumnWidth = FileSelectionColumn::DesignWidth;
 constexpr int kSplitterWidth = 7;  // between the column and the table
 constexpr int kRowGap = 7;         // above the rows at the bottom
-
-// A control's design width and height, where the style does not ask for more.
-void SetDesignSize(QWidget* widget, int width, int height) {
-    const QSize least = widget->minimumSizeHint();
-    widget->setMinimumWidth(std::max(DesignPx(width), least.width()));
-    widget->setFixedHeight(std::max(DesignPx(height), least.height()));
-}
-
-// A box as wide as the column, whatever the length of its entries: a long one is
-// elided.
-void SetColumnBoxSize(QComboBox* box, int height) {
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    box->setMinimumContentsLength(1);
-    SetDesignSize(box, kColumnWidth, height);
-}
-
-QBoxLayout* Row(QWidget* parent = nullptr) {
-    auto* row = new QHBoxLayout(parent);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    return row;
-}
-
-QBoxLayout* Column(QWidget* parent) {
-    auto* column = new QVBoxLayout(parent);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    return column;
-}
-
-// A button of fixed design size, centred in the column's width.
-void AddCentredButton(QBoxLayout* column, QPushButton* button) {
-    SetDesignSize(button, 113, 25);
-    button->setMaximumWidth(button->minimumWidth());
-    column->addWidget(button, 0, Qt::AlignHCenter);
-}
 
 }  // namespace
 
 void TForm1::LayOutComponents() {
     QWidget* client = centralWidget();
-    QBoxLayout* rows = Column(client);
+    QBoxLayout* rows = TightColumn(client);
     rows->setContentsMargins(0, 0, 0, DesignPx(kBottomMargin));
     Bevel1->setFixedHeight(std::max(1, DesignPx(2)));
     rows->addWidget(Bevel1);
@@ -88,11 +49,11 @@ void TForm1::LayOutComponents() {
     Splitter1->setObjectName("Splitter1");
     Splitter1->setHandleWidth(DesignPx(kSplitterWidth));
     Splitter1->setChildrenCollapsible(false);
-    Splitter1->addWidget(FileSelectionColumn());
+    Splitter1->addWidget(FileSelectionColumn1);
     Splitter1->addWidget(ResultsPane());
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
-    QBoxLayout* middle = Row();
+    QBoxLayout* middle = TightRow();
     middle->setContentsMargins(DesignPx(kLeftMargin), 0, DesignPx(kRightMargin), 0);
     middle->addWidget(Splitter1);
     rows->addLayout(middle, 1);
@@ -114,7 +75,7 @@ void TForm1::ShowDesignGeometry() {
 // "Texto:", the text box, which takes the extra width, and the character count.
 QWidget* TForm1::TextRow() {
     auto* row = new QWidget(centralWidget());
-    QBoxLayout* layout = Row(row);
+    QBoxLayout* layout = TightRow(row);
     layout->setContentsMargins(DesignPx(kLeftMargin), 0, DesignPx(kRightMargin), 0);
     Label1->setMinimumWidth(DesignPx(56 - kLeftMargin));
     layout->addWidget(Label1);
@@ -129,37 +90,12 @@ QWidget* TForm1::TextRow() {
     return row;
 }
 
-// Volume box, directory list, "Busca aquí", filter box, file list, "Revisa este";
-// the two lists share the column's height.
-QWidget* TForm1::FileSelectionColumn() {
-    auto* column = new QWidget(Splitter1);
-    column->setObjectName("FileSelectionColumn");
-    column->setMinimumWidth(DesignPx(kColumnWidth));
-    QBoxLayout* layout = Column(column);
-    SetColumnBoxSize(DriveComboBox1, 22);
-    layout->addWidget(DriveComboBox1);
-    layout->addSpacing(DesignPx(10));
-    DirectoryListBox1->setMinimumHeight(DesignPx(97));
-    layout->addWidget(DirectoryListBox1, 1);
-    layout->addSpacing(DesignPx(7));
-    AddCentredButton(layout, Button1);
-    layout->addSpacing(DesignPx(7));
-    SetColumnBoxSize(FilterComboBox1, 24);
-    layout->addWidget(FilterComboBox1);
-    layout->addSpacing(DesignPx(8));
-    FileListBox1->setMinimumHeight(DesignPx(97));
-    layout->addWidget(FileListBox1, 1);
-    layout->addSpacing(DesignPx(kRowGap));
-    AddCentredButton(layout, Button2);
-    return column;
-}
-
 // The results table in its own splitter, which takes the extra room, and below it
 // "Limpia", the radius and "Detiene".
 QWidget* TForm1::ResultsPane() {
     auto* pane = new QWidget(Splitter1);
     pane->setObjectName("ResultsPane");
-    QBoxLayout* layout = Column(pane);
+    QBoxLayout* layout = TightColumn(pane);
     Splitter2 = new QSplitter(Qt::Vertical, pane);
     Splitter2->setObjectName("Splitter2");
     Splitter2->setChildrenCollapsible(false);
@@ -168,7 +104,7 @@ QWidget* TForm1::ResultsPane() {
     layout->addWidget(Splitter2, 1);
     layout->addSpacing(DesignPx(kRowGap));
 
-    QBoxLayout* row = Row();
+    QBoxLayout* row = TightRow();
     row->addSpacing(DesignPx(176 - 160));
     SetDesignSize(CheckBox1, 65, 17);
     row->addWidget(CheckBox1, 0, Qt::AlignTop);

@@ -11,6 +11,7 @@
 #include "ui/common/DesignScale.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
+#include "ui/forms/SearchOptionsMenu.h"
 #include "ui/forms/Unit1.h"
 #include "ui/preview/PreviewPanel.h"
 #include "ui/results/ResultsGrid.h"
@@ -74,10 +75,6 @@ void TForm1::CreateFolderCommands() {
                                            AppSettings::MaxRecentFolders, this);
 }
 
-void TForm1::AddRecentFolder(const QByteArray& folder) {
-    FolderNavigator1->AddRecentFolder(folder);
-}
-
 // "Restablece la configuración" comes just before "Cierra".
 void TForm1::CreateSettingsBinder() {
     Restablecelaconfiguracin1 = new QAction("Restablece la confi&guración", Programa1);
@@ -90,14 +87,8 @@ void TForm1::CreateSettingsBinder() {
         .mainSplitter = Splitter1,
         .resultsSplitter = Splitter2,
         .grid = StringGrid1,
-        .options = {{SearchOption::Subfolders, Incluyesubcarpetas1},
-                    {SearchOption::IgnoreCase, Ignoramaysculas1},
-                    {SearchOption::WholeWords, Palabrascompletas1},
-                    {SearchOption::AllEncodings, Todaslascodificaciones1},
-                    {SearchOption::SkipBinary, Omitearchivosbinarios1}},
-        .kinds = {{PatternKind::Literal, Textoliteral1},
-                  {PatternKind::Regex, Expresinregular1},
-                  {PatternKind::Bytes, Bytesenhexadecimal1}},
+        .options = SearchOptionsMenu1->OptionItems(),
+        .kinds = SearchOptionsMenu1->KindItems(),
         .radius = TrackBar1,
         .radiusCaption = Label3,
         .clearsTable = CheckBox1,
@@ -111,6 +102,16 @@ void TForm1::CreateSettingsBinder() {
     SettingsBinder1 = new SettingsBinder(*this, controls, this);
 }
 
-void TForm1::RememberSearchText(const QString& text) {
-    SettingsBinder1->RememberSearchText(text);
+void TForm1::CreateSearchCommands() {
+    SearchCommands1 = new SearchCommands(*this,
+                                         {.searchText = Edit1,
+                                          .options = SearchOptionsMenu1,
+                                          .radius = TrackBar1,
+                                          .files = FileListBox1,
+                                          .clearsTable = CheckBox1,
+                                          .grid = StringGrid1,
+                                          .statusBar = StatusBar1,
+                                          .settings = SettingsBinder1,
+                                          .folders = FolderNavigator1},
+                                         this);
 }

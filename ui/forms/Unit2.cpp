@@ -60,6 +60,18 @@ TForm2::TForm2(QWidget* parent)
     SetUpBevelAndButton();
 }
 
+void TForm2::ShowOver(const QWidget* window) {
+    if (!isVisible()) {
+        adjustSize();
+        QRect place = frameGeometry();
+        place.moveCenter(window->frameGeometry().center());
+        move(place.topLeft());
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
 void TForm2::Button1Click() {
     close();
 }

@@ -22,6 +22,9 @@ class TForm2 final : public QDialog {
     QLabel* const Label4;
     QLabel* const Label5;
 
+    // Shows the box, raised and active; centred on window when it was hidden.
+    void ShowOver(const QWidget* window);
+
   public slots:
     void Button1Click();
 

@@ -1,0 +1,54 @@
+#include "ui/forms/SearchStatusBar.h"
+
+#include <QEvent>
+
+#include "ui/common/ElidedLabel.h"
+#include "ui/common/LongText.h"
+#include "ui/forms/SearchSummary.h"
+
+namespace {
+
+// More characters than the widest screen shows in the status line.
+constexpr qsizetype kStatusCharacters = 1000;
+
+}  // namespace
+
+SearchStatusBar::SearchStatusBar(QWidget* parent) : QStatusBar(parent) {
+    setObjectName("StatusBar1");
+    setSizeGripEnabled(false);
+    statusPanel_ = new ElidedLabel(this);
+    statusPanel_->setObjectName("StatusPanel");
+    statusPanel_->setAccessibleName("Estado");
+    addWidget(statusPanel_, 1);
+    summaryPanel_ = new ElidedLabel(this);
+    summaryPanel_->setObjectName("SummaryPanel");
+    summaryPanel_->setAccessibleName("Resumen de la búsqueda");
+    summaryPanel_->installEventFilter(this);
+    addPermanentWidget(summaryPanel_);
+}
+
+QString SearchStatusBar::Status() const {
+    return statusPanel_->text();
+}
+
+void SearchStatusBar::SetStatus(const QString& text) {
+    // A line no screen is wide enough for: laying it out whole would hold
+    // the window at every change.
+    statusPanel_->SetText(ElidedInMiddle(text, kStatusCharacters));
+}
+
+QString SearchStatusBar::Summary() const {
+    return summaryPanel_->text();
+}
+
+void SearchStatusBar::ShowSummary(const SearchOutcome& outcome) {
+    summaryPanel_->SetText(SearchSummaryText(outcome));
+    summaryPanel_->setCursor(outcome.unread == 0 ? Qt::ArrowCursor : Qt::PointingHandCursor);
+}
+
+bool SearchStatusBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == summaryPanel_ && event->type() == QEvent::MouseButtonRelease) {
+        emit SummaryClicked();
+    }
+    return QStatusBar::eventFilter(watched, event);
+}
