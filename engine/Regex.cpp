@@ -163,8 +163,8 @@ std::size_t InfoSize(const pcre2_code* code, std::uint32_t what) {
 
 }  // namespace
 
-Regex::Regex(bool keepsOut, RegexCode code, RegexCode bounded, RegexPlan plan)
-    : code_(code), bounded_(bounded), keepsOut_(keepsOut), plan_(std::move(plan)) {
+Regex::Regex(RegexTraits traits, RegexCode code, RegexCode bounded, RegexPlan plan)
+    : code_(code), bounded_(bounded), traits_(traits), plan_(std::move(plan)) {
     const std::int64_t lookbehind = Info(code_.code, PCRE2_INFO_MAXLOOKBEHIND);
     // A lookbehind moves back at most that many characters of up to 4 bytes;
     // nested ones may move further, which the factor 4 allows for.
@@ -216,8 +216,11 @@ CompiledRegex CompileRegex(std::string_view text, const PatternOptions& options)
         CompileAround(matched, "(*NO_AUTO_POSSESS)", "(?:", ")(?C1)", compileOptions);
     RegexPlan plan = PlanRegex(text, options.ignoreCase);
     const bool keepsOut = EscapeAt(text, 'K').has_value();
+    // (*ACCEPT) ends a match where it stands, before the wrapper's check of
+    // what follows: the scan checks it on the match instead.
+    const bool checksEnd = options.wholeWords && text.find("(*ACCEPT") != std::string_view::npos;
     return {std::make_shared<const Regex>(
-                keepsOut,
+                RegexTraits{.keepsOut = keepsOut, .checksWordEnd = checksEnd},
                 ForMatching(std::move(compiled),
                             PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_SOFT | PCRE2_JIT_PARTIAL_HARD),
                 ForMatching(std::move(bounded), PCRE2_JIT_COMPLETE), std::move(plan)),

@@ -32,6 +32,12 @@ struct RegexCode {
     bool jit = false;
 };
 
+// What the scan must know of a pattern beyond its code.
+struct RegexTraits {
+    bool keepsOut = false;       // it holds \K
+    bool checksWordEnd = false;  // whole words, and it may (*ACCEPT)
+};
+
 class Regex {
   public:
     // The most bytes before a start position the scan keeps for a pattern to
@@ -41,9 +47,8 @@ class Regex {
     // four bytes, and nested lookbehinds up to four times as far.
     static constexpr std::int64_t MaxLookbehind = (MaxContextBytes - 64) / 16;
 
-    // Takes both codes; `bounded` may hold none. `keepsOut`: the pattern
-    // holds \K.
-    Regex(bool keepsOut, RegexCode code, RegexCode bounded, RegexPlan plan);
+    // Takes both codes; `bounded` may hold none.
+    Regex(RegexTraits traits, RegexCode code, RegexCode bounded, RegexPlan plan);
     ~Regex();
     Regex(const Regex&) = delete;
     Regex& operator=(const Regex&) = delete;
@@ -62,7 +67,11 @@ class Regex {
     // Whether a match may begin after the place its attempt began (\K): a
     // scan of a range then may not own the matches that begin in it, and a
     // file is scanned whole, not in pieces.
-    bool KeepsOut() const { return keepsOut_; }
+    bool KeepsOut() const { return traits_.keepsOut; }
+    // Whether a match of whole words must be checked for a word character
+    // right after it by the scan: (*ACCEPT) ends a match before the wrapper
+    // looks there.
+    bool ChecksWordEnd() const { return traits_.checksWordEnd; }
     // Whether every match holds an ASCII character.
     bool NeedsAscii() const { return needsAscii_; }
     const RegexPlan& Plan() const { return plan_; }
@@ -70,7 +79,7 @@ class Regex {
   private:
     RegexCode code_;
     RegexCode bounded_;
-    bool keepsOut_ = false;
+    RegexTraits traits_;
     std::int64_t contextBytes_ = 0;
     bool needsAscii_ = false;
     RegexPlan plan_;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/WordChars.h"
+
 namespace engine {
 
 namespace {
@@ -311,6 +313,14 @@ std::int64_t RegexScan::SubjectEnd(const TextView& text) const {
     return end;
 }
 
+bool RegexScan::WordGoesOn(const TextView& text, std::int64_t end) const {
+    if (!regex_->ChecksWordEnd() || end >= text.Size()) {
+        return false;
+    }
+    const int count = static_cast<int>(std::min<std::int64_t>(4, text.Size() - end));
+    return WordCharAfter(text.Data() + end, count, Encoding::Utf8);
+}
+
 void RegexScan::StepView(View& view) {
     const TextView& text = view.text;
     for (;;) {
@@ -352,6 +362,17 @@ void RegexScan::StepView(View& view) {
                 if (view.state != View::State::Searching) {
                     return;
                 }
+                continue;
+            }
+            if (regex_->ChecksWordEnd() && outcome.end >= text.Size() && !atEnd_) {
+                view.from = text.FileOffset(outcome.start);  // what follows is still to come
+                view.state = View::State::NeedMore;
+                return;
+            }
+            if (WordGoesOn(text, outcome.end)) {
+                // A whole-word match that (*ACCEPT) ended inside a word:
+                // none at this start.
+                view.from = text.FileOffset(outcome.start) + 1;
                 continue;
             }
             Accept(view, outcome.start, outcome.end);

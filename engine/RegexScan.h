@@ -97,6 +97,7 @@ class RegexScan {
     class Matcher;
 
     std::int64_t SubjectEnd(const TextView& text) const;
+    bool WordGoesOn(const TextView& text, std::int64_t end) const;
     void StepView(View& view);
     bool NextWindow(View& view, std::int64_t& first, std::int64_t& last);
     void SearchBeforeCut(View& view, std::int64_t start, std::uint32_t notBol);

@@ -220,6 +220,18 @@ TEST(RegexScan, AgreesWithTheWholeFileModel) {
     }
 }
 
+// (*ACCEPT) ends a match before the whole-word wrapper looks after it: the
+// scan checks the match's end itself, also where it falls on a block's end.
+TEST(RegexScan, WholeWordsHoldThroughAccept) {
+    TempDir dir;
+    const auto path = dir.Write("f", Filled(2 * B, '.', {{5, "foobar foo"}, {B - 3, "foo"}}) + "x");
+    const auto plain = dir.Write("g", Filled(2 * B, '.', {{5, "foobar foo"}, {B - 3, "fooz"}}));
+    EXPECT_EQ(enginetest::ScanFile(path, "foo(*ACCEPT)", Words).positions,
+              (std::vector<std::int64_t>{13, B - 2}));
+    EXPECT_EQ(enginetest::ScanFile(plain, "foo(*ACCEPT)", Words).positions,
+              (std::vector<std::int64_t>{13}));
+}
+
 // A match longer than MaxMatchBytes is cut there, the search goes on after
 // the cut, and a match after it is found.
 TEST(RegexScan, ALongerMatchIsCutAndTheSearchGoesOn) {
