@@ -132,6 +132,15 @@ struct RegexScan::Anchor {
     std::int64_t cursor = 0;  // view index: occurrences before it are done with
     std::int64_t next = -1;   // the first occurrence at or after cursor; -1: none
     bool known = false;       // whether next is up to date for this buffer
+    // Found ahead, when windows merge: the first occurrence at or after
+    // peekFrom is peekNext (-1: none); peekFrom -1: nothing found ahead.
+    std::int64_t peekFrom = -1;
+    std::int64_t peekNext = -1;
+
+    // Whether what was found ahead tells the first occurrence at or after `from`.
+    bool PeekTells(std::int64_t from) const {
+        return peekFrom >= 0 && peekFrom <= from && (peekNext < 0 || peekNext >= from);
+    }
 };
 
 struct RegexScan::View {
@@ -146,7 +155,9 @@ struct RegexScan::View {
     Found pending;          // State::Pending
     std::int64_t probeSpan = Unbounded;
     bool strained = false;
-    bool mergeWindows = false;  // the last window held no match
+    // File offset where the last window ended when it held no match; -1
+    // when it held one, or was no window of anchors.
+    std::int64_t noMatchEnd = -1;
 };
 
 RegexScan::RegexScan() : matcher_(std::make_unique<Matcher>()) {}
@@ -180,10 +191,11 @@ void RegexScan::Reset(std::int64_t from) {
         view.pending = {};
         view.probeSpan = Unbounded;
         view.strained = false;
-        view.mergeWindows = false;
+        view.noMatchEnd = -1;
         for (Anchor& anchor : view.anchors) {
             anchor.finder.Reset();
             anchor.known = false;
+            anchor.peekFrom = -1;
         }
     }
     match_ = {};
@@ -207,6 +219,7 @@ void RegexScan::SetBuffer(const unsigned char* raw, std::int64_t size, std::int6
         for (Anchor& anchor : view.anchors) {
             anchor.known = false;
             anchor.cursor = 0;
+            anchor.peekFrom = -1;
         }
         if (view.state == View::State::Pending) {
             view.text.Decode(raw, size, base, atEnd);
@@ -323,6 +336,7 @@ bool RegexScan::WordGoesOn(const TextView& text, std::int64_t end) const {
 
 void RegexScan::StepView(View& view) {
     const TextView& text = view.text;
+    const std::int64_t end = SubjectEnd(text);
     for (;;) {
         if (--callsUntilCheck_ <= 0) {
             callsUntilCheck_ = CallsPerCheck;
@@ -333,7 +347,6 @@ void RegexScan::StepView(View& view) {
         }
         std::int64_t first = 0;
         std::int64_t last = Unbounded;
-        const std::int64_t end = SubjectEnd(text);
         if (!NextWindow(view, first, last) || first >= end) {
             if (first < end || atEnd_) {
                 view.state = atEnd_ ? View::State::Exhausted : View::State::NeedMore;
@@ -378,7 +391,9 @@ void RegexScan::StepView(View& view) {
             Accept(view, outcome.start, outcome.end);
             return;
         }
-        view.mergeWindows = outcome.NoMatch() && last != Unbounded;
+        // A window that held no match, ending at an occurrence: the next one
+        // may take on from it.
+        view.noMatchEnd = outcome.NoMatch() && last != Unbounded ? text.FileOffset(callLast) : -1;
         if (outcome.NoMatch()) {
             // No start up to callLast can match, whatever bytes follow.
             const std::int64_t decided = callLast == Unbounded ? end : std::min(callLast + 1, end);
@@ -476,7 +491,11 @@ bool RegexScan::NextWindow(View& view, std::int64_t& first, std::int64_t& last) 
         for (;;) {
             const std::int64_t lookFrom = std::max(start, anchor.cursor);
             if (!anchor.known || (anchor.next >= 0 && anchor.next < lookFrom)) {
-                anchor.next = anchor.finder.Find(data, lookFrom, text.Size());
+                if (anchor.PeekTells(lookFrom)) [[unlikely]] {
+                    anchor.next = anchor.peekNext;
+                } else {
+                    anchor.next = anchor.finder.Find(data, lookFrom, text.Size());
+                }
                 anchor.cursor = lookFrom;
                 anchor.known = true;
             }
@@ -497,13 +516,17 @@ bool RegexScan::NextWindow(View& view, std::int64_t& first, std::int64_t& last) 
         }
     }
     if (best != nullptr) {
-        // After a window that held no match, occurrences whose prefixes
-        // reach back to the one before make one window: one call then
-        // searches a run of them (a line of spaces for " +$"), where a call
-        // for each would go through the run each time. While windows match,
-        // each stays one occurrence, which the next window reuses.
-        while (view.mergeWindows) {
+        // A window that takes on right where one that held no match ended
+        // is one of a run: occurrences whose prefixes reach back to the one
+        // before make one window, and one call searches the run (a line of
+        // spaces for " +$"), where a call for each would go through the rest
+        // of the run each time. Elsewhere each window stays one occurrence.
+        const bool inRun =
+            view.noMatchEnd >= 0 && text.FileOffset(bestFirst) <= view.noMatchEnd + 1;
+        while (inRun) {
             const std::int64_t next = best->finder.Find(data, bestLast + 1, text.Size());
+            best->peekFrom = bestLast + 1;  // the next window starts there most often
+            best->peekNext = next;
             if (next < 0 || backScan(*best, next) > bestLast + 1) {
                 break;
             }
