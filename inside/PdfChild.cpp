@@ -34,8 +34,10 @@ namespace {
             ::close(static_cast<int>(fd));
         }
     }
-    const struct rlimit memory { memoryLimit, memoryLimit };
-    ::setrlimit(RLIMIT_AS, &memory);
+    if (memoryLimit != 0) {
+        const struct rlimit memory { memoryLimit, memoryLimit };
+        ::setrlimit(RLIMIT_AS, &memory);
+    }
     const struct rlimit noCore { 0, 0 };
     ::setrlimit(RLIMIT_CORE, &noCore);
     ::execv(argv[0], argv);

@@ -34,7 +34,7 @@ struct PdfPoolOptions {
     std::vector<std::string> command{};
     std::size_t processes = 2;
     std::chrono::milliseconds timeLimit{60000};
-    std::uint64_t memoryLimit = std::uint64_t{2} << 30;
+    std::uint64_t memoryLimit = std::uint64_t{2} << 30;  // 0: none
 };
 
 struct PdfText {

@@ -71,6 +71,12 @@ class PdfTextPoolTest : public ::testing::Test {
     static PdfPoolOptions Serving() {
         PdfPoolOptions options;
         options.command = {TIVOZA_PDFTEXT, "--serve"};
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer reserves terabytes of address space for its
+        // shadow at start: a reader built with it cannot start under a
+        // limit. The limit itself is checked with a child of the test's own.
+        options.memoryLimit = 0;
+#endif
         return options;
     }
     // A child that runs `script` in the shell instead of reading PDFs.
