@@ -50,6 +50,45 @@ bool HasHighByte(const unsigned char* data, std::int64_t size) {
     return false;
 }
 
+// Whether data[0, size) is well-formed UTF-8 as PCRE2 sees it: no overlong
+// forms, surrogates or code points past U+10FFFF.
+bool WellFormedUtf8(const unsigned char* data, std::int64_t size) {
+    std::int64_t i = 0;
+    while (i < size) {
+        const unsigned char lead = data[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80;  // the bounds of the second byte
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (i + length > size || data[i + 1] < low || data[i + 1] > high) {
+            return false;
+        }
+        for (int k = 2; k < length; ++k) {
+            if ((data[i + k] & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
 }  // namespace
 
 // What one call of PCRE2 found.
@@ -99,8 +138,15 @@ class RegexScan::Matcher {
         const bool jit = bounded ? regex.BoundedJit() : regex.Jit();
         const auto size = static_cast<PCRE2_SIZE>(length);
         const auto from = static_cast<PCRE2_SIZE>(first);
-        const int rc = jit ? pcre2_jit_match(code, subject, size, from, options, data_, context_)
-                           : pcre2_match(code, subject, size, from, options, data_, context_);
+        int rc = jit ? pcre2_jit_match(code, subject, size, from, options, data_, context_)
+                     : pcre2_match(code, subject, size, from, options, data_, context_);
+        if (jit && (rc >= 0 || rc == PCRE2_ERROR_PARTIAL) && !JitSpanSound(subject)) {
+            // PCRE2 10.42's JIT can read a stray byte as the start of a
+            // character and match across the bytes after it (a caseless
+            // class with k or s, for one); the interpreter reads it as one
+            // byte that is no character.
+            rc = pcre2_match(code, subject, size, from, options | PCRE2_NO_JIT, data_, context_);
+        }
         Outcome outcome{rc};
         if (rc >= 0 || rc == PCRE2_ERROR_PARTIAL) {
             const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data_);
@@ -111,6 +157,15 @@ class RegexScan::Matcher {
     }
 
   private:
+    // Whether the JIT's match or partial match spans well-formed UTF-8 only.
+    bool JitSpanSound(const unsigned char* subject) const {
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data_);
+        const auto start = static_cast<std::int64_t>(std::min(ovector[0], ovector[1]));
+        const auto end = static_cast<std::int64_t>(std::max(ovector[0], ovector[1]));
+        return !HasHighByte(subject + start, end - start) ||
+               WellFormedUtf8(subject + start, end - start);
+    }
+
     // The bounded code's callout: a match may end at `*endBy` at the most.
     // It depends on the place alone, never on where the attempt began, so
     // PCRE2's own ways of skipping starts stay sound.

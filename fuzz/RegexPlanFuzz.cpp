@@ -222,8 +222,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool limited = false;
     PCRE2_SIZE from = 0;
     while (from <= subject.size()) {
+        // The interpreter is the reference: PCRE2 10.42's JIT can match
+        // across a byte that begins no character.
         const int rc = pcre2_match(compiled.regex->Code(), bytes, subject.size(), from,
-                                   PCRE2_NOTEMPTY, match, context);
+                                   PCRE2_NOTEMPTY | PCRE2_NO_JIT, match, context);
         if (rc < 0) {
             limited = rc != PCRE2_ERROR_NOMATCH;
             break;

@@ -232,6 +232,31 @@ TEST(RegexScan, WholeWordsHoldThroughAccept) {
               (std::vector<std::int64_t>{13}));
 }
 
+// A byte that begins no character is one byte that no class matches, also
+// in a caseless class holding k or s (which fold with the Kelvin sign and the
+// long s): PCRE2 10.42's JIT reads such a byte as the start of a character
+// and matches across the bytes after it.
+TEST(RegexScan, AStrayByteIsNoCharacterInACaselessClass) {
+    struct Case {
+        std::string text;
+        const char* pattern;
+        std::vector<std::int64_t> positions;
+        std::vector<std::int64_t> lengths;
+    };
+    const Case cases[] = {
+        {"x\xFFkbbb"s, "[^k]b", {4}, {2}},       {"x\xC3kbbb"s, "[^k]?b", {4, 6}, {2, 1}},
+        {"x\xFFkbbb"s, "[^k]*b", {4}, {3}},      {"\xE2ksss."s, "[^s]s", {2}, {2}},
+        {"x\xFFkbbb"s, "[^a]b", {3, 5}, {2, 2}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const auto path = dir.Write("f", c.text);
+        const auto found = enginetest::ScanFile(path, c.pattern, Caseless);
+        EXPECT_EQ(found.positions, c.positions) << c.pattern;
+        EXPECT_EQ(found.lengths, c.lengths) << c.pattern;
+    }
+}
+
 // A match longer than MaxMatchBytes is cut there, the search goes on after
 // the cut, and a match after it is found.
 TEST(RegexScan, ALongerMatchIsCutAndTheSearchGoesOn) {
