@@ -168,11 +168,15 @@ void DirectoryListTest::UnreadableDirectoryChangesNothing() {
     const int row = RowOf(lists.directories, path + "/gone");
     QSignalSpy changed(&lists.directories, &DirectoryListBox::DirectoryChanged);
 
-    // Opened by the user, the failure goes to the application's error handler.
+    // Opened by the user, the failure is said, never sent to the error handler.
     const ReportedFailures failures;
+    QSignalSpy notShown(&lists.directories, &DirectoryListBox::NotShown);
     DoubleClickRow(lists.directories, row);
     ClickRowAndPressEnter(lists.directories, row);
-    QCOMPARE(failures.Count(), 2);
+    QCOMPARE(failures.Count(), 0);
+    QCOMPARE(notShown.count(), 2);
+    QCOMPARE(notShown.first().at(0).toByteArray(), path + "/gone");
+    QCOMPARE(notShown.first().at(1).toString(), QString("no existe"));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                              lists.directories.SetDirectory(path + "/kept.txt"));
 

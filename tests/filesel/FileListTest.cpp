@@ -393,9 +393,14 @@ void FileListTest::FilterFallsBackWhenTheDirectoryVanished() {
     Chain chain(path);
     QVERIFY(doomed.remove());
 
+    // An ordinary condition: the list says it to the directory list, not to the error box.
     const ReportedFailures failures;
+    QSignalSpy unreadable(&chain.list, &FileListBox::DirectoryUnreadable);
     chain.Choose(1);
-    QCOMPARE(failures.Count(), 1);
+    QCOMPARE(failures.Count(), 0);
+    QCOMPARE(unreadable.count(), 1);
+    QCOMPARE(unreadable.first().at(0).toByteArray(), path);
+    QCOMPARE(unreadable.first().at(1).toString(), QString("no existe"));
     QCOMPARE(chain.filter.currentText(), QStringLiteral("Todos"));
     QCOMPARE(chain.filter.Mask(), QStringLiteral("*.*"));
     QCOMPARE(chain.list.Mask(), QStringLiteral("*.*"));

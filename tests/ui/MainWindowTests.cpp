@@ -23,6 +23,7 @@
 
 #include "WindowTestSupport.h"
 #include "ui/common/DesignScale.h"
+#include "ui/common/UnexpectedError.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/DriveComboBox.h"
 #include "ui/filesel/FileListBox.h"
@@ -631,18 +632,12 @@ void MainWindowTests::escapingExceptionAsksWhetherToGoOn() {
             box->close();
         }
     });
-    // A directory that vanished after it was listed, opened with Enter.
-    QVERIFY(QDir(f.dir.path()).mkdir("gone"));
-    f.ShowDirectory();
-    QVERIFY(QDir(f.dir.path()).rmdir("gone"));
-    DirectoryListBox& directories = *f.form->DirectoryListBox1;
-    directories.setCurrentIndex(directories.model()->index(directories.ItemCount() - 1, 0));
-    QCOMPARE(directories.ItemPath(directories.currentIndex().row()),
-             QFile::encodeName(f.dir.path()) + "/gone");
-    QTest::keyClick(&directories, Qt::Key_Return);
+    // A fault no handler foresaw, escaping an event handler. (A folder that
+    // vanished is an ordinary condition, told on the status line.)
+    QTimer::singleShot(0, [] { ReportingFailures([] { throw std::runtime_error("lost"); }); });
     QTRY_VERIFY(!title.isEmpty());
     QCOMPARE(title, QString("Error"));
-    QCOMPARE(text, QString("¿Desea continuar usando esta aplicación?"));
+    QCOMPARE(text, QString("Error inesperado: lost\n¿Desea continuar usando esta aplicación?"));
     QVERIFY(okIsDefaultAndFocused);
     QTRY_COMPARE(f.form->isVisible(), keepsRunning);
 }

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtGlobal>
+#include <exception>
 
 namespace {
 
@@ -11,22 +12,47 @@ std::function<void()>& Handler() {
     return handler;
 }
 
+// Set only while the handler runs; reports do not nest, a modal question's
+// own failures reporting after it returns.
+QString& Reported() {
+    static QString text;
+    return text;
+}
+
 }  // namespace
 
 void SetUnexpectedErrorHandler(std::function<void()> handler) {
     Handler() = std::move(handler);
 }
 
-void ReportUnexpectedError() noexcept {
-    if (Handler()) {
-        Handler()();
-    } else {
-        qCritical("unexpected error in an event handler");
+QString CurrentFailureText() noexcept {
+    try {
+        throw;
+    } catch (const std::exception& failure) {
+        return "Error inesperado: " + QString::fromLocal8Bit(failure.what()).simplified();
+    } catch (...) {
+        return "Error inesperado.";
     }
 }
 
-bool AskToContinue() {
-    QMessageBox box(QMessageBox::Critical, "Error", "¿Desea continuar usando esta aplicación?",
+void ReportUnexpectedError(const QString& whatHappened) noexcept {
+    Reported() = whatHappened;
+    if (Handler()) {
+        Handler()();
+    } else {
+        qCritical("unexpected error in an event handler: %s", qUtf8Printable(whatHappened));
+    }
+    Reported().clear();
+}
+
+QString ReportedFailureText() {
+    return Reported();
+}
+
+bool AskToContinue(const QString& whatHappened) {
+    const QString question = "¿Desea continuar usando esta aplicación?";
+    QMessageBox box(QMessageBox::Critical, "Error",
+                    whatHappened.isEmpty() ? question : whatHappened + '\n' + question,
                     QMessageBox::Ok | QMessageBox::Cancel);
     box.setObjectName("ConfirmContinue");
     box.setTextFormat(Qt::PlainText);

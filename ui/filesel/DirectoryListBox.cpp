@@ -51,7 +51,17 @@ DirectoryListBox::DirectoryListBox(QWidget* parent) : QListView(parent) {
 
 void DirectoryListBox::SetFileList(FileListBox* list) {
     fileList_ = list;
-    if (fileList_ != nullptr && !directory_.isEmpty()) {
+    if (fileList_ == nullptr) {
+        return;
+    }
+    // The file list found the directory unreadable (a new mask, new exclusions): both
+    // lists move on together.
+    connect(fileList_, &FileListBox::DirectoryUnreadable, this,
+            [this](const QByteArray& directory, const QString& why) {
+                emit NotShown(directory, why);
+                ShowNearest(directory_);
+            });
+    if (!directory_.isEmpty()) {
         fileList_->SetDirectory(directory_);
     }
 }
@@ -86,6 +96,44 @@ void DirectoryListBox::Reread() {
     }
 }
 
+bool DirectoryListBox::Open(const QByteArray& directory) {
+    try {
+        SetDirectory(directory);
+        return true;
+    } catch (const UnreadableDirectory& failure) {
+        emit NotShown(failure.Directory(), failure.Why());
+    }
+    // The directory shown may have gone with the one asked for.
+    try {
+        ReadDirectory(directory_);
+    } catch (const UnreadableDirectory&) {
+        ShowNearest(directory_);
+    }
+    return false;
+}
+
+void DirectoryListBox::RereadOrShowNearest() {
+    try {
+        Reread();
+    } catch (const UnreadableDirectory& failure) {
+        emit NotShown(failure.Directory(), failure.Why());
+        ShowNearest(directory_);
+    }
+}
+
+QByteArray DirectoryListBox::ShowNearest(const QByteArray& directory) {
+    const std::vector<PathStep> steps = PathSteps(AbsoluteDirectory(directory));
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        try {
+            SetDirectory(step->path);
+            return directory_;
+        } catch (const UnreadableDirectory&) {
+            // Try the one above.
+        }
+    }
+    return directory_;  // not even the root: the lists stay as they were
+}
+
 int DirectoryListBox::ItemCount() const {
     return model_->RowCount();
 }
@@ -106,7 +154,7 @@ void DirectoryListBox::keyPressEvent(QKeyEvent* event) {
 
 void DirectoryListBox::OpenItem(const QModelIndex& index) {
     if (index.isValid()) {
-        SetDirectory(index.data(PathRole).toByteArray());
+        Open(index.data(PathRole).toByteArray());
     }
 }
 

@@ -12,9 +12,11 @@ class QKeyEvent;
 
 // The path from the root down to the current directory, one item per directory and
 // indented by its depth, then the current directory's subdirectories. A double click or
-// Enter on any item opens that directory; one that cannot be read is reported through
-// ReportUnexpectedError and leaves both lists as they were. Items keep their paths' exact
-// bytes.
+// Enter on any item opens that directory (Open). Items keep their paths' exact bytes.
+//
+// A directory that cannot be read is an ordinary condition, never a fault: what the user
+// asked for says NotShown, and both lists then show the nearest directory that can be
+// shown, always the same one.
 class DirectoryListBox final : public QListView {
     Q_OBJECT
   public:
@@ -36,11 +38,25 @@ class DirectoryListBox final : public QListView {
     // SetDirectory.
     void Reread();
 
+    // What the user asks for (an item, a volume's root): opens the directory; one that
+    // cannot be read says NotShown and leaves both lists where they were, unless the
+    // directory shown cannot be read any more either: then ShowNearest. False when the
+    // directory asked for is not shown.
+    bool Open(const QByteArray& directory);
+    // F5: Reread; a shown directory that went away or became unreadable says NotShown
+    // and ShowNearest.
+    void RereadOrShowNearest();
+    // Shows the directory, or else the nearest one above it that can be read, or else
+    // the root; returns what is shown. Never throws for an unreadable directory.
+    QByteArray ShowNearest(const QByteArray& directory);
+
     int ItemCount() const;
     QByteArray ItemPath(int index) const;  // empty for an index out of range
 
   signals:
     void DirectoryChanged(const QByteArray& directory);
+    // A directory asked for, or the one shown, could not be read; why: WhyNotReadable.
+    void NotShown(const QByteArray& directory, const QString& why);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -23,8 +23,7 @@
 namespace {
 
 [[noreturn]] void ThrowUnreadable(const QByteArray& directory, const std::error_code& error) {
-    throw std::runtime_error("cannot read directory " + directory.toStdString() + ": " +
-                             error.message());
+    throw UnreadableDirectory(directory, error);
 }
 
 enum class Kind { File, Directory, Other };
@@ -145,6 +144,35 @@ std::string_view View(const QByteArray& bytes) {
 }
 
 }  // namespace
+
+std::string WhyNotReadable(const std::error_code& error) {
+    if (error == std::errc::no_such_file_or_directory) {
+        return "no existe";
+    }
+    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted) {
+        return "no hay permiso para leerla";
+    }
+    if (error == std::errc::not_a_directory) {
+        return "una parte de la ruta no es una carpeta";
+    }
+    if (error == std::errc::filename_too_long) {
+        return "la ruta es demasiado larga";
+    }
+    if (error == std::errc::too_many_symbolic_link_levels) {
+        return "hay enlaces en círculo";
+    }
+    return "no se puede leer";
+}
+
+UnreadableDirectory::UnreadableDirectory(const QByteArray& directory, const std::error_code& error)
+    : std::runtime_error("cannot read directory " + directory.toStdString() + ": " +
+                         error.message()),
+      directory_(directory),
+      error_(error) {}
+
+QString UnreadableDirectory::Why() const {
+    return QString::fromStdString(WhyNotReadable(error_));
+}
 
 void SortByName(std::vector<DirectoryEntry>& entries) {
     const auto shownOf = [&](std::size_t i) -> const QString& { return entries[i].shown; };

@@ -1,7 +1,9 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace walk {
@@ -18,9 +20,27 @@ struct DirectoryContents {
     std::vector<DirectoryEntry> subdirectories;  // links to directories included
 };
 
+// A few Spanish words on why the file system refused a path ("no existe", "no hay
+// permiso para leerla", ...), for the status line.
+std::string WhyNotReadable(const std::error_code& error);
+
+// What ReadDirectory throws: an ordinary condition (a folder removed from outside, one
+// the user may not read), which the lists report on the status line, never as a fault.
+class UnreadableDirectory final : public std::runtime_error {
+  public:
+    UnreadableDirectory(const QByteArray& directory, const std::error_code& error);
+    const QByteArray& Directory() const { return directory_; }
+    // WhyNotReadable of the file system's error.
+    QString Why() const;
+
+  private:
+    QByteArray directory_;
+    std::error_code error_;
+};
+
 // Reads one directory, each list sorted by SortByName. Hidden entries are included;
 // FIFOs, sockets, devices and broken links are in neither list. Throws
-// std::runtime_error when the directory cannot be read, so that a caller can leave
+// UnreadableDirectory when the directory cannot be read, so that a caller can leave
 // everything it shows unchanged. Entries are told apart by the type the directory itself
 // records; only links, and entries of file systems that record none, are looked up one
 // by one, so that a large directory costs little more than reading its names. A path

@@ -55,11 +55,8 @@ void DriveComboBox::Choose(int index) {
         return;
     }
     ReportingFailures([&] {
-        try {
-            dirList_->SetDirectory(itemData(index, RootRole).toByteArray());
-        } catch (...) {
+        if (!dirList_->Open(itemData(index, RootRole).toByteArray())) {
             ShowVolumeOf(dirList_->Directory());
-            throw;
         }
     });
 }

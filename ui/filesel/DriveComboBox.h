@@ -7,7 +7,7 @@ class DirectoryListBox;
 
 // The volumes a user may search (see Volumes.h); it starts on the volume of the current
 // directory. Choosing one opens its root in the linked directory list; a root that cannot
-// be read is reported through ReportUnexpectedError.
+// be read is reported as DirectoryListBox::Open does.
 class DriveComboBox final : public QComboBox {
     Q_OBJECT
   public:

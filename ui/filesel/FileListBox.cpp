@@ -77,6 +77,10 @@ void FileListBox::Reread() {
     }
 }
 
+void FileListBox::ReportUnreadable(const UnreadableDirectory& failure) {
+    emit DirectoryUnreadable(failure.Directory(), failure.Why());
+}
+
 int FileListBox::ItemCount() const {
     return model_->RowCount();
 }

@@ -54,7 +54,13 @@ class FileListBox final : public QListView {
     // list, which reads the directory once for both lists. Never throws.
     void ShowFiles(const QByteArray& directory, const std::vector<DirectoryEntry>& files);
 
+    // Tells the linked directory list that the directory shown cannot be read any more
+    // (SetMask or SetExclusions threw it), so that both lists move on together.
+    void ReportUnreadable(const UnreadableDirectory& failure);
+
   signals:
+    // See ReportUnreadable.
+    void DirectoryUnreadable(const QByteArray& directory, const QString& why);
     // A double click on the list, whether or not it hit a file; FileName() tells which.
     void FileActivated();
 

@@ -131,7 +131,13 @@ void FilterComboBox::ApplyText(const QString& text) {
 }
 
 void FilterComboBox::EntryChosen(int index) {
-    ReportingFailures([&] { ApplyEntry(index); });
+    ReportingFailures([&] {
+        try {
+            ApplyEntry(index);
+        } catch (const UnreadableDirectory& failure) {
+            fileList_->ReportUnreadable(failure);
+        }
+    });
 }
 
 // A list that cannot reread its directory throws; the box then goes back to the entry
@@ -155,7 +161,11 @@ void FilterComboBox::TypingFinished() {
     if (currentIndex() >= 0 && text == itemText(currentIndex())) {
         return;  // nothing typed since the entry was chosen
     }
-    ApplyText(text);
+    try {
+        ApplyText(text);
+    } catch (const UnreadableDirectory& failure) {
+        fileList_->ReportUnreadable(failure);
+    }
 }
 
 void FilterComboBox::FillItems(int current) {

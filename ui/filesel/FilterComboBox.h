@@ -8,8 +8,8 @@ class FileListBox;
 
 // Named masks from a filter text "name|masks|name|masks|..."; the chosen entry's masks
 // become the file list's mask. When the list cannot reread its directory for the chosen
-// entry, the box goes back to the entry the list still shows and the failure is reported
-// through ReportUnexpectedError. Each entry shows its masks as its tooltip.
+// entry, the box goes back to the entry the list still shows and the list reports the
+// directory unreadable (FileListBox::ReportUnreadable). Each entry shows its masks as its tooltip.
 //
 // With typed masks allowed, the box is editable too. A typed text is applied when its
 // editing finishes (Enter, or the focus leaving the box): an entry's name chooses that

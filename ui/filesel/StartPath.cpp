@@ -8,6 +8,7 @@
 
 #include "engine/FileAccess.h"
 #include "ui/filesel/DirectoryListBox.h"
+#include "ui/filesel/DirectoryReader.h"
 #include "ui/filesel/DriveComboBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/NativePath.h"
@@ -74,25 +75,13 @@ std::string WhyPathNotShown(const QByteArray& path) {
     std::error_code error;
     const std::filesystem::file_status status =
         std::filesystem::status(std::filesystem::path(path.toStdString()), error);
-    if (error == std::errc::no_such_file_or_directory || (!error && !exists(status))) {
-        return "no existe";
-    }
-    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted) {
-        return "no hay permiso para leerla";
-    }
-    if (error == std::errc::not_a_directory) {
-        return "una parte de la ruta no es una carpeta";
-    }
-    if (error == std::errc::filename_too_long) {
-        return "la ruta es demasiado larga";
-    }
-    if (error == std::errc::too_many_symbolic_link_levels) {
-        return "hay enlaces en círculo";
+    if (!error && !exists(status)) {
+        return WhyNotReadable(std::make_error_code(std::errc::no_such_file_or_directory));
     }
     if (!error && !is_directory(status) && !is_regular_file(status)) {
         return "no es una carpeta ni un archivo";
     }
-    return "no se puede leer";
+    return WhyNotReadable(error);
 }
 
 void ShowFolderIfReadable(DirectoryListBox& directories, const QByteArray& folder) {

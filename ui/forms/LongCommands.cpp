@@ -16,16 +16,18 @@ void LongCommands::Run(const std::function<void()>& command) {
     running_ = true;
     search::StopRequested = false;
     bool failed = false;
+    QString whatHappened;
     try {
         command();
     } catch (...) {
         failed = true;
+        whatHappened = CurrentFailureText();
     }
     running_ = false;
     setInputsEnabled_(true);
     const bool closeAsked = std::exchange(closeAfterCommand_, false);
     if (failed) {
-        ReportUnexpectedError();
+        ReportUnexpectedError(whatHappened);
     } else if (closeAsked && window_ != nullptr) {
         window_->close();
     }

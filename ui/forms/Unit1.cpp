@@ -224,6 +224,7 @@ void TForm1::ConnectHandlers() {
                      &TForm1::FileListBox1DblClick);
     ConnectReporting(StopShortcut, &QShortcut::activated, this, &TForm1::StopKeyPressed);
     ConnectReporting(RereadShortcut, &QShortcut::activated, this, &TForm1::RereadLists);
+    connect(DirectoryListBox1, &DirectoryListBox::NotShown, this, &TForm1::FolderNotShown);
     // The text box's hint names the kind of pattern.
     connect(SearchOptionsMenu1, &SearchOptionsMenu::KindChanged, Edit1,
             [this](engine::PatternKind kind) { Edit1->setToolTip(SearchTextHint(kind)); });

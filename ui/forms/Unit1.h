@@ -188,8 +188,11 @@ class TForm1 : public QMainWindow,
     // Escape anywhere in the window while a search runs: "Detiene".
     void StopKeyPressed();
     // F5 while idle: both lists read their directory again; the selected file
-    // stays selected where it still exists.
+    // stays selected where it still exists. A folder gone shows the nearest
+    // one above it.
     void RereadLists();
+    // A folder the lists could not show, on the status line.
+    void FolderNotShown(const QByteArray& folder, const QString& why);
     // F10: the menu bar's first menu opens, for the keyboard.
     void MenuKeyPressed();
 

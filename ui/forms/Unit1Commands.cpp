@@ -87,8 +87,13 @@ void TForm1::StopKeyPressed() {
 
 void TForm1::RereadLists() {
     if (!Searching()) {
-        DirectoryListBox1->Reread();
+        DirectoryListBox1->RereadOrShowNearest();
     }
+}
+
+void TForm1::FolderNotShown(const QByteArray& folder, const QString& why) {
+    // The status line shows a byte text the way it shows paths.
+    SetStatus(PathDisplayText("No se pudo abrir " + folder + ": ") + why);
 }
 
 void TForm1::MenuKeyPressed() {
@@ -96,7 +101,7 @@ void TForm1::MenuKeyPressed() {
 }
 
 void TForm1::ConfirmContinue() {
-    if (!AskToContinue()) {
+    if (!AskToContinue(ReportedFailureText())) {
         close();
     }
 }

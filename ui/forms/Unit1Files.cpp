@@ -20,7 +20,11 @@ void TForm1::Excluye1Click() {
         return;
     }
     if (const std::optional<QString> typed = AskExclusions(Exclusions())) {
-        SetExclusions(typed->trimmed());
+        try {
+            SetExclusions(typed->trimmed());
+        } catch (const UnreadableDirectory& failure) {
+            FileListBox1->ReportUnreadable(failure);
+        }
     }
 }
 
