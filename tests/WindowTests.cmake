@@ -7,7 +7,8 @@ target_link_libraries(window_test_support PUBLIC tivoza_ui Qt6::Test)
 foreach(name MainWindowTests SearchCommandTests SearchOptionsTests SearchOptionsMenuTests
              PatternKindTests StartPathTests
              DesktopOpenerTests ResultsActionsTests LongPathTests PreviewWindowTests
-             FileChoiceTests RememberedSettingsTests FolderConditionTests)
+             FileChoiceTests RememberedSettingsTests FolderConditionTests
+             MessageTests)
   add_executable(${name} ui/${name}.cpp)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE window_test_support)

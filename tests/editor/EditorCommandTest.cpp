@@ -236,7 +236,16 @@ void EditorCommandTest::FailureToStartIsReported() {
     QVERIFY(!StartDetached({base + "missing", base + fileName}));
     QVERIFY(!StartDetached({base + "plain", base + fileName}));
     QVERIFY(!StartDetached({}));
-    QCOMPARE(EditorFailureText("code"), QStringLiteral("No se pudo abrir el editor code"));
+    // Each failure says why.
+    QCOMPARE(EditorFailureText("tivoza-no-such-editor"),
+             QStringLiteral("No se pudo abrir el editor tivoza-no-such-editor: "
+                            "no se encontró el programa"));
+    QCOMPARE(EditorFailureText(base + "missing"), "No se pudo abrir el editor " +
+                                                      QFile::decodeName(base) +
+                                                      "missing: no se encontró el programa");
+    QCOMPARE(EditorFailureText(base + "plain"),
+             "No se pudo abrir el editor " + QFile::decodeName(base) +
+                 "plain: el archivo no es un programa que se pueda ejecutar");
 }
 
 QTEST_GUILESS_MAIN(EditorCommandTest)

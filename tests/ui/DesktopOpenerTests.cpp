@@ -53,21 +53,28 @@ void DesktopOpenerTests::reportsWhatTheLauncherSays_data() {
     QTest::addColumn<QString>("launcher");   // "exit N", or a program's path
     QTest::addColumn<QByteArray>("name");    // in the temporary directory; empty: the folder
     QTest::addColumn<QByteArray>("urlEnd");  // after the folder's URL
-    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QString>("why");        // empty: opened
+    const QString noProgram = "no hay ningún programa para este tipo de archivo";
     QTest::newRow("opened") << "exit 0" << QByteArray("a\xf1o #1%.txt")
-                            << QByteArray("/a%F1o%20%231%25.txt") << false;
-    QTest::newRow("a folder") << "exit 0" << QByteArray() << QByteArray() << false;
-    QTest::newRow("no program for it")
-        << "exit 4" << QByteArray("a.xyz") << QByteArray("/a.xyz") << true;
+                            << QByteArray("/a%F1o%20%231%25.txt") << QString();
+    QTest::newRow("a folder") << "exit 0" << QByteArray() << QByteArray() << QString();
+    QTest::newRow("no method for it")
+        << "exit 3" << QByteArray("a.xyz") << QByteArray("/a.xyz") << noProgram;
+    QTest::newRow("the desktop's opener failed")
+        << "exit 4" << QByteArray("a.xyz") << QByteArray("/a.xyz") << noProgram;
+    QTest::newRow("gone") << "exit 2" << QByteArray("a.xyz") << QByteArray("/a.xyz")
+                          << QString("no existe");
+    QTest::newRow("other") << "exit 1" << QByteArray("a.xyz") << QByteArray("/a.xyz")
+                           << QString("el programa que lo abre terminó con un error");
     QTest::newRow("no launcher") << "/nonexistent/xdg-open" << QByteArray("a.txt") << QByteArray()
-                                 << true;
+                                 << QString("no se pudo iniciar /nonexistent/xdg-open");
 }
 
 void DesktopOpenerTests::reportsWhatTheLauncherSays() {
     QFETCH(QString, launcher);
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, urlEnd);
-    QFETCH(bool, fails);
+    QFETCH(QString, why);
     QTemporaryDir dir;
     const QByteArray folder = QFile::encodeName(dir.path());
     const bool ours = launcher.startsWith("exit ");
@@ -75,9 +82,14 @@ void DesktopOpenerTests::reportsWhatTheLauncherSays() {
                          QString());
 
     int failures = 0;
-    opener.Open(name.isEmpty() ? folder : folder + '/' + name, [&failures] { ++failures; });
+    QString told;
+    opener.Open(name.isEmpty() ? folder : folder + '/' + name, [&] {
+        ++failures;
+        told = opener.LastFailure();
+    });
     QTRY_VERIFY(!opener.Busy());
-    QCOMPARE(failures, fails ? 1 : 0);
+    QCOMPARE(failures, why.isEmpty() ? 0 : 1);
+    QCOMPARE(told, why);
     if (ours) {
         QFile argument(dir.filePath("launcher.argument"));
         QVERIFY(argument.open(QIODevice::ReadOnly));

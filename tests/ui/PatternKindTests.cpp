@@ -3,6 +3,7 @@
 // start no search, regular expressions and byte sequences in the results,
 // and a runaway expression that is stopped, or ends saying what it skipped.
 #include <QAction>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -109,16 +110,23 @@ void PatternKindTests::invalidPatternStartsNoSearch() {
 
     (bytes ? w.Bytesenhexadecimal1 : w.Expresinregular1)->trigger();
     w.Edit1->setText(text);
+    w.CheckBox1->setChecked(false);
     for (QPushButton* button : {w.Button1, w.Button2}) {
         w.FileListBox1->SelectName("a.txt");
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(w.StatusText(), status);
-        // Nothing cleared, nothing added, still idle.
+        // Without "Limpia": nothing cleared, nothing added, still idle.
         QCOMPARE(w.Results()->GridRowCount(), rows);
         QCOMPARE(f.Cell(0, 1), QString::fromUtf8(f.Write("a.txt", "hit")));
         QCOMPARE(w.FilesFound(), 1);
         QVERIFY(w.Edit1->isEnabled() && w.Button1->isEnabled() && !w.Button3->isEnabled());
     }
+    // With "Limpia", the earlier rows go with the refused text.
+    w.CheckBox1->setChecked(true);
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QCOMPARE(w.StatusText(), status);
+    QVERIFY(w.Results()->GridRowCount() < rows);
+    QCOMPARE(w.FilesFound(), 0);
 }
 
 void PatternKindTests::regularExpressionsAndWholeWordsReachTheSearch() {

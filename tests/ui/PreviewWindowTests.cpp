@@ -222,7 +222,8 @@ void PreviewWindowTests::editorThatCannotStartIsReported() {
     QVERIFY(f.form->Preview()->SetEditorCommandText("/nonexistent/editor +{línea} {archivo}"));
     f.Click(2, 1);
     QTest::keyClick(&f.Grid(), Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
-    QCOMPARE(f.form->StatusText(), QString("No se pudo abrir el editor /nonexistent/editor"));
+    QCOMPARE(f.form->StatusText(),
+             QString("No se pudo abrir el editor /nonexistent/editor: no se encontró el programa"));
 }
 
 void PreviewWindowTests::editorCommandIsAskedFor() {

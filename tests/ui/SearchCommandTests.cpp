@@ -268,11 +268,14 @@ void SearchCommandTests::searchFindingNothingLeavesEmptyStatus() {
     WindowFixture f;
     f.Write("a.txt", "hola");
     f.ShowDirectory();
-    for (const QString& text : {QString("adios"), QString()}) {
+    // An empty text does not search: it asks for one.
+    for (const auto& [text, status] :
+         {std::pair{QString("adios"), QString()},
+          std::pair{QString(), QString("Escriba el texto que busca")}}) {
         f.TypeSearchText(text);
         ClickSearchAll(f);
         QCOMPARE(f.form->Results()->GridRowCount(), 2);
-        QCOMPARE(f.form->StatusText(), QString());
+        QCOMPARE(f.form->StatusText(), status);
         QCOMPARE(f.form->FilesFound(), 0);
     }
 }
@@ -541,7 +544,7 @@ void SearchCommandTests::revisaEsteSearchesTheSelectedFileOnly() {
 
     QTest::mouseClick(f.form->Button2, Qt::LeftButton);  // nothing selected
     QCOMPARE(f.form->Results()->GridRowCount(), 2);
-    QCOMPARE(f.form->StatusText(), QString());
+    QCOMPARE(f.form->StatusText(), QString("Elija un archivo de la lista"));
 
     f.form->FileListBox1->SelectItem(1);
     QCOMPARE(f.form->FileListBox1->FileName(), b);

@@ -1,7 +1,9 @@
 #include "ui/editor/EditorCommand.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <array>
 
 #include "ui/editor/DetachedSpawn.h"
@@ -119,5 +121,14 @@ bool StartDetached(const QList<QByteArray>& arguments) {
 }
 
 QString EditorFailureText(const QByteArray& program) {
-    return QStringLiteral("No se pudo abrir el editor ") + QFile::decodeName(program);
+    const QString name = QFile::decodeName(program);
+    // Told after the fact, from what the file system shows of the program.
+    const QString path = program.contains('/') ? name : QStandardPaths::findExecutable(name);
+    const QFileInfo found(path);
+    const char* why = path.isEmpty() || !found.exists() ? "no se encontró el programa"
+                      : !found.isFile() || !found.isExecutable()
+                          ? "el archivo no es un programa que se pueda ejecutar"
+                          : "no se pudo iniciar";
+    return QStringLiteral("No se pudo abrir el editor ") + name + QStringLiteral(": ") +
+           QString::fromUtf8(why);
 }

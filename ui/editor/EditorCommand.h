@@ -47,5 +47,6 @@ class EditorCommand {
 // UTF-8) would not survive that, so such a command is started with the bytes as they are.
 bool StartDetached(const QList<QByteArray>& arguments);
 
-// The status text for a command that could not be started.
+// The status text for a command that could not be started, with why: "No se pudo
+// abrir el editor code: no se encontró el programa".
 QString EditorFailureText(const QByteArray& program);

@@ -21,13 +21,23 @@ bool IsFolder(const QByteArray& path) {
 #endif
 }
 
-void Report(const std::function<void()>& failed) {
-    if (failed) {
-        ReportingFailures(failed);
-    }
-}
+constexpr const char* NoProgram = "no hay ningún programa para este tipo de archivo";
 
 }  // namespace
+
+QString LauncherFailureText(int exitCode) {
+    switch (exitCode) {
+        case 2:
+            return "no existe";
+        // 3: xdg-open found no way to open it; 4: the desktop's own opener (gio,
+        // kde-open) failed, which is mostly for want of a program for the type.
+        case 3:
+        case 4:
+            return NoProgram;
+        default:
+            return "el programa que lo abre terminó con un error";
+    }
+}
 
 QUrl LocalFileUrl(const QByteArray& path) {
     return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"), QUrl::StrictMode);
@@ -51,7 +61,7 @@ DesktopOpener::DesktopOpener(QString launcher, QObject* parent, QString folderQu
 void DesktopOpener::Open(const QByteArray& path, std::function<void()> failed) {
     if (launcher_.isEmpty()) {
         if (!QDesktopServices::openUrl(LocalFileUrl(path))) {
-            Report(failed);
+            Fail(NoProgram, failed);
         }
         return;
     }
@@ -76,7 +86,7 @@ void DesktopOpener::OpenFolder(const QByteArray& path, std::function<void()> fai
         query->deleteLater();
         const QByteArray handler = ran ? query->readAllStandardOutput().trimmed() : QByteArray();
         if (handler == OwnDesktopEntry) {
-            Report(failed);
+            Fail("las carpetas se abren con este mismo programa", failed);
         } else {
             Launch(path, failed);
         }
@@ -103,12 +113,18 @@ void DesktopOpener::Launch(const QByteArray& path, std::function<void()> failed)
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     connect(process, &QProcess::finished, this,
             [this, process, failed](int exitCode, QProcess::ExitStatus status) {
-                Ended(process, status == QProcess::NormalExit && exitCode == 0, failed);
+                const bool succeeded = status == QProcess::NormalExit && exitCode == 0;
+                if (!succeeded) {
+                    lastFailure_ =
+                        LauncherFailureText(status == QProcess::NormalExit ? exitCode : -1);
+                }
+                Ended(process, succeeded, failed);
             });
     // A launcher that started ends with finished, also when it crashes.
     connect(process, &QProcess::errorOccurred, this,
             [this, process, failed](QProcess::ProcessError error) {
                 if (error == QProcess::FailedToStart) {
+                    lastFailure_ = "no se pudo iniciar " + launcher_;
                     Ended(process, false, failed);
                 }
             });
@@ -125,6 +141,13 @@ void DesktopOpener::Ended(QObject* process, bool succeeded, std::function<void()
     process->disconnect(this);
     process->deleteLater();
     if (!succeeded) {
-        Report(failed);
+        Fail(lastFailure_, failed);
+    }
+}
+
+void DesktopOpener::Fail(const QString& why, const std::function<void()>& failed) {
+    lastFailure_ = why;
+    if (failed) {
+        ReportingFailures(failed);
     }
 }

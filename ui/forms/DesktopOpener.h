@@ -39,17 +39,25 @@ class DesktopOpener final : public QObject {
     void Open(const QByteArray& path, std::function<void()> failed);
     // Whether a launcher started by Open has not told its outcome yet.
     bool Busy() const;
+    // Why the last failure reported happened, in a few Spanish words ("no hay ningún
+    // programa para este tipo de archivo"); set before `failed` runs.
+    QString LastFailure() const { return lastFailure_; }
 
   private:
     void Launch(const QByteArray& path, std::function<void()> failed);
     // Launches the folder unless the desktop would hand it to this program.
     void OpenFolder(const QByteArray& path, std::function<void()> failed);
     void Ended(QObject* process, bool succeeded, std::function<void()> failed);
+    void Fail(const QString& why, const std::function<void()>& failed);
 
     QString launcher_;
     QString folderQuery_;
     int running_ = 0;
+    QString lastFailure_;
 };
+
+// What the launcher's exit code (xdg-open's codes) says went wrong.
+QString LauncherFailureText(int exitCode);
 
 // The file URL of a path, every byte of it kept.
 QUrl LocalFileUrl(const QByteArray& path);

@@ -34,6 +34,10 @@ void SearchCommands::SearchListedFiles(int threads) {
 }
 
 void SearchCommands::SearchSelectedFile(int threads) {
+    if (!host_.Searching() && controls_.files->SelectedName().isEmpty()) {
+        host_.SetStatus("Elija un archivo de la lista");
+        return;
+    }
     Run(
         [this] {
             const QByteArray name = controls_.files->SelectedName();
@@ -96,12 +100,27 @@ void SearchCommands::Run(const std::function<search::SearchPlan()>& plan, int th
 }
 
 bool SearchCommands::SearchTextIsValid() {
+    if (controls_.searchText->text().isEmpty()) {
+        host_.SetStatus("Escriba el texto que busca");
+        return false;
+    }
     const std::optional<QString> fault =
         SearchTextFault(controls_.searchText->text(), controls_.options->Options());
     if (fault) {
         host_.SetStatus(*fault);
+        ForgetLastOutcome();
     }
     return !fault;
+}
+
+// The last search's totals no longer describe what the user asked for.
+void SearchCommands::ForgetLastOutcome() {
+    ResultsModel* results = host_.Results();
+    if (controls_.clearsTable->isChecked()) {
+        filesFound_ = 0;
+        results->Clear();
+    }
+    controls_.statusBar->SetSummary(results->MatchRowCount() > 0 ? EarlierResultsText : "");
 }
 
 // A stop requested at any time, the results filling up included, makes the

@@ -74,6 +74,10 @@ class SearchCommands final : public QObject {
     // Runs one command over the plan `plan` makes once the command has begun.
     void Run(const std::function<search::SearchPlan()>& plan, int threads);
     bool SearchTextIsValid();
+    // A refused search text: the summary no longer tells the last search's
+    // totals; its rows are cleared when "Limpia" is checked, else marked as
+    // an earlier search's.
+    void ForgetLastOutcome();
     void ShowSummary(bool stopped);
 
     SearchCommandsHost& host_;

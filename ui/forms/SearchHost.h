@@ -4,6 +4,7 @@
 // files found. The main window implements it.
 
 #include <QString>
+#include <QtGlobal>
 
 class ResultsModel;
 
@@ -16,4 +17,7 @@ class SearchHost {
     // A file's first match is in the results: the window's count of files
     // found since it was last reset goes up by one.
     virtual void CountFileFound() = 0;
+    // How the search that runs is going so far, in place of the last one's
+    // totals.
+    virtual void ShowProgress(qint64 matches, qint64 files) = 0;
 };

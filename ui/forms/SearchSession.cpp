@@ -20,6 +20,7 @@ void SearchSession::Begin() {
     matches_ = 0;
     files_ = 0;
     clock_.start();
+    host_.ShowProgress(0, 0);
 }
 
 void SearchSession::Search(search::SearchPlan plan, int threads) {
@@ -102,5 +103,6 @@ void SearchSession::ProcessMessages() {
     // Announcing rows costs the grid the same at any table size, so every
     // dispatch shows everything found so far.
     host_.Results()->PublishRows();
+    host_.ShowProgress(matches_, files_);
     QCoreApplication::processEvents();
 }

@@ -35,6 +35,8 @@ void SearchStatusBar::SetStatus(const QString& text) {
     // A line no screen is wide enough for: laying it out whole would hold
     // the window at every change.
     statusPanel_->SetText(ElidedInMiddle(text, kStatusCharacters));
+    // A message that needs reading (a folder that cannot be opened) may not fit.
+    statusPanel_->setToolTip(text);
 }
 
 QString SearchStatusBar::Summary() const {
@@ -44,6 +46,17 @@ QString SearchStatusBar::Summary() const {
 void SearchStatusBar::ShowSummary(const SearchOutcome& outcome) {
     summaryPanel_->SetText(SearchSummaryText(outcome));
     summaryPanel_->setCursor(outcome.unread == 0 ? Qt::ArrowCursor : Qt::PointingHandCursor);
+}
+
+void SearchStatusBar::ShowProgress(qint64 matches, qint64 files) {
+    SetSummary(SearchProgressText(matches, files));
+}
+
+void SearchStatusBar::SetSummary(const QString& text) {
+    if (summaryPanel_->text() != text) {
+        summaryPanel_->SetText(text);
+    }
+    summaryPanel_->setCursor(Qt::ArrowCursor);
 }
 
 bool SearchStatusBar::eventFilter(QObject* watched, QEvent* event) {

@@ -1,7 +1,8 @@
 #pragma once
 // The main window's status bar. Two panels: the first, stretching, tells what
-// a command does ("Estado"); the second, permanent at the right, how the last
-// search ended ("Resumen de la búsqueda"). Long texts are elided. When the
+// a command does ("Estado"); the second, permanent at the right, how the
+// search that runs is going, or how the last one ended ("Resumen de la
+// búsqueda"). Long texts are elided; the status's whole text is its tooltip. When the
 // last search left places unread, the summary shows a pointing hand and a
 // click on it asks for their list.
 
@@ -19,6 +20,10 @@ class SearchStatusBar final : public QStatusBar {
     void SetStatus(const QString& text);
     QString Summary() const;
     void ShowSummary(const SearchOutcome& outcome);
+    // While a search runs: SearchProgressText.
+    void ShowProgress(qint64 matches, qint64 files);
+    // Any other text for the summary panel; empty clears it.
+    void SetSummary(const QString& text);
 
   signals:
     // A click on the summary panel.

@@ -18,9 +18,13 @@ QString Seconds(qint64 elapsedMs) {
 
 namespace {
 
+QString FoundText(qint64 matches, qint64 files) {
+    return Counted(matches, "coincidencia", "coincidencias") + QStringLiteral(" en ") +
+           Counted(files, "archivo", "archivos");
+}
+
 QString EndingText(const SearchOutcome& outcome) {
-    const QString found = Counted(outcome.matches, "coincidencia", "coincidencias") +
-                          QStringLiteral(" en ") + Counted(outcome.files, "archivo", "archivos");
+    const QString found = FoundText(outcome.matches, outcome.files);
     if (outcome.stopped) {
         return QStringLiteral("Detenida: ") + found;
     }
@@ -31,6 +35,10 @@ QString EndingText(const SearchOutcome& outcome) {
 }
 
 }  // namespace
+
+QString SearchProgressText(qint64 matches, qint64 files) {
+    return QStringLiteral("Buscando: ") + FoundText(matches, files);
+}
 
 QString SearchSummaryText(const SearchOutcome& outcome) {
     QString text = EndingText(outcome);

@@ -22,6 +22,14 @@ struct SearchOutcome {
 
 QString SearchSummaryText(const SearchOutcome& outcome);
 
+// The same panel while a search runs: "Buscando: <M> coincidencias en <N>
+// archivos", counted as SearchSummaryText counts.
+QString SearchProgressText(qint64 matches, qint64 files);
+
+// The same panel after a refused search text, when the table still holds an
+// earlier search's rows.
+inline constexpr const char* EarlierResultsText = "Resultados de la búsqueda anterior";
+
 // The status line once a search command has ended: "Búsqueda detenida:
 // memoria insuficiente para más resultados" when the results filled up;
 // otherwise "Archivos encontrados: <N>" (nothing when none was found), then,

@@ -42,11 +42,11 @@ TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint) {
-    OpenWithAssociatedProgram = [opener =
-                                     new DesktopOpener(DesktopOpener::DefaultLauncher(), this)](
-                                    const QByteArray& path, std::function<void()> failed) {
+    auto* opener = new DesktopOpener(DesktopOpener::DefaultLauncher(), this);
+    OpenWithAssociatedProgram = [opener](const QByteArray& path, std::function<void()> failed) {
         opener->Open(path, std::move(failed));
     };
+    WhyOpenFailed = [opener] { return opener->LastFailure(); };
     setObjectName("Form1");
     setWindowTitle("Tivoza");
     CreateComponents();

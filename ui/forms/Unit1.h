@@ -154,11 +154,17 @@ class TForm1 : public QMainWindow,
 
     // SearchHost
     void CountFileFound() override { SearchCommands1->CountFileFound(); }
+    void ShowProgress(qint64 matches, qint64 files) override {
+        StatusBar1->ShowProgress(matches, files);
+    }
 
     // Hands a file or a folder to the program the desktop associates with it;
     // calls failed, at once or later from the event loop, when that did not
     // work. Tests replace it; the default is the window's DesktopOpener.
     Opener OpenWithAssociatedProgram;
+    // Why the desktop's opener failed last; empty when it does not say. A failed
+    // open tells it on the status line.
+    std::function<QString()> WhyOpenFailed;
     const Opener& AssociatedProgramOpener() const override { return OpenWithAssociatedProgram; }
     void OpenOnDesktop(const QByteArray& path, const QString& opening, const Opener& open) override;
     void OpenFile(const QByteArray& path) override;

@@ -64,7 +64,9 @@ void TForm1::OpenOnDesktop(const QByteArray& path, const QString& opening, const
         open(path, [window = QPointer<TForm1>(this), path, failed] {
             *failed = true;
             if (window != nullptr) {
-                window->SetStatus("No se pudo abrir " + PathDisplayText(path));
+                const QString why = window->WhyOpenFailed ? window->WhyOpenFailed() : QString();
+                window->SetStatus("No se pudo abrir " + PathDisplayText(path) +
+                                  (why.isEmpty() ? QString() : ": " + why));
             }
         });
     }
