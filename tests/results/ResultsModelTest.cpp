@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/common/LargeChunk.h"
+#include "ui/results/GridCells.h"
 #include "ui/results/MemoryBudget.h"
 #include "ui/results/ResultsModel.h"
 
@@ -447,16 +448,19 @@ void ResultsModelTest::toolTips_data() {
     QTest::addColumn<QString>("tip");
     QTest::newRow("path") << 0 << 1 << QStringLiteral("/d/A\nPosición: 5\nTamaño: 700");
     QTest::newRow("position") << 1 << 1 << QStringLiteral("5\nPosición: 5\nTamaño: 700");
-    QTest::newRow("quote") << 2 << 1
-                           << QStringLiteral(
-                                  "a[x]a\nPosición: 5\nTamaño: 700\nCodificación: UTF-8");
+    QTest::newRow("quote")
+        << 2 << 1
+        << QStringLiteral("a[x]a\nArchivo: /d/A\nPosición: 5\nTamaño: 700\nCodificación: UTF-8");
     QTest::newRow("size") << 3 << 1 << QStringLiteral("700\nPosición: 5\nTamaño: 700");
     QTest::newRow("second match of A: empty path cell") << 0 << 2 << QString();
     QTest::newRow("second match of A: its own size")
         << 1 << 2 << QStringLiteral("90\nPosición: 90\nTamaño: 700");
-    QTest::newRow("utf-16 quote") << 2 << 4
-                                  << QStringLiteral(
-                                         "h[ñ]\nPosición: 3\nTamaño: 12\nCodificación: UTF-16LE");
+    QTest::newRow("utf-16 quote")
+        << 2 << 4
+        << QStringLiteral("h[ñ]\nArchivo: /d/B\nPosición: 3\nTamaño: 12\nCodificación: UTF-16LE");
+    QTest::newRow("second match of A: its quote names the file")
+        << 2 << 2
+        << QStringLiteral("b[x]b\nArchivo: /d/A\nPosición: 90\nTamaño: 700\nCodificación: UTF-8");
     QTest::newRow("text typed into a separator") << 2 << 3 << QStringLiteral("nota");
     QTest::newRow("header") << 0 << 0 << QString();
     QTest::newRow("empty last row") << 2 << 5 << QString();
@@ -477,6 +481,15 @@ void ResultsModelTest::toolTips() {
     model.PublishRows();
     QVERIFY(Edit(model, 2, 3, QStringLiteral("nota")));
     QCOMPARE(model.CellToolTip(col, gridRow), tip);
+    // Every match row names its file, the separator and the ends none.
+    const QStringList paths{"", "/d/A", "/d/A", "", "/d/B", ""};
+    for (qint64 row = 0; row < model.GridRowCount(); ++row) {
+        QCOMPARE(model.FilePathText(row), paths[row]);
+        if (row >= 1) {
+            QCOMPARE(model.data(model.index(int(row - 1), 0), kFilePathRole).toString(),
+                     paths[row]);
+        }
+    }
     if (gridRow >= 1 && gridRow < model.GridRowCount()) {
         QCOMPARE(model.data(model.index(gridRow - 1, col), Qt::ToolTipRole),
                  tip.isEmpty() ? QVariant() : QVariant(tip));

@@ -87,6 +87,7 @@ class PreviewWindowTests final : public QObject {
     void previewSaysTheFileChanged_data();
     void previewSaysTheFileChanged();
     void quoteToolTipGivesLineAndColumn();
+    void everyRowNamesItsFile();
     void shiftEnterOpensTheEditorAtTheMatch();
     void editorThatCannotStartIsReported();
     void editorCommandIsAskedFor();
@@ -183,6 +184,38 @@ void PreviewWindowTests::quoteToolTipGivesLineAndColumn() {
     const QString tip = f.ToolTip(2, 1);
     QVERIFY2(tip.endsWith("\nLínea 3, columna 5"), qPrintable(tip));
     QVERIFY(!f.ToolTip(1, 1).contains("Línea"));  // only the quote's
+}
+
+// A file's later rows leave its path cell empty; the grid draws the path there
+// (lighter), screen readers read it, and the tooltips and the preview name it.
+void PreviewWindowTests::everyRowNamesItsFile() {
+    Found f("a.txt", "hola uno\nhola dos\nhola tres\n", "hola");
+    TForm1& w = *f.form;
+    const QString path = QFile::decodeName(f.path);
+    QCOMPARE(f.Cell(0, 1), path);
+    QCOMPARE(f.Cell(0, 3), QString());  // copies and exports keep their form
+    QCOMPARE(f.Grid().RepeatedPath({0, 1}), QString());
+    QCOMPARE(f.Grid().RepeatedPath({0, 3}), path);
+    QCOMPARE(f.Grid().RepeatedPath({2, 3}), QString());
+    QVERIFY(f.Grid().PaintedText({0, 3}).endsWith("a.txt"));
+
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(&f.Grid());
+    QAccessibleTableInterface* table = grid->tableInterface();
+    QVERIFY(table != nullptr);
+    for (int row = 0; row < 3; ++row) {
+        QAccessibleInterface* cell = table->cellAt(row, 0);  // grid row row + 1
+        QVERIFY(cell != nullptr);
+        QCOMPARE(cell->text(QAccessible::Name), path);
+    }
+    QCOMPARE(f.ToolTip(0, 3), path);
+    QVERIFY2(f.ToolTip(2, 3).contains("Archivo: " + path), qPrintable(f.ToolTip(2, 3)));
+
+    QTest::keyClick(&w, Qt::Key_F3);
+    f.Click(2, 3);
+    QCOMPARE(f.Panel().FileText(), QString("a.txt"));
+    const auto* name = f.Panel().findChild<QLabel*>("PreviewFile");
+    QCOMPARE(name->toolTip(), path);
+    QCOMPARE(AccessibleName(const_cast<QLabel*>(name)), "Archivo: " + path);
 }
 
 void PreviewWindowTests::shiftEnterOpensTheEditorAtTheMatch() {

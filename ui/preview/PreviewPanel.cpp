@@ -1,8 +1,10 @@
 #include "ui/preview/PreviewPanel.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/common/DisplayText.h"
 #include "ui/preview/PreviewView.h"
 
 using preview::PreviewContent;
@@ -10,8 +12,15 @@ using preview::PreviewContent;
 PreviewPanel::PreviewPanel(preview::LineLocator* locator, QWidget* parent)
     : QWidget(parent),
       locator_(locator != nullptr ? locator : new preview::LineLocator(this)),
+      file_(new QLabel(this)),
       header_(new QLabel(this)),
       view_(new PreviewView(this)) {
+    file_->setObjectName(QStringLiteral("PreviewFile"));
+    file_->setTextFormat(Qt::PlainText);
+    file_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QFont bold = file_->font();
+    bold.setBold(true);
+    file_->setFont(bold);
     setObjectName(QStringLiteral("PreviewPanel"));
     header_->setObjectName(QStringLiteral("PreviewHeader"));
     header_->setTextFormat(Qt::PlainText);
@@ -21,7 +30,10 @@ PreviewPanel::PreviewPanel(preview::LineLocator* locator, QWidget* parent)
     view_->setAccessibleName(QStringLiteral("Vista previa"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(header_);
+    auto* headerRow = new QHBoxLayout;
+    headerRow->addWidget(file_, 1);
+    headerRow->addWidget(header_, 2);
+    layout->addLayout(headerRow);
     layout->addWidget(view_, 1);
     connect(locator_, &preview::LineLocator::Located, this, &PreviewPanel::Counted);
     connect(locator_, &preview::LineLocator::Failed, this, [this](quint64 ticket) {
@@ -39,6 +51,7 @@ void PreviewPanel::ShowMatch(const preview::PreviewRequest& request) {
     }
     content_ = preview::BuildPreview(request);
     encoding_ = request.encoding;
+    ShowFile(request.path);
     if (content_.kind == PreviewContent::Kind::Text &&
         (content_.lineNumber == 0 || content_.column == 0)) {
         if (const auto where = locator_->Quick(request.path, content_.offset, encoding_)) {
@@ -61,6 +74,19 @@ void PreviewPanel::Clear() {
     content_ = PreviewContent{};
     view_->Show(content_);
     ShowHeader();
+    ShowFile(QByteArray());
+}
+
+QString PreviewPanel::FileText() const {
+    return file_->text();
+}
+
+// The name in sight, the whole path in the tooltip and for screen readers.
+void PreviewPanel::ShowFile(const QByteArray& path) {
+    const QString whole = PathDisplayText(path);
+    file_->setText(PathDisplayText(path.mid(path.lastIndexOf('/') + 1)));
+    file_->setToolTip(whole);
+    file_->setAccessibleName(whole.isEmpty() ? QString() : "Archivo: " + whole);
 }
 
 QString PreviewPanel::HeaderText() const {

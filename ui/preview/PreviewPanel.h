@@ -1,7 +1,7 @@
 #pragma once
-// The panel that shows the selected match in its file: a line that says where the match
-// is (line and column, or that the lines are being counted), in which encoding, and
-// whether the file changed since the search; below it the lines or bytes around the
+// The panel that shows the selected match in its file: a line that names the file and
+// says where the match is (line and column, or that the lines are being counted), in which
+// encoding, and whether the file changed since the search; below it the lines or bytes around the
 // match (PreviewView). The text appears at once; a line number that takes counting
 // follows from the line locator when it is ready.
 
@@ -28,6 +28,9 @@ class PreviewPanel final : public QWidget {
     const preview::PreviewContent& Content() const { return content_; }
     // What the header line says.
     QString HeaderText() const;
+    // The header's first part: the shown match's file name; its tooltip has the
+    // whole path. Empty when no match is shown.
+    QString FileText() const;
     PreviewView* View() const { return view_; }
     preview::LineLocator* Locator() const { return locator_; }
 
@@ -37,9 +40,11 @@ class PreviewPanel final : public QWidget {
 
   private:
     void ShowHeader();
+    void ShowFile(const QByteArray& path);
     void Counted(quint64 ticket, preview::LineColumn where);
 
     preview::LineLocator* locator_;
+    QLabel* file_;
     QLabel* header_;
     PreviewView* view_;
     preview::PreviewContent content_;

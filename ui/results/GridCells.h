@@ -2,12 +2,16 @@
 // Cells and cell ranges of the results grid, in grid coordinates: grid row 0
 // is the header row, so model row r is grid row r + 1.
 
+#include <QtCore/qnamespace.h>
 #include <QtGlobal>
 #include <algorithm>
 
 // The grid's columns of paths and of quotes.
 inline constexpr int kPathColumn = 0;   // "Ruta"
 inline constexpr int kQuoteColumn = 2;  // "Citas"
+// The model's role for a match row's file path, on every row of the file;
+// the path cell itself shows it on the file's first row only.
+inline constexpr int kFilePathRole = Qt::UserRole + 1;
 
 struct GridCell {
     int col = -1;

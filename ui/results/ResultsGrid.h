@@ -80,6 +80,10 @@ class ResultsGrid final : public QAbstractScrollArea {
     void SelectAll();
     // What the cell shows; "" outside the table.
     QString DisplayText(GridCell cell) const;
+    // A path cell left empty on a file's later rows: the file's path, which
+    // the grid draws there in a lighter colour and screen readers read as the
+    // cell's name; "" for any other cell.
+    QString RepeatedPath(GridCell cell) const;
     // The same as drawn in the cell's width: a path elided in its middle.
     // A line no wider than the cell: a pixel shows at most one character.
     QString PaintedText(GridCell cell) const;

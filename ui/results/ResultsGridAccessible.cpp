@@ -44,7 +44,8 @@ class CellAccessible final : public QAccessibleInterface, public QAccessibleTabl
         if (row_ == 0) {
             return grid_->model()->headerData(col_, Qt::Horizontal).toString();
         }
-        return grid_->DisplayText({col_, row_});
+        const QString shown = grid_->DisplayText({col_, row_});
+        return shown.isEmpty() ? grid_->RepeatedPath({col_, row_}) : shown;
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;

@@ -22,9 +22,20 @@ QString ResultsGrid::DisplayText(GridCell cell) const {
     return index.isValid() ? model_->data(index, Qt::DisplayRole).toString() : QString();
 }
 
+QString ResultsGrid::RepeatedPath(GridCell cell) const {
+    if (cell.col != kPathColumn || !DisplayText(cell).isEmpty()) {
+        return {};
+    }
+    const QModelIndex index = Index(cell);
+    return index.isValid() ? model_->data(index, kFilePathRole).toString() : QString();
+}
+
 QString ResultsGrid::PaintedText(GridCell cell) const {
     const int width = header_->sectionSize(cell.col);
-    const QString text = DisplayText(cell);
+    QString text = DisplayText(cell);
+    if (cell.col == kPathColumn && text.isEmpty()) {
+        text = RepeatedPath(cell);
+    }
     if (cell.col != kPathColumn || text.isEmpty()) {
         return LeadingText(text, width);
     }
@@ -66,7 +77,13 @@ void ResultsGrid::PaintCell(QPainter& painter, GridCell cell, bool selected) con
     if (text.isEmpty()) {
         return;
     }
-    painter.setPen(palette().color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    QColor pen = palette().color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+    if (cell.col == kPathColumn && DisplayText(cell).isEmpty()) {
+        // The file's path again: half as strong, so that each file's first
+        // row still stands out.
+        pen.setAlphaF(pen.alphaF() * 0.5f);
+    }
+    painter.setPen(pen);
     const QRect area = rect.adjusted(TextMargin(), 0, -TextMargin(), 0);
     painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
@@ -95,7 +112,9 @@ bool ResultsGrid::viewportEvent(QEvent* event) {
 bool ResultsGrid::ShowToolTip(QHelpEvent* event) {
     const GridCell cell = CellAt(event->pos());
     QString tip;
-    if (cell.IsValid() && !DisplayText(cell).isEmpty()) {
+    if (cell.IsValid() && !RepeatedPath(cell).isEmpty()) {
+        tip = RepeatedPath(cell);
+    } else if (cell.IsValid() && !DisplayText(cell).isEmpty()) {
         tip = model_->data(Index(cell), Qt::ToolTipRole).toString();
         const QString more =
             toolTipAddition_ && !tip.isEmpty() ? toolTipAddition_(cell) : QString();

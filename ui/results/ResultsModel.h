@@ -83,7 +83,12 @@ class ResultsModel final : public QAbstractTableModel {
     qint64 MatchRowCount() const;
     // What the cell shows; "" for an empty cell or one outside the table.
     QString CellText(int col, qint64 gridRow) const;
-    // The cell's whole text with the match's position, its file's size and,
+    // The path of the file a match row belongs to, as its first row's path
+    // cell shows it (a user's edit there aside); "" for rows without a file.
+    // Also data() in kFilePathRole.
+    QString FilePathText(qint64 gridRow) const;
+    // The cell's whole text with, for a quote, its file's path, then the
+    // match's position, its file's size and,
     // for a quote, its encoding and the bytes of a byte sequence's match in
     // hex, one per line; "" for an empty cell.
     QString CellToolTip(int col, qint64 gridRow) const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ui/common/DisplayText.h"
+#include "ui/results/GridCells.h"
 #include "ui/results/ResultsModel.h"
 
 namespace {
@@ -44,6 +45,9 @@ QString ResultsModel::CellToolTip(int col, qint64 gridRow) const {
     const Row& row = rows_[gridRow - 1];
     const qint64 position = PositionAt(gridRow - 1);
     const bool isMatch = position != kNoPosition;
+    if (isMatch && col == 2) {
+        lines << QStringLiteral("Archivo: ") + FilePathText(gridRow);
+    }
     if (isMatch) {
         lines << QStringLiteral("Posición: ") + QString::number(position);
     }
@@ -62,6 +66,14 @@ QString ResultsModel::CellToolTip(int col, qint64 gridRow) const {
         }
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+QString ResultsModel::FilePathText(qint64 gridRow) const {
+    if (gridRow <= 0 || gridRow >= GridRowCount()) {
+        return {};
+    }
+    const Block* file = FileOf(gridRow - 1);
+    return file != nullptr ? PathDisplayText(Load(file->pathOffset, file->pathLength)) : QString();
 }
 
 QString ResultsModel::MatchHexLine(const Row& row) const {
@@ -194,6 +206,9 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
         }
         // Quotes of markup files would otherwise show as formatted text.
         return Qt::mightBeRichText(tip) ? Qt::convertFromPlainText(tip, Qt::WhiteSpacePre) : tip;
+    }
+    if (role == kFilePathRole) {
+        return FilePathText(index.row() + 1);
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole) {
         return {};
