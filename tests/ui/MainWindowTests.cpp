@@ -14,7 +14,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +25,7 @@
 
 #include "WindowTestSupport.h"
 #include "ui/common/DesignScale.h"
+#include "ui/common/RoomySplitter.h"
 #include "ui/common/UnexpectedError.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/DriveComboBox.h"
@@ -49,6 +52,8 @@ class MainWindowTests : public QObject {
     void startsIdleWithEveryComponentNamed();
     void hintsAreThoseOfTheWindow();
     void captionsAreNotCut();
+    void firstStartTakesTwoThirdsOfTheScreen_data();
+    void firstStartTakesTwoThirdsOfTheScreen();
     void opensAtItsDesignSizeWhichIsItsSmallest();
     void componentsSitAtTheirDesignPlaces();
     void layoutFollowsTheWindowSize_data();
@@ -227,9 +232,43 @@ void MainWindowTests::captionsAreNotCut() {
     QVERIFY(w.Label1->geometry().right() < w.Edit1->geometry().left());
 }
 
+// The window at its smallest: the design size.
+void ShowAtDesignSize(TForm1& w) {
+    w.resize(w.minimumSize());
+    QTRY_COMPARE(w.size(), w.minimumSize());
+}
+
+void MainWindowTests::firstStartTakesTwoThirdsOfTheScreen_data() {
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QRect>("frame");
+    QTest::newRow("full HD under a panel")
+        << QRect(0, 30, 1920, 1050) << QSize(640, 430) << QRect(320, 205, 1280, 700);
+    QTest::newRow("second screen")
+        << QRect(1920, 0, 1200, 900) << QSize(640, 430) << QRect(2120, 150, 800, 600);
+    QTest::newRow("small screen: the smallest size")
+        << QRect(0, 0, 800, 600) << QSize(640, 430) << QRect(80, 85, 640, 430);
+}
+
+void MainWindowTests::firstStartTakesTwoThirdsOfTheScreen() {
+    QFETCH(QRect, available);
+    QFETCH(QSize, minimum);
+    QFETCH(QRect, frame);
+    QCOMPARE(FirstStartGeometry(available, minimum), frame);
+
+    WindowFixture f;
+    TForm1& w = *f.form;
+    // Placed by its frame, sized by its client area.
+    const QRect expected = FirstStartGeometry(w.screen()->availableGeometry(), w.minimumSize());
+    QCOMPARE(w.pos(), expected.topLeft());
+    QCOMPARE(w.size(), expected.size());
+}
+
 void MainWindowTests::opensAtItsDesignSizeWhichIsItsSmallest() {
     WindowFixture f;
     TForm1& w = *f.form;
+    QVERIFY(w.width() >= w.minimumWidth() && w.height() >= w.minimumHeight());
+    ShowAtDesignSize(w);
     QCOMPARE(w.size(), w.minimumSize());
     QVERIFY(w.maximumSize().width() > w.width() && w.maximumSize().height() > w.height());
     QVERIFY(w.windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -248,6 +287,7 @@ void MainWindowTests::opensAtItsDesignSizeWhichIsItsSmallest() {
 void MainWindowTests::componentsSitAtTheirDesignPlaces() {
     WindowFixture f;
     TForm1& w = *f.form;
+    ShowAtDesignSize(w);
     QCOMPARE(DesignScale(), QFontMetricsF(QApplication::font()).height() / 16);
     QCOMPARE(w.font(), QApplication::font());
     // Left, top, width, height at the design's scale; labels size themselves,
@@ -310,8 +350,10 @@ void MainWindowTests::layoutFollowsTheWindowSize() {
     QFETCH(double, heightFactor);
     WindowFixture f;
     TForm1& w = *f.form;
+    ShowAtDesignSize(w);
     const QWidget& client = *w.centralWidget();
     const QSize designClient = client.size();
+    const int designColumn = w.DirectoryListBox1->width();
     const QSize designGrid = w.StringGrid1->size();
     const int designEdit = w.Edit1->width();
     const int designListsHeight = w.DirectoryListBox1->height() + w.FileListBox1->height();
@@ -339,10 +381,20 @@ void MainWindowTests::layoutFollowsTheWindowSize() {
                      qPrintable(controls[i]->objectName() + " over " + controls[j]->objectName()));
         }
     }
-    // The text box takes the extra width, the table the extra room, the lists
-    // share the extra height, and the bottom row keeps to the bottom.
+    // The text box takes the extra width; the folder column keeps its share
+    // (a fifth at least) and room for ordinary folder names, the table takes
+    // the rest of the room; the lists share the extra height, and the bottom
+    // row keeps to the bottom.
     QCOMPARE(w.Edit1->width(), designEdit + extra.width());
-    QCOMPARE(w.StringGrid1->size(), designGrid + extra);
+    const int columnGrowth = w.DirectoryListBox1->width() - designColumn;
+    QVERIFY(columnGrowth >= 0);
+    QVERIFY(w.FileListBox1->width() == w.DirectoryListBox1->width());
+    QVERIFY2(w.DirectoryListBox1->width() + 2 >= w.Splitter1->width() / 5,
+             qPrintable(QString::number(w.DirectoryListBox1->width())));
+    QVERIFY(w.DirectoryListBox1->width() >=
+            24 * w.DirectoryListBox1->fontMetrics().averageCharWidth() -
+                2 * w.DirectoryListBox1->frameWidth());
+    QCOMPARE(w.StringGrid1->size(), designGrid + extra - QSize(columnGrowth, 0));
     QCOMPARE(w.DirectoryListBox1->height() + w.FileListBox1->height(),
              designListsHeight + extra.height());
     QVERIFY(std::abs(w.DirectoryListBox1->height() - w.FileListBox1->height()) <= 1);

@@ -47,10 +47,12 @@ class SearchOptionsMenu;
 // remembered settings (SettingsBinder). Each part reaches the window through
 // its own narrow host interface, or through the widgets handed to it.
 //
-// It opens at its design size, scaled by the desktop's font, which is also its
-// smallest. Larger, the text box takes the extra width, the results table the
-// extra width and height, the two lists share the extra height, and the
-// controls below them keep to the bottom edge. A splitter sets the width of
+// On its first start it opens at about two thirds of the screen, centred; its
+// design size, scaled by the desktop's font, is its smallest. Larger, the text
+// box takes the extra width, the file-selection column keeps its share of the
+// width (at least room for ordinary folder names) and the results table the
+// rest, the two lists share the extra height, and the controls below them
+// keep to the bottom edge. A splitter with a visible grip sets the width of
 // the file-selection column beside the table.
 class TForm1 : public QMainWindow,
                public ResultsHost,

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
@@ -16,6 +17,7 @@
 
 #include "ui/common/DesignLayout.h"
 #include "ui/common/DesignScale.h"
+#include "ui/common/RoomySplitter.h"
 #include "ui/forms/FileSelectionColumn.h"
 #include "ui/forms/Unit1.h"
 #include "ui/results/ResultsGrid.h"
@@ -29,9 +31,12 @@ constexpr int kStatusBarHeight = 19;
 constexpr int kLeftMargin = 8;
 constexpr int kRightMargin = 9;
 constexpr int kBottomMargin = 5;
-constexpr int kColumnWidth = FileSelectionColumn::DesignWidth;
 constexpr int kSplitterWidth = 7;  // between the column and the table
 constexpr int kRowGap = 7;         // above the rows at the bottom
+// The folder column's width, where the window has room beyond its smallest:
+// ordinary folder names, or its share of the width, whichever is larger.
+constexpr int kFolderNameCharacters = 24;
+constexpr double kFolderColumnShare = 0.2;
 
 }  // namespace
 
@@ -45,7 +50,8 @@ void TForm1::LayOutComponents() {
     rows->addWidget(TextRow());
     rows->addSpacing(DesignPx(8));
 
-    Splitter1 = new QSplitter(Qt::Horizontal, client);
+    auto* columnSplitter = new RoomySplitter(Qt::Horizontal, client);
+    Splitter1 = columnSplitter;
     Splitter1->setObjectName("Splitter1");
     Splitter1->setHandleWidth(DesignPx(kSplitterWidth));
     Splitter1->setChildrenCollapsible(false);
@@ -53,6 +59,8 @@ void TForm1::LayOutComponents() {
     Splitter1->addWidget(ResultsPane());
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
+    columnSplitter->KeepFirstPaneShare(kFolderNameCharacters *
+                                       FileSelectionColumn1->fontMetrics().averageCharWidth());
     QBoxLayout* middle = TightRow();
     middle->setContentsMargins(DesignPx(kLeftMargin), 0, DesignPx(kRightMargin), 0);
     middle->addWidget(Splitter1);
@@ -63,13 +71,18 @@ void TForm1::LayOutComponents() {
 }
 
 void TForm1::ShowDesignGeometry() {
-    Splitter1->setSizes(
-        {DesignPx(kColumnWidth),
-         DesignPx(kClientWidth - kLeftMargin - kColumnWidth - kSplitterWidth - kRightMargin)});
-    // The window opens at its design size, which is also its smallest: the
-    // controls' design sizes and gaps add up to it.
-    move(DesignPx(89), DesignPx(94));
-    resize(minimumSizeHint());
+    // The design size, which the controls' design sizes and gaps add up to, is
+    // the smallest; the window opens at about two thirds of the screen.
+    const QSize smallest = minimumSizeHint();
+    const QRect frame = screen() != nullptr
+                            ? FirstStartGeometry(screen()->availableGeometry(), smallest)
+                            : QRect(QPoint(DesignPx(89), DesignPx(94)), smallest);
+    const int splitterWidth = frame.width() - DesignPx(kLeftMargin + kRightMargin);
+    const int column =
+        static_cast<RoomySplitter*>(Splitter1)->FirstPaneWidth(splitterWidth, kFolderColumnShare);
+    Splitter1->setSizes({column, splitterWidth - Splitter1->handleWidth() - column});
+    move(frame.topLeft());
+    resize(frame.size());
 }
 
 // "Texto:", the text box, which takes the extra width, and the character count.
@@ -96,7 +109,7 @@ QWidget* TForm1::ResultsPane() {
     auto* pane = new QWidget(Splitter1);
     pane->setObjectName("ResultsPane");
     QBoxLayout* layout = TightColumn(pane);
-    Splitter2 = new QSplitter(Qt::Vertical, pane);
+    Splitter2 = new RoomySplitter(Qt::Vertical, pane);
     Splitter2->setObjectName("Splitter2");
     Splitter2->setChildrenCollapsible(false);
     StringGrid1->setMinimumHeight(DesignPx(297));
