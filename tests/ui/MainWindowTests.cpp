@@ -106,13 +106,13 @@ void MainWindowTests::startsIdleWithEveryComponentNamed() {
     }
 
     QCOMPARE(w.Edit1->text(), QString());
-    QCOMPARE(w.Label1->text(), QString("Texto:"));
+    QCOMPARE(w.Label1->text(), QString("&Texto:"));
     QCOMPARE(w.Label2->text(), QString());
-    QCOMPARE(w.Label3->text(), QString("Radio de citas: 10"));
-    QCOMPARE(w.Button1->text(), QString("Busca aquí"));
-    QCOMPARE(w.Button2->text(), QString("Revisa este"));
-    QCOMPARE(w.Button3->text(), QString("Detiene"));
-    QCOMPARE(w.CheckBox1->text(), QString("Limpia"));
+    QCOMPARE(w.Label3->text(), QString("Radio de &citas: 10"));
+    QCOMPARE(w.Button1->text(), QString("&Busca aquí"));
+    QCOMPARE(w.Button2->text(), QString("&Revisa este"));
+    QCOMPARE(w.Button3->text(), QString("D&etiene"));
+    QCOMPARE(w.CheckBox1->text(), QString("&Limpia"));
     QVERIFY(w.CheckBox1->isChecked());
     QCOMPARE(w.TrackBar1->value(), 10);
     QCOMPARE(w.TrackBar1->minimum(), 10);
@@ -216,7 +216,7 @@ void MainWindowTests::hintsAreThoseOfTheWindow() {
 void MainWindowTests::captionsAreNotCut() {
     WindowFixture f;
     TForm1& w = *f.form;
-    w.Label3->setText("Radio de citas: 50");
+    w.Label3->setText("Radio de &citas: 50");
     w.Label3->adjustSize();
     const std::pair<QWidget*, QString> captions[] = {
         {w.Label1, w.Label1->text()},   {w.Label3, w.Label3->text()},
@@ -224,7 +224,9 @@ void MainWindowTests::captionsAreNotCut() {
         {w.Button3, w.Button3->text()}, {w.CheckBox1, w.CheckBox1->text()},
     };
     for (const auto& [widget, caption] : captions) {
-        const int needed = QFontMetrics(widget->font()).horizontalAdvance(caption);
+        // The access key's '&' is not drawn.
+        const int needed =
+            QFontMetrics(widget->font()).horizontalAdvance(QString(caption).remove('&'));
         QVERIFY2(needed <= widget->contentsRect().width(), qPrintable(caption));
     }
     // The radius label, at its widest, stays clear of the track bar beside it.

@@ -301,7 +301,7 @@ void RememberedSettingsTests::settingsComeBackInANewWindow() {
     }
     QVERIFY(!w.Textoliteral1->isChecked());
     QCOMPARE(w.TrackBar1->value(), 33);
-    QCOMPARE(w.Label3->text(), QString("Radio de citas: 33"));
+    QCOMPARE(w.Label3->text(), QString("Radio de &citas: 33"));
     QVERIFY(!w.CheckBox1->isChecked());
     QCOMPARE(w.FilterComboBox1->currentText(), QString("*.c;*.h"));
     QCOMPARE(w.FilterComboBox1->TypedMasks(), (QStringList{"*.c;*.h", "*.md"}));
@@ -414,7 +414,7 @@ void RememberedSettingsTests::resetBringsBackTheDefaults() {
     w.Restablecelaconfiguracin1->trigger();
 
     QCOMPARE(w.TrackBar1->value(), 10);
-    QCOMPARE(w.Label3->text(), QString("Radio de citas: 10"));
+    QCOMPARE(w.Label3->text(), QString("Radio de &citas: 10"));
     QVERIFY(!w.Omitearchivosbinarios1->isChecked());
     QVERIFY(w.Textoliteral1->isChecked());
     QVERIFY(w.CheckBox1->isChecked());

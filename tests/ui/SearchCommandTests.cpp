@@ -571,13 +571,13 @@ void SearchCommandTests::counterAndRadiusLabelsFollowTheUser() {
     QCOMPARE(w.Label2->text(), QString());
 
     w.TrackBar1->setValue(30);  // set by the program: the label keeps its text
-    QCOMPARE(w.Label3->text(), QString("Radio de citas: 10"));
+    QCOMPARE(w.Label3->text(), QString("Radio de &citas: 10"));
     QTest::keyClick(w.TrackBar1, Qt::Key_End);
-    QCOMPARE(w.Label3->text(), QString("Radio de citas: 50"));
+    QCOMPARE(w.Label3->text(), QString("Radio de &citas: 50"));
     QTest::keyClick(w.TrackBar1, Qt::Key_Left);
-    QCOMPARE(w.Label3->text(), QString("Radio de citas: 49"));
+    QCOMPARE(w.Label3->text(), QString("Radio de &citas: 49"));
     QTest::keyClick(w.TrackBar1, Qt::Key_PageUp);
-    QCOMPARE(w.Label3->text(), QString("Radio de citas: 50"));
+    QCOMPARE(w.Label3->text(), QString("Radio de &citas: 50"));
 
     f.Write("q.txt", QByteArray(60, 'x') + "hola" + QByteArray(60, 'y'));
     f.ShowDirectory();

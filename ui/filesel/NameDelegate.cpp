@@ -2,6 +2,7 @@
 
 #include <QHelpEvent>
 #include <QListView>
+#include <QPainter>
 #include <QToolTip>
 #include <algorithm>
 
@@ -22,6 +23,15 @@ void NameDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     QStyleOptionViewItem shifted(option);
     shifted.rect.adjust(Indent(index), 0, 0, 0);
     QStyledItemDelegate::paint(painter, shifted, index);
+    // Where the keyboard is, whatever the style draws: the current item of the
+    // list that has the focus is framed.
+    if (view_->hasFocus() && index == view_->currentIndex()) {
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Active, QPalette::Highlight));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
 }
 
 // As wide as the name needs, but no wider than the list: what does not fit is elided.

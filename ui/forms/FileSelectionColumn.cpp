@@ -30,10 +30,10 @@ FileSelectionColumn::FileSelectionColumn(QWidget* parent)
     : QWidget(parent),
       Volumes(Named(new DriveComboBox(this), "DriveComboBox1")),
       Directories(Named(new DirectoryListBox(this), "DirectoryListBox1")),
-      SearchListedButton(Named(BoldButton("Busca aquí", this), "Button1")),
+      SearchListedButton(Named(BoldButton("&Busca aquí", this), "Button1")),
       Filter(Named(new FilterComboBox(this), "FilterComboBox1")),
       Files(Named(new FileListBox(this), "FileListBox1")),
-      SearchSelectedButton(Named(BoldButton("Revisa este", this), "Button2")) {
+      SearchSelectedButton(Named(BoldButton("&Revisa este", this), "Button2")) {
     setObjectName("FileSelectionColumn");
     LayOut();
     SetHintsAndNames();

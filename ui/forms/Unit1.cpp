@@ -98,7 +98,7 @@ void TForm1::CreateComponents() {
     StringGrid1 = new ResultsGrid(client);
     StringGrid1->setModel(Model);
     Label1 = new QLabel(client);
-    CheckBox1 = new QCheckBox("Limpia", client);
+    CheckBox1 = new QCheckBox("&Limpia", client);
     CheckBox1->setChecked(true);
     Label2 = new QLabel(client);
     TrackBar1 = new QSlider(Qt::Horizontal, client);
@@ -109,15 +109,15 @@ void TForm1::CreateComponents() {
     TrackBar1->setTickPosition(QSlider::NoTicks);
     FadeWhenDisabled(TrackBar1);
     Label3 = new QLabel(client);
-    Button3 = BoldButton("Detiene", client);
+    Button3 = BoldButton("D&etiene", client);
     Button3->setEnabled(false);
 
     for (QLabel* label : {Label1, Label2, Label3}) {
         label->setTextFormat(Qt::PlainText);
     }
-    SetCaption(Label1, "Texto:");
+    SetCaption(Label1, "&Texto:");
     SetCaption(Label2, QString());
-    SetCaption(Label3, "Radio de citas: 10");
+    SetCaption(Label3, RadiusCaption(10));
 
     const std::pair<QWidget*, const char*> names[] = {
         {Bevel1, "Bevel1"},       {Edit1, "Edit1"},         {StringGrid1, "StringGrid1"},
@@ -193,6 +193,7 @@ void TForm1::SetHintsAndTabOrder() {
 // buddy; captions name the buttons and the check box.
 void TForm1::SetAccessibleNames() {
     Label1->setBuddy(Edit1);
+    Label3->setBuddy(TrackBar1);
     StringGrid1->setAccessibleName("Resultados");
     TrackBar1->setAccessibleName("Radio de citas");
 }
@@ -204,6 +205,13 @@ void TForm1::CreateShortcuts() {
     StopShortcut->setEnabled(false);
     RereadShortcut = new QShortcut(QKeySequence(Qt::Key_F5), this);
     MenuShortcut = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    // Ctrl+F and F6 go to the text box, its text selected for typing over.
+    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::Key_F6)}) {
+        connect(new QShortcut(key, this), &QShortcut::activated, this, [this] {
+            Edit1->setFocus(Qt::ShortcutFocusReason);
+            Edit1->selectAll();
+        });
+    }
     Edit1->installEventFilter(this);
 }
 

@@ -44,7 +44,7 @@ void TForm1::Edit1Change() {
 void TForm1::TrackBar1Change() {
     // During an action the slider already holds the new position, its value
     // not yet.
-    SetCaption(Label3, "Radio de citas: " + QString::number(TrackBar1->sliderPosition()));
+    SetCaption(Label3, RadiusCaption(TrackBar1->sliderPosition()));
 }
 
 void TForm1::FileListBox1DblClick() {

@@ -93,6 +93,10 @@ void ResultsGrid::PaintCell(QPainter& painter, GridCell cell, bool selected) con
 void ResultsGrid::PaintFocusFrame(QPainter& painter) const {
     const QRect rect = CellRect(current_);
     if (rect.isEmpty()) {
+        // No current cell yet: the grid itself shows that it has the focus.
+        painter.setPen(palette().color(QPalette::Active, QPalette::Highlight));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
         return;
     }
     const QPalette::ColorGroup group = isActiveWindow() ? QPalette::Active : QPalette::Inactive;

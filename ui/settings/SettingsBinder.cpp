@@ -237,10 +237,13 @@ void SettingsBinder::ShowDefaultSettings() {
     controls_.preview->ForgetEditorCommand();  // found from the desktop again
 }
 
+QString RadiusCaption(int radius) {
+    return "Radio de &citas: " + QString::number(radius);
+}
+
 void SettingsBinder::ShowRadius(int radius) {
     controls_.radius->setValue(radius);
-    controls_.radiusCaption->setText("Radio de citas: " +
-                                     QString::number(controls_.radius->value()));
+    controls_.radiusCaption->setText(RadiusCaption(controls_.radius->value()));
 }
 
 PatternKind SettingsBinder::ChosenKind() const {

@@ -16,6 +16,9 @@
 
 #include "ui/settings/AppSettings.h"
 
+// The radius label's caption, "Radio de citas: N", with its access key.
+QString RadiusCaption(int radius);
+
 class QAction;
 class QCheckBox;
 class QLabel;
