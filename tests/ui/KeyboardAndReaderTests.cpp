@@ -3,6 +3,7 @@
 // control is called.
 #include <QAccessible>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,9 +19,14 @@
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
 #include "ui/forms/TApplication.h"
+#include "ui/forms/Unit2.h"
 #include "ui/results/ResultsGrid.h"
 
 namespace {
+
+QString AccessibleNameOf(QWidget* widget) {
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+}
 
 QChar AccessKey(const QString& caption) {
     const qsizetype amp = caption.indexOf('&');
@@ -47,6 +53,9 @@ class KeyboardAndReaderTests : public QObject {
     void ctrlFAndF6GoToTheTextBox_data();
     void ctrlFAndF6GoToTheTextBox();
     void focusShowsInTheListsAndTheGrid();
+    void boxesAreNamedByTheirLabels();
+    void emptyTableHasNoRows();
+    void aboutBoxReadsTheNameAsOneWord();
 };
 
 // Captions with access keys, none shared with another or with the menu bar.
@@ -134,6 +143,54 @@ void KeyboardAndReaderTests::focusShowsInTheListsAndTheGrid() {
         QTRY_VERIFY(control->hasFocus());
         QVERIFY2(Picture(control) != without, qPrintable(control->objectName()));
     }
+}
+
+// Their value is what they show; their name stays when the choice changes.
+void KeyboardAndReaderTests::boxesAreNamedByTheirLabels() {
+    WindowFixture f;
+    TForm1& w = *f.form;
+    const std::pair<QComboBox*, QString> boxes[] = {{w.DriveComboBox1, "Volumen"},
+                                                    {w.FilterComboBox1, "Tipos de archivo"}};
+    for (const auto& [box, name] : boxes) {
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(box);
+        QCOMPARE(control->role(), QAccessible::ComboBox);
+        QCOMPARE(control->text(QAccessible::Name), name);
+        QCOMPARE(control->text(QAccessible::Value), box->currentText());
+    }
+    w.FilterComboBox1->setCurrentIndex(1);
+    QAccessibleInterface* filter = QAccessible::queryAccessibleInterface(w.FilterComboBox1);
+    QCOMPARE(filter->text(QAccessible::Name), QString("Tipos de archivo"));
+    QCOMPARE(filter->text(QAccessible::Value), QString("Textos"));
+    QCOMPARE(AccessibleNameOf(w.FilterComboBox1->lineEdit()), QString("Tipos de archivo"));
+}
+
+void KeyboardAndReaderTests::emptyTableHasNoRows() {
+    WindowFixture f;
+    TForm1& w = *f.form;
+    QAccessibleTableInterface* table =
+        QAccessible::queryAccessibleInterface(w.StringGrid1)->tableInterface();
+    QCOMPARE(table->rowCount(), 0);
+    QCOMPARE(table->columnCount(), 4);
+    f.Write("a.txt", "hola");
+    f.ShowDirectory();
+    f.TypeSearchText("hola");
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    QCOMPARE(table->rowCount(), 2);  // the match, and the empty row below it
+}
+
+void KeyboardAndReaderTests::aboutBoxReadsTheNameAsOneWord() {
+    WindowFixture f;
+    f.form->Acercade1->trigger();
+    QStringList read;
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(f.about.get());
+    for (int i = 0; i < box->childCount(); ++i) {
+        QAccessibleInterface* child = box->child(i);
+        if (!child->state().invisible && !child->text(QAccessible::Name).isEmpty()) {
+            read << child->text(QAccessible::Name);
+        }
+    }
+    QVERIFY2(read.contains("Tivoza"), qPrintable(read.join(" | ")));
+    QVERIFY2(!read.contains("Tiv") && !read.contains("oza"), qPrintable(read.join(" | ")));
 }
 
 int main(int argc, char** argv) {

@@ -6,6 +6,7 @@
 
 #include "ui/common/DesignLayout.h"
 #include "ui/common/DesignScale.h"
+#include "ui/common/LabelledAccessible.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/DriveComboBox.h"
 #include "ui/filesel/FileListBox.h"
@@ -80,6 +81,9 @@ void FileSelectionColumn::ConnectLists() {
     Filter->AllowTypedMasks();
     Filter->lineEdit()->setPlaceholderText("*.c;*.h");
     ShowFilterMasksAsHint();
+    // Named by what they are, not by what they show (which is their value).
+    NameComboBoxByItsLabel(Volumes);
+    NameComboBoxByItsLabel(Filter);
     connect(Filter, &FilterComboBox::MasksApplied, this,
             &FileSelectionColumn::ShowFilterMasksAsHint);
 }

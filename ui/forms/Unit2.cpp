@@ -10,6 +10,7 @@
 
 #include "ui/common/DesignFont.h"
 #include "ui/common/DesignScale.h"
+#include "ui/common/LabelledAccessible.h"
 
 TForm2* Form2 = nullptr;
 
@@ -57,6 +58,9 @@ TForm2::TForm2(QWidget* parent)
       Label5(MakeLabel(this, "Label5", QStringLiteral(" y cita el contenido."))) {
     SetUpWindow();
     SetUpLabels();
+    // The product's name is drawn in two pieces and read as one word.
+    Label1->setAccessibleName(QStringLiteral("Tivoza"));
+    HideFromScreenReaders(Label2);
     SetUpBevelAndButton();
 }
 

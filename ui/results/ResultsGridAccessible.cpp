@@ -165,7 +165,21 @@ class GridAccessible final : public QAccessibleWidget, public QAccessibleTableIn
         return row < 0 ? nullptr : Cell(column, qint64{row} + 1);
     }
     int columnCount() const override { return Columns(); }
-    int rowCount() const override { return static_cast<int>(std::min<qint64>(Rows(), INT_MAX)); }
+    // An empty table (its one empty row, ready for typing) has no rows to read.
+    int rowCount() const override {
+        return IsEmpty() ? 0 : static_cast<int>(std::min<qint64>(Rows(), INT_MAX));
+    }
+    bool IsEmpty() const {
+        if (Rows() != 1) {
+            return false;
+        }
+        for (int col = 0; col < Columns(); ++col) {
+            if (!Grid()->DisplayText({col, 1}).isEmpty()) {
+                return false;
+            }
+        }
+        return true;
+    }
     QString columnDescription(int column) const override {
         return Grid()->model() ? Grid()->model()->headerData(column, Qt::Horizontal).toString()
                                : QString();
