@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSlider>
@@ -411,6 +412,25 @@ void RememberedSettingsTests::resetBringsBackTheDefaults() {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.TrackBar1->value(), 40);
 
+    // It asks first, naming what it clears; Cancel, the default, keeps all.
+    QString question;
+    const auto answer = [&question](const char* button) {
+        AnswerNextModal([&question, button](QWidget* widget) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            question = box->text();
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text() == button) {
+                    b->click();
+                }
+            }
+        });
+    };
+    answer("Cancelar");
+    w.Restablecelaconfiguracin1->trigger();
+    QCOMPARE(question, ResetQuestion());
+    QVERIFY(question.contains("carpetas recientes") && question.contains("textos buscados"));
+    QCOMPARE(w.TrackBar1->value(), 40);
+    answer("Restablece");
     w.Restablecelaconfiguracin1->trigger();
 
     QCOMPARE(w.TrackBar1->value(), 10);
@@ -448,6 +468,10 @@ void RememberedSettingsTests::startsOnTheCommandLineThenTheLastFolder_data() {
     QTest::newRow("nothing kept") << "-"
                                   << ""
                                   << "";
+    // Said on the status line.
+    QTest::newRow("command line cannot be opened: the last folder") << "gone"
+                                                                    << "a"
+                                                                    << "a";
 }
 
 void RememberedSettingsTests::startsOnTheCommandLineThenTheLastFolder() {
@@ -466,7 +490,10 @@ void RememberedSettingsTests::startsOnTheCommandLineThenTheLastFolder() {
         last.isEmpty() ? QByteArray() : base + Native(last));
 
     QCOMPARE(w.FileListBox1->Directory(), shown.isEmpty() ? start : base + Native(shown));
-    QCOMPARE(w.StatusText(), QString());
+    QCOMPARE(w.DirectoryListBox1->Directory(), w.FileListBox1->Directory());
+    QCOMPARE(w.StatusText(), commandLine == "gone"
+                                 ? "No se pudo abrir " + QFile::decodeName(base) + "gone: no existe"
+                                 : QString());
 }
 
 int main(int argc, char** argv) {

@@ -131,9 +131,8 @@ bool FolderNavigator::ShowStartPath(const QByteArray& path) {
 
 void FolderNavigator::ShowStartFolder(const std::optional<QByteArray>& commandLinePath,
                                       const QByteArray& lastFolder) {
-    if (commandLinePath) {
-        ShowPath(*commandLinePath);
-    } else {
+    // A path given that cannot be shown says so, and the last folder shows.
+    if (!commandLinePath || !ShowPath(*commandLinePath)) {
         ShowFolderIfReadable(*controls_.directories, lastFolder);
     }
 }

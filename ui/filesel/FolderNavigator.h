@@ -55,8 +55,9 @@ class FolderNavigator final : public QObject {
     // As ShowPath, during a search too, and with no recent folder counted.
     bool ShowStartPath(const QByteArray& path);
     // What the window shows at start: the path given on the command line wins;
-    // without one, the last folder shown, if it can still be shown; else the
-    // start-up directory stays. Only the path given is said to be missing.
+    // without one, or when it cannot be shown, the last folder shown, if it
+    // can still be shown; else the start-up directory stays. Only the path
+    // given is said to be missing, on the status line.
     void ShowStartFolder(const std::optional<QByteArray>& commandLinePath,
                          const QByteArray& lastFolder);
 

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSlider>
 #include <QSplitter>
@@ -82,6 +84,17 @@ void RestoreSplitter(QSplitter* splitter, const AppSettings& settings, const QSt
 SettingsBinder::SettingsBinder(SettingsHost& host, const SettingsControls& controls,
                                QObject* parent)
     : QObject(parent), host_(host), controls_(controls), searchTexts_(new QStringListModel(this)) {
+    ConfirmReset = [window = controls.window] {
+        QMessageBox box(QMessageBox::Question, "Restablece la configuración", ResetQuestion(),
+                        QMessageBox::NoButton, window);
+        box.setObjectName("ConfirmReset");
+        box.setTextFormat(Qt::PlainText);
+        QPushButton* reset = box.addButton("Restablece", QMessageBox::AcceptRole);
+        QPushButton* cancel = box.addButton("Cancelar", QMessageBox::RejectRole);
+        box.setDefaultButton(cancel);
+        box.exec();
+        return box.clickedButton() == reset;
+    };
     QLineEdit* field = controls_.searchText;
     auto* completer = new QCompleter(searchTexts_, field);
     completer->setObjectName("SearchTextCompleter");
@@ -200,8 +213,15 @@ void SettingsBinder::WriteBack() {
     }
 }
 
+QString ResetQuestion() {
+    return "¿Restablecer la configuración?\n"
+           "Se borran las opciones de búsqueda, el radio de citas, los tipos de archivo "
+           "escritos, las exclusiones, las carpetas recientes, los textos buscados, el "
+           "editor elegido y el tamaño y la posición de la ventana.";
+}
+
 void SettingsBinder::Restablecelaconfiguracin1Click() {
-    if (host_.Searching()) {
+    if (host_.Searching() || (ConfirmReset && !ConfirmReset())) {
         return;
     }
     ShowDefaultSettings();

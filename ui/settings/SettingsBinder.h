@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <utility>
 
 #include "ui/settings/AppSettings.h"
@@ -68,6 +69,9 @@ struct SettingsControls {
     PreviewController* preview = nullptr;  // the editor command
 };
 
+// What "Restablece la configuración" asks before it clears anything.
+QString ResetQuestion();
+
 class SettingsBinder final : public QObject {
     Q_OBJECT
 
@@ -82,9 +86,12 @@ class SettingsBinder final : public QObject {
     void SaveSettings(AppSettings& settings) const;
     // Writes the window's values into the settings in use, and those to their file.
     void WriteBack();
-    // "Restablece la configuración": every remembered value back to its
-    // default, in the window and in the settings.
+    // "Restablece la configuración": once confirmed (ConfirmReset), every
+    // remembered value back to its default, in the window and in the settings.
     void Restablecelaconfiguracin1Click();
+    // Asks first, naming what a reset clears (ResetQuestion); true to go on.
+    // Tests replace it; the default is a question box, "Cancelar" its default.
+    std::function<bool()> ConfirmReset;
 
     // Past search texts, newest first, which the text box offers.
     QStringList SearchTexts() const;
