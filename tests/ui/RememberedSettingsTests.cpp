@@ -29,6 +29,7 @@
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
 #include "ui/forms/TApplication.h"
+#include "ui/preview/PreviewPanel.h"
 #include "ui/results/ResultsGrid.h"
 #include "ui/settings/AppSettings.h"
 
@@ -281,6 +282,7 @@ void RememberedSettingsTests::settingsComeBackInANewWindow() {
         QVERIFY(w.Folders()->ShowPath(Native(f.dir.path())));
         QVERIFY(w.Folders()->ShowPath(sub));
         QVERIFY(w.Preview()->SetEditorCommandText("kate -l {línea} {archivo}"));
+        w.Vistaprevia1->setChecked(true);
         w.Edit1->setText("hola");
         w.Button1->click();
         w.close();
@@ -304,6 +306,8 @@ void RememberedSettingsTests::settingsComeBackInANewWindow() {
     QCOMPARE(w.TrackBar1->value(), 33);
     QCOMPARE(w.Label3->text(), QString("Radio de &citas: 33"));
     QVERIFY(!w.CheckBox1->isChecked());
+    QVERIFY(w.Vistaprevia1->isChecked());
+    QVERIFY(w.PreviewPanel1->isVisible());
     QCOMPARE(w.FilterComboBox1->currentText(), QString("*.c;*.h"));
     QCOMPARE(w.FilterComboBox1->TypedMasks(), (QStringList{"*.c;*.h", "*.md"}));
     QCOMPARE(w.FileListBox1->Mask(), QString("*.c;*.h"));
@@ -398,6 +402,7 @@ void RememberedSettingsTests::resetBringsBackTheDefaults() {
         kept.SetOption(SearchOption::SkipBinary, true);
         kept.SetPattern(engine::PatternKind::Bytes);
         kept.SetClearsTable(false);
+        kept.SetPreviewShown(true);
         kept.SetTypedMasks({"*.c"});
         kept.SetFilter("*.c");
         kept.SetExclusions(".git");
@@ -438,6 +443,7 @@ void RememberedSettingsTests::resetBringsBackTheDefaults() {
     QVERIFY(!w.Omitearchivosbinarios1->isChecked());
     QVERIFY(w.Textoliteral1->isChecked());
     QVERIFY(w.CheckBox1->isChecked());
+    QVERIFY(!w.Vistaprevia1->isChecked());
     QCOMPARE(w.FilterComboBox1->currentText(), QString("Todos"));
     QCOMPARE(w.FilterComboBox1->count(), 4);
     QCOMPARE(w.FileListBox1->Mask(), QString("*.*"));

@@ -98,6 +98,7 @@ void TForm1::CreateSettingsBinder() {
         .resetItem = Restablecelaconfiguracin1,
         .folders = FolderNavigator1,
         .preview = PreviewController1,
+        .previewItem = Vistaprevia1,
     };
     SettingsBinder1 = new SettingsBinder(*this, controls, this);
 }

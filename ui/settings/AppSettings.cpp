@@ -33,6 +33,7 @@ const QString kColumns = QStringLiteral("results/columns");
 const QString kPattern = QStringLiteral("search/pattern");
 const QString kRadius = QStringLiteral("search/radius");
 const QString kClearsTable = QStringLiteral("search/clear");
+const QString kPreviewShown = QStringLiteral("preview/shown");
 const QString kSearchTexts = QStringLiteral("search/texts");
 const QString kFilter = QStringLiteral("files/filter");
 const QString kTypedMasks = QStringLiteral("files/typedMasks");
@@ -238,6 +239,14 @@ bool AppSettings::ClearsTable() const {
 
 void AppSettings::SetClearsTable(bool clears) {
     file_.setValue(kClearsTable, clears);
+}
+
+bool AppSettings::PreviewShown() const {
+    return ReadBool(file_, kPreviewShown).value_or(false);
+}
+
+void AppSettings::SetPreviewShown(bool shown) {
+    file_.setValue(kPreviewShown, shown);
 }
 
 QString AppSettings::Filter() const {

@@ -95,6 +95,8 @@ class AppSettings {
     void SetRadius(int radius);
     bool ClearsTable() const;  // "Limpia": true at first
     void SetClearsTable(bool clears);
+    bool PreviewShown() const;  // "Vista previa": false at first
+    void SetPreviewShown(bool shown);
 
     // The filter box's text: an entry's name, or a typed list of masks; "Todos" at first.
     QString Filter() const;

@@ -158,6 +158,9 @@ void SettingsBinder::RestoreSettings(const AppSettings& settings) {
     }
     ShowRadius(settings.Radius());
     controls_.clearsTable->setChecked(settings.ClearsTable());
+    if (controls_.previewItem != nullptr) {
+        controls_.previewItem->setChecked(settings.PreviewShown());
+    }
 
     FilterComboBox* filter = controls_.filter;
     Tolerating([&] { filter->SetTypedMasks(settings.TypedMasks()); });
@@ -191,6 +194,9 @@ void SettingsBinder::SaveSettings(AppSettings& settings) const {
     settings.SetPattern(ChosenKind());
     settings.SetRadius(controls_.radius->value());
     settings.SetClearsTable(controls_.clearsTable->isChecked());
+    if (controls_.previewItem != nullptr) {
+        settings.SetPreviewShown(controls_.previewItem->isChecked());
+    }
 
     const FilterComboBox* filter = controls_.filter;
     const int entry = filter->currentIndex();
@@ -248,6 +254,9 @@ void SettingsBinder::ShowDefaultSettings() {
     controls_.kinds.front().second->setChecked(true);
     ShowRadius(AppSettings::MinRadius);
     controls_.clearsTable->setChecked(true);
+    if (controls_.previewItem != nullptr) {
+        controls_.previewItem->setChecked(false);
+    }
     FilterComboBox* filter = controls_.filter;
     Tolerating([&] { filter->ApplyText(filter->itemText(0)); });
     filter->SetTypedMasks({});

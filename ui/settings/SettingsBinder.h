@@ -67,6 +67,7 @@ struct SettingsControls {
     QAction* resetItem = nullptr;          // "Restablece la configuración"
     FolderNavigator* folders = nullptr;    // the recent folders
     PreviewController* preview = nullptr;  // the editor command
+    QAction* previewItem = nullptr;        // "Vista previa": shown or not
 };
 
 // What "Restablece la configuración" asks before it clears anything.
