@@ -243,6 +243,12 @@ void ResultsActions::UpdateExportEnabled() {
                                    form_.Results()->MatchRowCount() > 0);
 }
 
+// What an export of a sorted or filtered table took.
+QString ResultsActions::ShownRowsNote() const {
+    return QStringLiteral("las %1 filas mostradas, en el orden mostrado")
+        .arg(form_.Results()->MatchRowCount());
+}
+
 QString ResultsActions::AskExportFile() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists()) {
@@ -288,7 +294,8 @@ void ResultsActions::WriteExport(const QString& path) {
     });
     switch (result.outcome) {
         case ExportOutcome::Saved:
-            form_.SetStatus("Resultados exportados a " + QDir::toNativeSeparators(path));
+            form_.SetStatus("Resultados exportados a " + QDir::toNativeSeparators(path) +
+                            (model.ShowsAllRows() ? QString() : ": " + ShownRowsNote()));
             break;
         case ExportOutcome::Canceled:
             // Nothing was written: the window is as it was before.

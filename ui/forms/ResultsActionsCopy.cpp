@@ -48,6 +48,12 @@ void ResultsActions::CopyRange(CellRange range, const QString& command) {
     }
     switch (outcome) {
         case CopyOutcome::Copied:
+            // A sorted or filtered table is copied as it shows.
+            form_.SetStatus(
+                form_.Results()->ShowsAllRows()
+                    ? before
+                    : QStringLiteral("Copia de las filas mostradas, en el orden mostrado"));
+            break;
         case CopyOutcome::Canceled:
             form_.SetStatus(before);
             break;

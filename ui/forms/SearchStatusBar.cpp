@@ -42,8 +42,16 @@ QString SearchStatusBar::Summary() const {
 }
 
 void SearchStatusBar::ShowSummary(const SearchOutcome& outcome) {
-    summaryPanel_->SetText(SearchSummaryText(outcome));
+    summary_ = SearchSummaryText(outcome);
+    summaryPanel_->SetText(summary_ + rowsShown_);
     summaryPanel_->setCursor(outcome.unread == 0 ? Qt::ArrowCursor : Qt::PointingHandCursor);
+}
+
+void SearchStatusBar::ShowRowsShown(qint64 shown, qint64 all) {
+    const QString separator = summary_.isEmpty() ? QString() : QStringLiteral(" · ");
+    rowsShown_ =
+        shown < 0 ? QString() : separator + QStringLiteral("%1 de %2 filas").arg(shown).arg(all);
+    summaryPanel_->SetText(summary_ + rowsShown_);
 }
 
 bool SearchStatusBar::eventFilter(QObject* watched, QEvent* event) {

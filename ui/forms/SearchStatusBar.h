@@ -19,6 +19,9 @@ class SearchStatusBar final : public QStatusBar {
     void SetStatus(const QString& text);
     QString Summary() const;
     void ShowSummary(const SearchOutcome& outcome);
+    // "<N> de <M> filas" after the summary while a filter hides rows; a
+    // negative `shown` takes it away.
+    void ShowRowsShown(qint64 shown, qint64 all);
 
   signals:
     // A click on the summary panel.
@@ -30,4 +33,6 @@ class SearchStatusBar final : public QStatusBar {
   private:
     ElidedLabel* statusPanel_ = nullptr;
     ElidedLabel* summaryPanel_ = nullptr;
+    QString summary_;    // how the last search ended
+    QString rowsShown_;  // " · N de M filas", or ""
 };

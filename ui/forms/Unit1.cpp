@@ -29,6 +29,7 @@
 #include "ui/forms/DesktopOpener.h"
 #include "ui/forms/FileSelectionColumn.h"
 #include "ui/forms/ResultsActions.h"
+#include "ui/forms/ResultsViewControls.h"
 #include "ui/forms/SearchOptionsMenu.h"
 #include "ui/forms/SearchText.h"
 #include "ui/forms/TApplication.h"
@@ -53,6 +54,7 @@ TForm1::TForm1(QWidget* parent)
     StatusBar1 = new SearchStatusBar(this);
     setStatusBar(StatusBar1);
     CreateMenu();
+    CreateResultsView();
     LayOutComponents();
     SetHintsAndTabOrder();
     SetAccessibleNames();
@@ -180,8 +182,9 @@ void TForm1::SetHintsAndTabOrder() {
     Button3->setToolTip("Termina la búsqueda ahora");
 
     const QWidget* order[] = {
-        Edit1,   DriveComboBox1, DirectoryListBox1, Button1,   FilterComboBox1, FileListBox1,
-        Button2, StringGrid1,    CheckBox1,         TrackBar1, Button3};
+        Edit1,           DriveComboBox1, DirectoryListBox1, Button1,
+        FilterComboBox1, FileListBox1,   Button2,           ResultsView1->FilterBox(),
+        StringGrid1,     CheckBox1,      TrackBar1,         Button3};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
     }

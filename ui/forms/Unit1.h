@@ -34,6 +34,7 @@ class FileSelectionColumn;
 class FilterComboBox;
 class ResultsGrid;
 class ResultsActions;
+class ResultsViewControls;
 class ResultsModel;
 class PreviewPanel;
 class SearchOptionsMenu;
@@ -126,6 +127,8 @@ class TForm1 : public QMainWindow,
 
     // The results grid's context menu, copy and export.
     ResultsActions* Actions() const { return ResultsActions1; }
+    // The filter box, the header's sort, and the order they ask for.
+    ResultsViewControls* ResultsView() const { return ResultsView1; }
     // The search commands' session: what the last one searched for and found.
     const SearchSession& Session() const { return SearchCommands1->Session(); }
     // How the last search ended, in the status bar's second panel.
@@ -237,6 +240,7 @@ class TForm1 : public QMainWindow,
     void CreateFolderCommands();
     void CreateSettingsBinder();
     void CreateSearchCommands();
+    void CreateResultsView();
     // Idle (true) or running a long command (false).
     void SetInputsEnabled(bool enabled);
 
@@ -244,6 +248,7 @@ class TForm1 : public QMainWindow,
     // Holds the volume box, both lists and the two search buttons above.
     FileSelectionColumn* FileSelectionColumn1 = nullptr;
     ResultsActions* ResultsActions1 = nullptr;
+    ResultsViewControls* ResultsView1 = nullptr;
     SearchOptionsMenu* SearchOptionsMenu1 = nullptr;
     QShortcut* StopShortcut = nullptr;
     QShortcut* RereadShortcut = nullptr;
