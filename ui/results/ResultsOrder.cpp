@@ -111,6 +111,9 @@ void ResultsOrder::Start() {
                                 scannedTo_ >= SettledRowEnd();
     fromShown_ = shownIsCurrent && filter_.Narrows(shownFilter_);
     next_ = fromShown_ ? 0 : 1;
+    // Room for every row at once: growing by copies would hold the window
+    // as long as a copy of them all takes.
+    found_.reserve(std::size_t(fromShown_ ? model_.MatchRowCount() : model_.StoredMatchRowCount()));
     busy_ = true;
     sliceTimer_.start(0, this);
 }
@@ -200,8 +203,12 @@ void ResultsOrder::FinishScan() {
         sortColumn_ == 0 ? FileRanks() : std::vector<std::uint32_t>{});
     files_ = {};
     const bool descending = direction_ == SortDirection::Descending;
+    // Past the sort, only the quote column needs the keys again; the others
+    // get their rows out here, off the window's thread.
+    const bool keepKeys = sortColumn_ == 2;
+    auto shown = std::make_shared<std::vector<std::uint32_t>>();
     RunAside(
-        [rows, ranks, descending] {
+        [rows, ranks, descending, keepKeys, shown] {
             if (!ranks->empty()) {
                 for (KeyedRow& keyed : *rows) {
                     keyed.key = (*ranks)[keyed.key];
@@ -215,8 +222,28 @@ void ResultsOrder::FinishScan() {
                           }
                           return a.row < b.row;
                       });
+            if (!keepKeys) {
+                shown->resize(rows->size());
+                std::transform(rows->cbegin(), rows->cend(), shown->begin(),
+                               [](const KeyedRow& keyed) { return keyed.row; });
+                *rows = {};
+            }
         },
-        [this, generation = generation_, rows] { SortDone(generation, std::move(*rows)); });
+        [this, generation = generation_, rows, shown] {
+            if (generation != generation_) {
+                return;  // a newer request is under way
+            }
+            if (!shown->empty() || rows->empty()) {
+                Install(std::move(*shown));
+                return;
+            }
+            // Quotes sorted by their first bytes; runs that share them are
+            // sorted by all their bytes.
+            found_ = std::move(*rows);
+            phase_ = Phase::Refine;
+            next_ = 0;
+            sliceTimer_.start(0, this);
+        });
 }
 
 void ResultsOrder::RunAside(std::function<void()> work, std::function<void()> done) {
@@ -231,21 +258,6 @@ void ResultsOrder::RunAside(std::function<void()> work, std::function<void()> do
             QMetaObject::invokeMethod(order, done, Qt::QueuedConnection);
         }
     }).detach();
-}
-
-void ResultsOrder::SortDone(std::uint64_t generation, std::vector<KeyedRow> rows) {
-    if (generation != generation_) {
-        return;  // a newer request is under way
-    }
-    found_ = std::move(rows);
-    if (sortColumn_ != 2) {
-        InstallFound();
-        return;
-    }
-    // Quotes sorted by their first bytes; runs that share them are sorted by all their bytes.
-    phase_ = Phase::Refine;
-    next_ = 0;
-    sliceTimer_.start(0, this);
 }
 
 void ResultsOrder::InstallFound() {

@@ -86,7 +86,6 @@ class ResultsOrder final : public QObject {
     qint64 SettledRowEnd() const;
     void ScanSlice();
     void FinishScan();
-    void SortDone(std::uint64_t generation, std::vector<KeyedRow> rows);
     // ResultsOrderQuotes.cpp
     void RefineSlice();
     bool GatherRunQuotes(const QElapsedTimer& clock);
