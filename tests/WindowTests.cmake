@@ -7,7 +7,7 @@ target_link_libraries(window_test_support PUBLIC tivoza_ui Qt6::Test)
 foreach(name MainWindowTests SearchCommandTests SearchOptionsTests SearchOptionsMenuTests
              PatternKindTests StartPathTests
              DesktopOpenerTests ResultsActionsTests LongPathTests PreviewWindowTests
-             FileChoiceTests RememberedSettingsTests ResultsViewTests)
+             FileChoiceTests RememberedSettingsTests ResultsViewTests SearchOptionsBarTests)
   add_executable(${name} ui/${name}.cpp)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE window_test_support)

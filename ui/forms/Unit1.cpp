@@ -30,6 +30,7 @@
 #include "ui/forms/FileSelectionColumn.h"
 #include "ui/forms/ResultsActions.h"
 #include "ui/forms/ResultsViewControls.h"
+#include "ui/forms/SearchOptionsBar.h"
 #include "ui/forms/SearchOptionsMenu.h"
 #include "ui/forms/SearchText.h"
 #include "ui/forms/TApplication.h"
@@ -161,6 +162,9 @@ void TForm1::CreateMenu() {
     Acercade1 = MainMenu1->addAction("&Acerca de...");
     Acercade1->setObjectName("Acercade1");
     setMenuBar(MainMenu1);
+    // Above the text box, outside the client area and its design places.
+    SearchOptionsBar1 = new SearchOptionsBar(*SearchOptionsMenu1, this);
+    addToolBar(Qt::TopToolBarArea, SearchOptionsBar1);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

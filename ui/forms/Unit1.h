@@ -37,6 +37,7 @@ class ResultsActions;
 class ResultsViewControls;
 class ResultsModel;
 class PreviewPanel;
+class SearchOptionsBar;
 class SearchOptionsMenu;
 // The main window: search text, file selection, results table, search
 // buttons and status bar. It creates the widgets and menus of its parts, lays
@@ -141,6 +142,7 @@ class TForm1 : public QMainWindow,
     // The window's parts: the search options, the preview and the editor,
     // reaching folders, and what the window remembers between runs.
     SearchOptionsMenu* OptionsMenu() const { return SearchOptionsMenu1; }
+    SearchOptionsBar* OptionsBar() const { return SearchOptionsBar1; }
     PreviewController* Preview() const { return PreviewController1; }
     FolderNavigator* Folders() const { return FolderNavigator1; }
     SettingsBinder* Settings() const { return SettingsBinder1; }
@@ -250,6 +252,7 @@ class TForm1 : public QMainWindow,
     ResultsActions* ResultsActions1 = nullptr;
     ResultsViewControls* ResultsView1 = nullptr;
     SearchOptionsMenu* SearchOptionsMenu1 = nullptr;
+    SearchOptionsBar* SearchOptionsBar1 = nullptr;
     QShortcut* StopShortcut = nullptr;
     QShortcut* RereadShortcut = nullptr;
     QShortcut* MenuShortcut = nullptr;
