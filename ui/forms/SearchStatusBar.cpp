@@ -2,6 +2,7 @@
 
 #include <QEvent>
 
+#include "ui/common/DisplayText.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/LongText.h"
 #include "ui/forms/SearchSummary.h"
@@ -50,7 +51,9 @@ void SearchStatusBar::ShowSummary(const SearchOutcome& outcome) {
 void SearchStatusBar::ShowRowsShown(qint64 shown, qint64 all) {
     const QString separator = summary_.isEmpty() ? QString() : QStringLiteral(" · ");
     rowsShown_ =
-        shown < 0 ? QString() : separator + QStringLiteral("%1 de %2 filas").arg(shown).arg(all);
+        shown < 0
+            ? QString()
+            : separator + QStringLiteral("%1 de %2 filas").arg(CountText(shown), CountText(all));
     summaryPanel_->SetText(summary_ + rowsShown_);
 }
 

@@ -7,11 +7,17 @@
 // A text cell that a spreadsheet would take for a formula (it starts with
 // "=", "+", "-", "@", a tab or a carriage return) gets a leading "'", as
 // OWASP advises against formula injection. Written as ExportFile.h says.
+// Fields are separated as the user's spreadsheet expects (CsvSeparator).
 
 #include <QString>
 
 #include "ui/results/ExportFile.h"
 
+class QLocale;
 class ResultsModel;
+
+// ';' where the locale writes decimals with a comma (Spanish, most of
+// Europe), since its spreadsheets then split fields at ';'; ',' elsewhere.
+char CsvSeparator(const QLocale& locale);
 
 ExportResult ExportCsv(const ResultsModel& model, const QString& path, const ExportStep& step = {});

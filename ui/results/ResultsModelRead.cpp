@@ -33,7 +33,10 @@ QString ResultsModel::CellText(int col, qint64 gridRow) const {
         return QuoteText(modelRow);
     }
     const QByteArray bytes = StoredBytes(col, modelRow);
-    return col == 0 ? PathDisplayText(bytes) : QString::fromLatin1(bytes);
+    if (col == 0) {
+        return PathDisplayText(bytes);
+    }
+    return bytes.isEmpty() ? QString() : CountText(bytes.toLongLong());
 }
 
 QString ResultsModel::CellToolTip(int col, qint64 gridRow) const {
@@ -47,10 +50,10 @@ QString ResultsModel::CellToolTip(int col, qint64 gridRow) const {
     const qint64 position = PositionAt(modelRow);
     const bool isMatch = position != kNoPosition;
     if (isMatch) {
-        lines << QStringLiteral("Posición: ") + QString::number(position);
+        lines << QStringLiteral("Posición: ") + CountText(position);
     }
     if (const Block* file = FileOf(modelRow)) {
-        lines << QStringLiteral("Tamaño: ") + QString::number(file->size);
+        lines << QStringLiteral("Tamaño: ") + CountText(file->size);
     }
     if (isMatch && col == 2) {
         lines << QStringLiteral("Codificación: ") +
@@ -262,6 +265,10 @@ QString ResultsModel::QuoteText(qint64 modelRow) const {
     const Row& row = rows_[modelRow];
     QByteArray bytes;
     const std::optional<engine::QuoteShape> shape = LoadQuote(row, bytes);
+    const Block* file = FileOf(modelRow);
+    if (shape && file != nullptr && file->byteSequence) {
+        return ByteMatchDisplayText(bytes, QuoteEncoding(row.Quote()), *shape);
+    }
     return QuoteDisplayText(bytes, QuoteEncoding(row.Quote()), shape);
 }
 
