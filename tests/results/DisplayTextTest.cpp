@@ -236,5 +236,7 @@ void DisplayTextTest::countsGroupDigitsAsTheLocaleDoes() {
     QCOMPARE(CountText(7), QStringLiteral("7"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QCOMPARE(CountText(24104521), QStringLiteral("24,104,521"));
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(CountText(24104521), QStringLiteral("24104521"));
     QLocale::setDefault(saved);
 }

@@ -328,6 +328,10 @@ QString CountText(qint64 number) {
     const QLocale locale;
     const QString grouped = locale.toString(number);
     const QString digits = QString::number(number < 0 ? -(number + 1) + 1ULL : quint64(number));
+    // The C locale stands for no conventions at all: plain digits.
+    if (locale.language() == QLocale::C) {
+        return QString::number(number);
+    }
     if (digits.size() <= 4 || (locale.numberOptions() & QLocale::OmitGroupSeparator)) {
         return grouped;
     }

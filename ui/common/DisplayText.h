@@ -46,5 +46,6 @@ void AppendQuoteDisplayUtf8(std::string& out, std::string_view bytes, engine::En
 QString PathDisplayText(const QByteArray& nativePath);
 
 // A count or a size as the user's locale writes it, its digits grouped
-// ("24.104.521" in Spanish); copies and exports keep plain digits.
+// ("24.104.521" in Spanish); plain in the C locale. Copies and exports keep
+// plain digits.
 QString CountText(qint64 number);
