@@ -11,9 +11,11 @@ namespace {
 using Rows = QStringList;  // "file:position" for each row shown, in order
 
 // Stored in this order: beta, Alpha, gamma, each file's rows by position.
+// Quotes differ in case, in letters beyond ASCII, and only past their first
+// eight bytes (Alpha:70 and beta:40).
 void SearchThreeFiles(ResultsModel& model) {
     model.OpenFileBlock("/d/beta.txt", 300);
-    model.AddMatch(10, "zeta [x] one");
+    model.AddMatch(10, "zeta [x] año");
     model.AddMatch(40, "Alpha [x] two");
     model.OpenFileBlock("/d/Alpha.txt", 100);
     model.AddMatch(5, "mid [x]");
@@ -140,12 +142,7 @@ void ResultsOrderTest::filterKeepsPathOrQuote() {
     QFETCH(QString, filter);
     QFETCH(Rows, kept);
     ResultsModel model;
-    model.OpenFileBlock("/d/beta.txt", 300);
-    model.AddMatch(10, "zeta [x] año");
-    model.AddMatch(40, "Alpha [x] two");
-    model.OpenFileBlock("/d/Alpha.txt", 100);
-    model.AddMatch(5, "mid [x]");
-    model.AddMatch(70, "alpha [x] again");
+    SearchThreeFiles(model);
     model.OpenFileBlock("/d/delta.txt", 7);
     const QString utf16 = QStringLiteral("ñu");
     model.AddMatch(1, QByteArray(reinterpret_cast<const char*>(utf16.utf16()), 4),
