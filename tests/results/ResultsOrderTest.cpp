@@ -241,3 +241,22 @@ void ResultsOrderTest::newerRequestWins() {
     QTest::qWait(50);  // an older sort's rows, had they been kept, would show by now
     QCOMPARE(Shown(model), (Rows{"Alpha:5", "Alpha:70", "beta:10", "beta:40", "gamma:10"}));
 }
+
+// A copy or an export reads the rows shown while events run: a sort or a
+// filter asked for meanwhile shows once it is done.
+void ResultsOrderTest::heldRowsWaitForTheirReader() {
+    ResultsModel model;
+    SearchThreeFiles(model);
+    ResultsOrder order(model);
+    order.SetSort(1, SortDirection::Ascending);
+    QVERIFY(Settled(order));
+    const Rows sorted = Shown(model);
+    {
+        const ShownRowsHold hold(model);
+        order.SetFilter(QStringLiteral("alpha"));
+        QVERIFY(!QTest::qWaitFor([&] { return Shown(model) != sorted; }, 300));
+        QVERIFY(order.IsBusy());
+    }
+    QVERIFY(Settled(order));
+    QCOMPARE(Shown(model), (Rows{"Alpha:5", "beta:40", "Alpha:70"}));
+}

@@ -14,4 +14,5 @@ class ResultsOrderTest final : public QObject {
     void laterRowsJoinTheView();
     void newSearchKeepsSortAndFilter();
     void newerRequestWins();
+    void heldRowsWaitForTheirReader();
 };

@@ -78,6 +78,7 @@ ResultsActions::CopyOutcome ResultsActions::CopyToClipboard(CellRange range, boo
     using Clock = std::chrono::steady_clock;
     const auto limit = static_cast<qsizetype>(CopyLimitBytes);
     try {
+        const ShownRowsHold hold(*form_.Results());  // events run while the copy goes on
         RangeTextWriter writer(*form_.Results(), range);
         // Events are dispatched on the search's clock, whatever the rows cost.
         Clock::time_point lastDispatch = Clock::now();

@@ -207,6 +207,7 @@ constexpr KnownError kKnownErrors[] = {
 
 ExportResult WriteExport(const ResultsModel& model, const QString& path, ExportLines& lines,
                          const ExportStep& step) {
+    const ShownRowsHold hold(model);  // events run at each step
     return ExportFile(path).Run(model, lines, step);
 }
 

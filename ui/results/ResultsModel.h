@@ -95,6 +95,12 @@ class ResultsModel final : public QAbstractTableModel {
     void AppendShownRows(std::span<const std::uint32_t> modelRows);
     void ShowAllRows();
     bool ShowsAllRows() const { return !ordered_; }
+    // While a reader holds them (a copy or an export going through the rows
+    // shown, events dispatched meanwhile), the rows shown must not change:
+    // whoever chooses them waits. ShownRowsHold takes and gives back a hold.
+    void HoldShownRows() const { ++holds_; }
+    void ReleaseShownRows() const { --holds_; }
+    bool ShownRowsHeld() const { return holds_ > 0; }
     // The stored rows shown, with a chosen list; empty without.
     std::span<const std::uint32_t> ShownModelRows() const { return shown_; }
 
@@ -283,4 +289,17 @@ class ResultsModel final : public QAbstractTableModel {
     // With ordered_, the rows shown: stored match rows, none twice.
     std::vector<std::uint32_t> shown_;
     bool ordered_ = false;
+    mutable int holds_ = 0;
+};
+
+// Holds the rows shown for as long as it lives.
+class ShownRowsHold {
+  public:
+    explicit ShownRowsHold(const ResultsModel& model) : model_(model) { model_.HoldShownRows(); }
+    ~ShownRowsHold() { model_.ReleaseShownRows(); }
+    ShownRowsHold(const ShownRowsHold&) = delete;
+    ShownRowsHold& operator=(const ShownRowsHold&) = delete;
+
+  private:
+    const ResultsModel& model_;
 };

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <numeric>
 #include <thread>
+#include <utility>
 
 #include "ui/common/DisplayText.h"
 
@@ -15,6 +16,8 @@ namespace {
 
 // Rows read between looks at the clock.
 constexpr qint64 kRowsBetweenClockReads = 512;
+// How often held work looks whether the rows shown were given back.
+constexpr int kHeldRetryMs = 50;
 // How long rows published into a sorted view wait at its end before it sorts again.
 constexpr int kResortDelayMs = 1000;
 
@@ -99,9 +102,13 @@ void ResultsOrder::Start() {
     phase_ = Phase::Scan;
     runEnd_ = -1;
     runQuotes_.clear();
+    heldWork_ = nullptr;
+    holdTimer_.stop();
     if (!IsActive()) {
         busy_ = false;
-        ShowAll();
+        if (!Held([this] { ShowAll(); })) {
+            ShowAll();
+        }
         return;
     }
     // A longer filter over the rows already shown, in the same order, keeps
@@ -121,6 +128,11 @@ void ResultsOrder::Start() {
 void ResultsOrder::timerEvent(QTimerEvent* event) {
     if (event->timerId() == sliceTimer_.timerId()) {
         phase_ == Phase::Scan ? ScanSlice() : RefineSlice();
+    } else if (event->timerId() == holdTimer_.timerId()) {
+        if (!model_.ShownRowsHeld()) {
+            holdTimer_.stop();
+            std::exchange(heldWork_, nullptr)();
+        }
     } else if (event->timerId() == resortTimer_.timerId()) {
         resortTimer_.stop();
         Start();
@@ -268,7 +280,19 @@ void ResultsOrder::InstallFound() {
     Install(std::move(rows));
 }
 
+bool ResultsOrder::Held(std::function<void()> work) {
+    if (!model_.ShownRowsHeld()) {
+        return false;
+    }
+    heldWork_ = std::move(work);
+    holdTimer_.start(kHeldRetryMs, this);
+    return true;
+}
+
 void ResultsOrder::Install(std::vector<std::uint32_t> rows) {
+    if (Held([this, rows] { Install(rows); })) {
+        return;
+    }
     installing_ = true;
     model_.ShowRows(std::move(rows));
     installing_ = false;
@@ -293,7 +317,7 @@ void ResultsOrder::ShowAll() {
 // Rows published since the rows shown were chosen: those the filter keeps go
 // at the end; a sorted view sorts again a moment later.
 void ResultsOrder::AppendPublished() {
-    if (busy_ || !IsActive() || model_.ShowsAllRows()) {
+    if (busy_ || !IsActive() || model_.ShowsAllRows() || Held([this] { AppendPublished(); })) {
         return;
     }
     const qint64 end = SettledRowEnd();

@@ -93,6 +93,8 @@ class ResultsOrder final : public QObject {
     // Runs work on a thread of its own, then done on the window's thread,
     // unless the order is gone by then. work must not touch the model.
     void RunAside(std::function<void()> work, std::function<void()> done);
+    // Whether the model's rows shown are held; then work runs once they are not.
+    bool Held(std::function<void()> work);
     void InstallFound();
     void Install(std::vector<std::uint32_t> rows);
     void ShowAll();
@@ -127,6 +129,8 @@ class ResultsOrder final : public QObject {
     std::vector<QByteArray> runQuotes_;
     QBasicTimer sliceTimer_;
     QBasicTimer resortTimer_;
+    QBasicTimer holdTimer_;
+    std::function<void()> heldWork_;
     bool installing_ = false;
     std::shared_ptr<SortJob> job_;
 };
