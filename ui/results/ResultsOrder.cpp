@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QTimerEvent>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <numeric>
@@ -104,7 +105,9 @@ void ResultsOrder::Start() {
     runQuotes_.clear();
     heldWork_ = nullptr;
     holdTimer_.stop();
-    if (!IsActive()) {
+    // Rows are kept as 32-bit numbers: a table past that (60 GB of rows
+    // alone) keeps the search's order.
+    if (!IsActive() || model_.StoredGridRowCount() > qint64{UINT32_MAX}) {
         busy_ = false;
         if (!Held([this] { ShowAll(); })) {
             ShowAll();
