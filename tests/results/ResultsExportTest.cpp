@@ -129,10 +129,10 @@ void ResultsExportTest::csvFile() {
     QCOMPARE(result.outcome, ExportOutcome::Saved);
     QCOMPARE(result.message, QString());
     QCOMPARE(ReadAll(path), QByteArray("\xEF\xBB\xBF"
-                                       "Ruta,Posición,Cita,Tamaño\r\n"
-                                       "\"/d/a,b.txt\",5,\"say \"\"hi\"\"[x]\",700\r\n"
-                                       "\"/d/a,b.txt\",90,\"line1\nline2\",700\r\n"
-                                       "/d/\xef\xbf\xbd.txt,3,h[\xc3\xb1],12\r\n"));
+                                       "Ruta,Posición,Línea,Columna,Cita,Tamaño\r\n"
+                                       "\"/d/a,b.txt\",5,,,\"say \"\"hi\"\"[x]\",700\r\n"
+                                       "\"/d/a,b.txt\",90,,,\"line1\nline2\",700\r\n"
+                                       "/d/\xef\xbf\xbd.txt,3,,,h[\xc3\xb1],12\r\n"));
     QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("out.csv")});
 }
 
@@ -163,12 +163,13 @@ void ResultsExportTest::csvSeparatorFollowsTheLocale() {
     const ExportResult result = ExportCsv(model, path);
     QLocale::setDefault(saved);
     QCOMPARE(result.outcome, ExportOutcome::Saved);
-    const QByteArray expected = separator == ';' ? QByteArray(
-                                                       "\xEF\xBB\xBFRuta;Posición;Cita;Tamaño\r\n"
-                                                       "\"/d/a,b;c.txt\";5;\"x;y[z]\";1234567\r\n")
-                                                 : QByteArray(
-                                                       "\xEF\xBB\xBFRuta,Posición,Cita,Tamaño\r\n"
-                                                       "\"/d/a,b;c.txt\",5,x;y[z],1234567\r\n");
+    const QByteArray expected = separator == ';'
+                                    ? QByteArray(
+                                          "\xEF\xBB\xBFRuta;Posición;Línea;Columna;Cita;Tamaño\r\n"
+                                          "\"/d/a,b;c.txt\";5;;;\"x;y[z]\";1234567\r\n")
+                                    : QByteArray(
+                                          "\xEF\xBB\xBFRuta,Posición,Línea,Columna,Cita,Tamaño\r\n"
+                                          "\"/d/a,b;c.txt\",5,,,x;y[z],1234567\r\n");
     QCOMPARE(ReadAll(path), expected);
 }
 
@@ -316,14 +317,14 @@ void ResultsExportTest::csvGuardsFormulas() {
     QCOMPARE(ExportCsv(model, path).outcome, ExportOutcome::Saved);
     QCOMPARE(ReadAll(path),
              QByteArray("\xEF\xBB\xBF"
-                        "Ruta,Posición,Cita,Tamaño\r\n"
-                        "\"'=x.txt\",1,\"'=1+2 [a]\",7\r\n"
-                        "\"'=x.txt\",2,\"'+1 [a]\",7\r\n"
-                        "\"'=x.txt\",3,\"'-1 [a]\",7\r\n"
-                        "\"'=x.txt\",4,\"'@SUM [a]\",7\r\n"
-                        "\"'=x.txt\",5,a=b [a],7\r\n"
-                        "\"'=x.txt\",6,\"'=HYPERLINK(\"\"http://x\"\",\"\"clic\"\") [a]\",7\r\n"
-                        "\"'=x.txt\",7,\"'\tcmd\",\"'\rcmd\"\r\n"));
+                        "Ruta,Posición,Línea,Columna,Cita,Tamaño\r\n"
+                        "\"'=x.txt\",1,,,\"'=1+2 [a]\",7\r\n"
+                        "\"'=x.txt\",2,,,\"'+1 [a]\",7\r\n"
+                        "\"'=x.txt\",3,,,\"'-1 [a]\",7\r\n"
+                        "\"'=x.txt\",4,,,\"'@SUM [a]\",7\r\n"
+                        "\"'=x.txt\",5,,,a=b [a],7\r\n"
+                        "\"'=x.txt\",6,,,\"'=HYPERLINK(\"\"http://x\"\",\"\"clic\"\") [a]\",7\r\n"
+                        "\"'=x.txt\",7,,,\"'\tcmd\",\"'\rcmd\"\r\n"));
 
     // JSON Lines keeps them exact.
     const QString jsonPath = dir.filePath(QStringLiteral("out.jsonl"));

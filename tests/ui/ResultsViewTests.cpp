@@ -152,8 +152,9 @@ void ResultsViewTests::copyAndExportTakeTheRowsShown() {
     const QString path = f.dir.filePath("filas.csv");
     f.form->Actions()->ChooseExportFile = [&] { return path; };
     f.form->Exportaresultados1->trigger();
-    QCOMPARE(ReadAll(path), "\xEF\xBB\xBFRuta,Posición,Cita,Tamaño\r\n" + f.a +
-                                ",8,hola y [hola],11\r\n" + f.a + ",1,[hola] y hola,11\r\n");
+    QCOMPARE(ReadAll(path), "\xEF\xBB\xBFRuta,Posición,Línea,Columna,Cita,Tamaño\r\n" + f.a +
+                                ",8,1,8,hola y [hola],11\r\n" + f.a +
+                                ",1,1,1,[hola] y hola,11\r\n");
     QVERIFY(f.form->StatusText().endsWith(
         QStringLiteral(": las 2 filas mostradas, en el orden mostrado")));
 }

@@ -21,6 +21,7 @@
 #include "ui/filesel/NativePath.h"
 #include "ui/forms/DesktopOpener.h"
 #include "ui/forms/ResultsHost.h"
+#include "ui/preview/FileMatchLines.h"
 #include "ui/results/CsvExport.h"
 #include "ui/results/JsonLinesExport.h"
 #include "ui/results/ResultsGrid.h"
@@ -287,11 +288,18 @@ void ResultsActions::WriteExport(const QString& path) {
     const ResultsModel& model = *form_.Results();
     showProgress(0, model.MatchRowCount());
     const auto exportTo = IsJsonLinesFile(path) ? ExportJsonLines : ExportCsv;
-    const ExportResult result = exportTo(model, path, [&](qint64 written, qint64 total) {
-        showProgress(written, total);
+    // Counting a large file's lines takes a while between two steps: the window
+    // answers meanwhile, and "Detiene" stops the count as it stops the export.
+    preview::FileMatchLines matchLines(model, [] {
         QCoreApplication::processEvents();
         return !search::StopRequested;
     });
+    const auto step = [&](qint64 written, qint64 total) {
+        showProgress(written, total);
+        QCoreApplication::processEvents();
+        return !search::StopRequested;
+    };
+    const ExportResult result = exportTo(model, path, step, &matchLines);
     switch (result.outcome) {
         case ExportOutcome::Saved:
             form_.SetStatus("Resultados exportados a " + QDir::toNativeSeparators(path) +

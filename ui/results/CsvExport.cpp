@@ -66,12 +66,15 @@ void AppendNumber(std::string& out, qint64 number) {
 
 class CsvLines final : public ExportLines {
   public:
-    CsvLines(const ResultsModel& model, char separator)
-        : model_(model), anyTyped_(model.HasTypedText()), separator_(separator) {}
+    CsvLines(const ResultsModel& model, char separator, MatchLines* matchLines)
+        : model_(model),
+          anyTyped_(model.HasTypedText()),
+          separator_(separator),
+          matchLines_(matchLines) {}
 
     void AppendHeader(std::string& out) override {
         out += "\xEF\xBB\xBF";
-        for (const char* name : {"Ruta", "Posición", "Cita", "Tamaño"}) {
+        for (const char* name : {"Ruta", "Posición", "Línea", "Columna", "Cita", "Tamaño"}) {
             out += name;
             out += separator_;
         }
@@ -84,6 +87,8 @@ class CsvLines final : public ExportLines {
         match_ = &match;
         AppendCells(gridRow);
     }
+
+    bool Stopped() const override { return matchLines_ != nullptr && matchLines_->Stopped(); }
 
   private:
     void AppendCells(qint64 gridRow) {
@@ -99,6 +104,8 @@ class CsvLines final : public ExportLines {
             AppendNumber(out, match_->position);
         }
         out += separator_;
+        AppendLine();
+        out += separator_;
         if (!AppendTyped(2, gridRow)) {
             AppendQuote();
         }
@@ -107,6 +114,20 @@ class CsvLines final : public ExportLines {
             out += sizeField_;
         }
         out += "\r\n";
+    }
+
+    // Line and column, two fields; both empty where they are not known.
+    void AppendLine() {
+        std::string& out = *out_;
+        const std::optional<MatchLine> line =
+            matchLines_ != nullptr ? matchLines_->LineOf(*match_) : std::nullopt;
+        if (line) {
+            AppendNumber(out, line->line);
+        }
+        out += separator_;
+        if (line) {
+            AppendNumber(out, line->column);
+        }
     }
 
     // Decoded straight into the buffer; the rare quote that needs quoting or
@@ -151,6 +172,7 @@ class CsvLines final : public ExportLines {
     const ResultsModel& model_;
     const bool anyTyped_;
     const char separator_;
+    MatchLines* const matchLines_;
     std::string* out_ = nullptr;
     const ResultsModel::Match* match_ = nullptr;
     std::string field_;
@@ -165,7 +187,8 @@ char CsvSeparator(const QLocale& locale) {
     return locale.decimalPoint() == QStringLiteral(",") ? ';' : ',';
 }
 
-ExportResult ExportCsv(const ResultsModel& model, const QString& path, const ExportStep& step) {
-    CsvLines lines(model, CsvSeparator(QLocale()));
+ExportResult ExportCsv(const ResultsModel& model, const QString& path, const ExportStep& step,
+                       MatchLines* matchLines) {
+    CsvLines lines(model, CsvSeparator(QLocale()), matchLines);
     return WriteExport(model, path, lines, step);
 }

@@ -64,6 +64,10 @@ class ExportFile {
                 continue;
             }
             lines.AppendRow(out_, gridRow, match);
+            if (lines.Stopped()) {
+                Cancel();
+                return {ExportOutcome::Canceled, {}};
+            }
             if (out_.size() >= kFlushBytes && !Flush()) {
                 return Failure();
             }
