@@ -7,6 +7,7 @@ add_executable(ui_preview_tests
   ${CMAKE_CURRENT_LIST_DIR}/preview/PreviewFiles.h
   ${CMAKE_CURRENT_LIST_DIR}/preview/PreviewFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview/LineIndexTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/preview/FileMatchLinesTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview/PreviewContentTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview/PreviewPanelTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview/PreviewControllerTest.cpp

@@ -11,6 +11,8 @@ add_executable(ui_results_tests
   ${CMAKE_CURRENT_LIST_DIR}/results/ResultsGridTest.h
   ${CMAKE_CURRENT_LIST_DIR}/results/ResultsModelTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/results/ResultsModelTest.h
+  ${CMAKE_CURRENT_LIST_DIR}/results/ResultsOrderTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/results/ResultsOrderTest.h
   ${CMAKE_CURRENT_LIST_DIR}/support/AddressSpaceLimit.h
   ${CMAKE_CURRENT_LIST_DIR}/support/Mouse.h
 )

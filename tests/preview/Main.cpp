@@ -9,5 +9,6 @@ int main(int argc, char** argv) {
     failures += RunPreviewContentTests(argc, argv);
     failures += RunPreviewPanelTests(argc, argv);
     failures += RunPreviewControllerTests(argc, argv);
+    failures += RunFileMatchLinesTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }

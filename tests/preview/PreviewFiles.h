@@ -21,3 +21,4 @@ int RunLineIndexTests(int argc, char** argv);
 int RunPreviewContentTests(int argc, char** argv);
 int RunPreviewPanelTests(int argc, char** argv);
 int RunPreviewControllerTests(int argc, char** argv);
+int RunFileMatchLinesTests(int argc, char** argv);

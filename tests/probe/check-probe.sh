@@ -85,17 +85,17 @@ status	Archivos encontrados: 4"
 [[ "$actual" == "$expected" ]] || fail "window rows" "$expected" "$actual"
 
 # --export writes the rows through the window's export and prints nothing new:
-# a header, then every match with its own file's path and size.
+# a header, then every match with its own file's path, line, column and size.
 actual=$(window_rows "7 coincidencias en 4 archivos" --export "$csv" XY "$dir")
 [[ "$actual" == "$expected" ]] || fail "window rows with --export" "$expected" "$actual"
 actual=$(sed -n '1p;3p' "$csv")
-expected=$'\xef\xbb\xbfRuta,Posici\xc3\xb3n,Cita,Tama\xc3\xb1o\r\n'"$dir/a.txt,15,XY twice: [XY],16"$'\r'
+expected=$'\xef\xbb\xbfRuta,Posici\xc3\xb3n,L\xc3\xadnea,Columna,Cita,Tama\xc3\xb1o\r\n'"$dir/a.txt,15,1,15,XY twice: [XY],16"$'\r'
 [[ "$actual" == "$expected" ]] || fail "exported header and row" "$expected" "$actual"
 [[ $(wc -l <"$csv") -eq 8 ]] || fail "exported lines" "8" "$(wc -l <"$csv")"
 # A name ending in .jsonl gets JSON Lines: one object a match, no header.
 QT_QPA_PLATFORM=offscreen "$probe" --export "$jsonl" XY "$dir" >/dev/null 2>&1
 actual=$(sed -n '2p' "$jsonl")
-expected='{"path":{"text":"'"$dir"'/a.txt"},"position":15,"size":16,"encoding":"UTF-8","quote":{"text":"XY twice: XY"},"match_start":10,"match_length":2}'
+expected='{"path":{"text":"'"$dir"'/a.txt"},"position":15,"line":1,"column":15,"size":16,"encoding":"UTF-8","quote":{"text":"XY twice: XY"},"match_start":10,"match_length":2}'
 [[ "$actual" == "$expected" ]] || fail "exported JSON Lines row" "$expected" "$actual"
 [[ $(wc -l <"$jsonl") -eq 7 ]] || fail "exported JSON Lines" "7" "$(wc -l <"$jsonl")"
 

@@ -1,5 +1,6 @@
 #include "DisplayTextTest.h"
 
+#include <QLocale>
 #include <QTest>
 #include <optional>
 
@@ -193,4 +194,49 @@ void DisplayTextTest::longTextIsCutBetweenCharacters() {
     QFETCH(QString, elided);
     QCOMPARE(LeadingText(text, count), leading);
     QCOMPARE(ElidedInMiddle(text, count), elided);
+}
+
+void DisplayTextTest::byteMatchText_data() {
+    QTest::addColumn<QByteArray>("quote");
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a byte order mark")
+        << QByteArray("[\xEF\xBB\xBF]abc") << 0 << 3 << false << QStringLiteral("[EF BB BF]abc");
+    QTest::newRow("a zip file's start")
+        << QByteArray("x[PK\x03\x04]y") << 1 << 1 << false << QStringLiteral("x[50 4B 03 04]y");
+    QTest::newRow("cut") << QByteArray("[\x00\x01]", 4) << 0 << 0 << true
+                         << QStringLiteral("[00 01…]");
+    QTest::newRow("printable text as text")
+        << QByteArray("a[Hola]b") << 1 << 1 << false << QStringLiteral("a[Hola]b");
+    QTest::newRow("UTF-8 letters as text")
+        << QByteArray("[\xC3\xB1]") << 0 << 0 << false << QStringLiteral("[ñ]");
+    QTest::newRow("half a character in hex")
+        << QByteArray("[\xC3]") << 0 << 0 << false << QStringLiteral("[C3]");
+}
+
+void DisplayTextTest::byteMatchText() {
+    QFETCH(QByteArray, quote);
+    QFETCH(int, before);
+    QFETCH(int, after);
+    QFETCH(bool, cut);
+    QFETCH(QString, shown);
+    const engine::QuoteShape shape{.before = before, .after = after, .cut = cut};
+    QCOMPARE(ByteMatchDisplayText(quote, engine::Encoding::Utf8, shape), shown);
+}
+
+void DisplayTextTest::countsGroupDigitsAsTheLocaleDoes() {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    QCOMPARE(CountText(24104521), QStringLiteral("24.104.521"));
+    QCOMPARE(CountText(209715203), QStringLiteral("209.715.203"));
+    QCOMPARE(CountText(1234567), QStringLiteral("1.234.567"));
+    QCOMPARE(CountText(1234), QStringLiteral("1234"));
+    QCOMPARE(CountText(7), QStringLiteral("7"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCOMPARE(CountText(24104521), QStringLiteral("24,104,521"));
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(CountText(24104521), QStringLiteral("24104521"));
+    QLocale::setDefault(saved);
 }

@@ -11,4 +11,7 @@ class DisplayTextTest final : public QObject {
     void pathText();
     void longTextIsCutBetweenCharacters_data();
     void longTextIsCutBetweenCharacters();
+    void byteMatchText_data();
+    void byteMatchText();
+    void countsGroupDigitsAsTheLocaleDoes();
 };

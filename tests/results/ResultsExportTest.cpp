@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
@@ -128,11 +129,48 @@ void ResultsExportTest::csvFile() {
     QCOMPARE(result.outcome, ExportOutcome::Saved);
     QCOMPARE(result.message, QString());
     QCOMPARE(ReadAll(path), QByteArray("\xEF\xBB\xBF"
-                                       "Ruta,Posición,Cita,Tamaño\r\n"
-                                       "\"/d/a,b.txt\",5,\"say \"\"hi\"\"[x]\",700\r\n"
-                                       "\"/d/a,b.txt\",90,\"line1\nline2\",700\r\n"
-                                       "/d/\xef\xbf\xbd.txt,3,h[\xc3\xb1],12\r\n"));
+                                       "Ruta,Posición,Línea,Columna,Cita,Tamaño\r\n"
+                                       "\"/d/a,b.txt\",5,,,\"say \"\"hi\"\"[x]\",700\r\n"
+                                       "\"/d/a,b.txt\",90,,,\"line1\nline2\",700\r\n"
+                                       "/d/\xef\xbf\xbd.txt,3,,,h[\xc3\xb1],12\r\n"));
     QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("out.csv")});
+}
+
+void ResultsExportTest::csvSeparatorFollowsTheLocale_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<char>("separator");
+    QTest::newRow("Spanish, decimal comma") << QLocale(QLocale::Spanish, QLocale::Spain) << ';';
+    QTest::newRow("German, decimal comma") << QLocale(QLocale::German, QLocale::Germany) << ';';
+    QTest::newRow("English, decimal point")
+        << QLocale(QLocale::English, QLocale::UnitedStates) << ',';
+    QTest::newRow("C") << QLocale::c() << ',';
+}
+
+// The same table in the locale's separator: fields holding it are quoted,
+// commas are then plain text.
+void ResultsExportTest::csvSeparatorFollowsTheLocale() {
+    QFETCH(QLocale, locale);
+    QFETCH(char, separator);
+    QCOMPARE(CsvSeparator(locale), separator);
+    const QLocale saved;
+    QLocale::setDefault(locale);
+    ResultsModel model;
+    model.OpenFileBlock("/d/a,b;c.txt", 1234567);
+    model.AddMatch(5, "x;y[z]");
+    model.PublishRows();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.csv"));
+    const ExportResult result = ExportCsv(model, path);
+    QLocale::setDefault(saved);
+    QCOMPARE(result.outcome, ExportOutcome::Saved);
+    const QByteArray expected = separator == ';'
+                                    ? QByteArray(
+                                          "\xEF\xBB\xBFRuta;Posición;Línea;Columna;Cita;Tamaño\r\n"
+                                          "\"/d/a,b;c.txt\";5;;;\"x;y[z]\";1234567\r\n")
+                                    : QByteArray(
+                                          "\xEF\xBB\xBFRuta,Posición,Línea,Columna,Cita,Tamaño\r\n"
+                                          "\"/d/a,b;c.txt\",5,,,x;y[z],1234567\r\n");
+    QCOMPARE(ReadAll(path), expected);
 }
 
 void ResultsExportTest::failureLeavesNoFile_data() {
@@ -279,14 +317,14 @@ void ResultsExportTest::csvGuardsFormulas() {
     QCOMPARE(ExportCsv(model, path).outcome, ExportOutcome::Saved);
     QCOMPARE(ReadAll(path),
              QByteArray("\xEF\xBB\xBF"
-                        "Ruta,Posición,Cita,Tamaño\r\n"
-                        "\"'=x.txt\",1,\"'=1+2 [a]\",7\r\n"
-                        "\"'=x.txt\",2,\"'+1 [a]\",7\r\n"
-                        "\"'=x.txt\",3,\"'-1 [a]\",7\r\n"
-                        "\"'=x.txt\",4,\"'@SUM [a]\",7\r\n"
-                        "\"'=x.txt\",5,a=b [a],7\r\n"
-                        "\"'=x.txt\",6,\"'=HYPERLINK(\"\"http://x\"\",\"\"clic\"\") [a]\",7\r\n"
-                        "\"'=x.txt\",7,\"'\tcmd\",\"'\rcmd\"\r\n"));
+                        "Ruta,Posición,Línea,Columna,Cita,Tamaño\r\n"
+                        "\"'=x.txt\",1,,,\"'=1+2 [a]\",7\r\n"
+                        "\"'=x.txt\",2,,,\"'+1 [a]\",7\r\n"
+                        "\"'=x.txt\",3,,,\"'-1 [a]\",7\r\n"
+                        "\"'=x.txt\",4,,,\"'@SUM [a]\",7\r\n"
+                        "\"'=x.txt\",5,,,a=b [a],7\r\n"
+                        "\"'=x.txt\",6,,,\"'=HYPERLINK(\"\"http://x\"\",\"\"clic\"\") [a]\",7\r\n"
+                        "\"'=x.txt\",7,,,\"'\tcmd\",\"'\rcmd\"\r\n"));
 
     // JSON Lines keeps them exact.
     const QString jsonPath = dir.filePath(QStringLiteral("out.jsonl"));

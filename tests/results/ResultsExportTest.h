@@ -9,6 +9,8 @@ class ResultsExportTest final : public QObject {
     void copyRange();
     void copyAll();
     void csvFile();
+    void csvSeparatorFollowsTheLocale_data();
+    void csvSeparatorFollowsTheLocale();
     void failureLeavesNoFile_data();
     void failureLeavesNoFile();
     void csvStepsAndCancel();

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "ui/results/GridCells.h"
 #include "ui/results/MemoryBudget.h"
 #include "ui/results/ResultsModel.h"
+#include "ui/results/ResultsText.h"
 
 #include "tests/support/AddressSpaceLimit.h"
 
@@ -688,4 +690,24 @@ void ResultsModelTest::rowsHeldElsewhereCountInTheBudget() {
     QVERIFY(model.AddMatch(3, quote));
     model.PublishRows();
     QCOMPARE(model.MatchRowCount(), 3);
+}
+
+// The grid groups digits as the locale does and shows unprintable matched
+// bytes in hex; the stored bytes, copies and exports keep them as they are.
+void ResultsModelTest::numbersAndBytesShowForReading() {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    ResultsModel model;
+    model.OpenFileBlock("/d/x", 209715203, true);
+    model.AddMatch(1234567, "[\xEF\xBB\xBF]abc", {.before = 0, .after = 3}, engine::Encoding::Utf8);
+    model.PublishRows();
+    QCOMPARE(model.CellText(1, 1), QStringLiteral("1.234.567"));
+    QCOMPARE(model.CellText(3, 1), QStringLiteral("209.715.203"));
+    QCOMPARE(model.CellText(2, 1), QStringLiteral("[EF BB BF]abc"));
+    QVERIFY(model.CellToolTip(1, 1).contains(QStringLiteral("Tamaño: 209.715.203")));
+    QCOMPARE(model.CellBytes(3, 1), QByteArray("209715203"));
+    QCOMPARE(model.CellBytes(2, 1), QByteArray("[\xEF\xBB\xBF]abc"));
+    QVERIFY(AllMatchesText(model).startsWith(QStringLiteral("/d/x\t1234567\t")));
+    QVERIFY(AllMatchesText(model).endsWith(QStringLiteral("\t209715203\n")));
+    QLocale::setDefault(saved);
 }

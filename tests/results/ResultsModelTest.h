@@ -17,6 +17,7 @@ class ResultsModelTest final : public QObject {
     void quotesKeepTheirMatchsPlace();
     void matchesAtOnceAsOneByOne_data();
     void matchesAtOnceAsOneByOne();
+    void numbersAndBytesShowForReading();
     void toolTips_data();
     void toolTips();
     void markupToolTipShowsAsText();

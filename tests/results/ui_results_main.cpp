@@ -8,6 +8,7 @@
 #include "ResultsExportTest.h"
 #include "ResultsGridTest.h"
 #include "ResultsModelTest.h"
+#include "ResultsOrderTest.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
     }
     {
         ResultsModelTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
+        ResultsOrderTest test;
         failures += QTest::qExec(&test, argc, argv);
     }
     {

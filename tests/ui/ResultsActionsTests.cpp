@@ -422,9 +422,9 @@ void ResultsActionsTests::exportsEveryMatchRow() {
     const QString path = f.dir.filePath("resultados.csv");
     f.Actions().ChooseExportFile = [&] { return path; };
     f.ClickExport();
-    QCOMPARE(ReadAll(path), "\xEF\xBB\xBFRuta,Posición,Cita,Tamaño\r\n" + f.a +
-                                ",1,[hola] y hola,11\r\n" + f.a + ",8,hola y [hola],11\r\n" + f.b +
-                                ",7,adios [hola],10\r\n");
+    QCOMPARE(ReadAll(path), "\xEF\xBB\xBFRuta,Posición,Línea,Columna,Cita,Tamaño\r\n" + f.a +
+                                ",1,1,1,[hola] y hola,11\r\n" + f.a +
+                                ",8,1,8,hola y [hola],11\r\n" + f.b + ",7,1,7,adios [hola],10\r\n");
     QCOMPARE(w.StatusText(), "Resultados exportados a " + QDir::toNativeSeparators(path));
     QVERIFY(w.Edit1->isEnabled());
     QVERIFY(!w.Button3->isEnabled());
@@ -509,7 +509,7 @@ void ResultsActionsTests::dialogOffersJsonLines() {
     const QList<QByteArray> lines = ReadAll(path).split('\n');
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[0], R"({"path":{"text":")" + f.a +
-                           R"("},"position":1,"size":11,"encoding":"UTF-8",)"
+                           R"("},"position":1,"line":1,"column":1,"size":11,"encoding":"UTF-8",)"
                            R"("quote":{"text":"hola y hola"},"match_start":0,"match_length":4})");
     QCOMPARE(w.StatusText(), "Resultados exportados a " + QDir::toNativeSeparators(path));
 }

@@ -157,7 +157,7 @@ void SearchOptionsTests::utf16QuotesShowAndExportTheirOwnCharacters() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
     file.remove();
-    QCOMPARE(lines.value(1).split(',').value(2), quote.toUtf8());
+    QCOMPARE(lines.value(1).split(',').value(4), quote.toUtf8());
 }
 
 // The radius counts bytes: here it cuts an "ñ" at each end of the quote. The

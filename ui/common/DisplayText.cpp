@@ -1,6 +1,8 @@
 #include "ui/common/DisplayText.h"
 
 #include <QLatin1StringView>
+#include <QLocale>
+#include <QStringDecoder>
 #include <algorithm>
 
 #include "engine/Engine.h"
@@ -320,4 +322,60 @@ QString PathDisplayText(const QByteArray& nativePath) {
         [](unsigned char) { return kReplacement; }, sink);
     return out;
 #endif
+}
+
+QString CountText(qint64 number) {
+    const QLocale locale;
+    const QString grouped = locale.toString(number);
+    const QString digits = QString::number(number < 0 ? -(number + 1) + 1ULL : quint64(number));
+    // The C locale stands for no conventions at all: plain digits.
+    if (locale.language() == QLocale::C) {
+        return QString::number(number);
+    }
+    if (digits.size() <= 4 || (locale.numberOptions() & QLocale::OmitGroupSeparator)) {
+        return grouped;
+    }
+    // Qt 6.4 leaves a leading group of one digit unseparated where the locale
+    // groups only from five digits on ("1234.567" in Spanish).
+    QString text = digits;
+    for (qsizetype at = text.size() - 3; at > 0; at -= 3) {
+        text.insert(at, locale.groupSeparator());
+    }
+    return number < 0 ? locale.negativeSign() + text : text;
+}
+
+namespace {
+
+bool PrintableText(const QByteArray& bytes) {
+    if (bytes.isEmpty()) {
+        return false;
+    }
+    // A byte order mark is shown, not skipped, and half a character is no text.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                     QStringConverter::Flag::Stateless);
+    const QString text = decoder(bytes);
+    if (decoder.hasError()) {
+        return false;
+    }
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t unit = c.unicode();
+        return unit < 0x20 || (unit >= 0x7F && unit < 0xA0) || unit == 0x2028 || unit == 0x2029 ||
+               unit == 0xFEFF;
+    });
+}
+
+}  // namespace
+
+QString ByteMatchDisplayText(const QByteArray& bytes, engine::Encoding encoding,
+                             engine::QuoteShape shape) {
+    const qsizetype from = shape.before + 1;
+    const qsizetype length = bytes.size() - shape.after - 1 - from;
+    const QByteArray match = length > 0 ? bytes.mid(from, length) : QByteArray();
+    if (length < 0 || PrintableText(match)) {
+        return QuoteDisplayText(bytes, encoding, shape);
+    }
+    const QString hex = QString::fromLatin1(match.toHex(' ').toUpper());
+    return QuoteDisplayText(bytes.left(shape.before), encoding) + u'[' + hex +
+           (shape.cut ? QStringLiteral("…]") : QStringLiteral("]")) +
+           QuoteDisplayText(bytes.right(shape.after), encoding);
 }

@@ -28,6 +28,12 @@
 //   surrogate inside as U+FFFD.
 QString QuoteDisplayText(const QByteArray& bytes, engine::Encoding encoding,
                          std::optional<engine::QuoteShape> shape = std::nullopt);
+// A byte sequence's match in its quote: as QuoteDisplayText shows it where
+// the matched bytes are printable text (UTF-8 without control characters),
+// otherwise the bytes in hex inside the brackets ("[EF BB BF]"), so that a
+// match never shows as an empty "[]".
+QString ByteMatchDisplayText(const QByteArray& bytes, engine::Encoding encoding,
+                             engine::QuoteShape shape);
 // The same text, appended to out as UTF-8: for writing files without a
 // QString per row.
 void AppendQuoteDisplayUtf8(std::string& out, std::string_view bytes, engine::Encoding encoding,
@@ -38,3 +44,8 @@ void AppendQuoteDisplayUtf8(std::string& out, std::string_view bytes, engine::En
 // characters as visible symbols and line breaks as "↵". Never turned back into bytes: that would
 // not name the same file when the bytes are not valid text.
 QString PathDisplayText(const QByteArray& nativePath);
+
+// A count or a size as the user's locale writes it, its digits grouped
+// ("24.104.521" in Spanish); plain in the C locale. Copies and exports keep
+// plain digits.
+QString CountText(qint64 number);

@@ -21,6 +21,7 @@
 #include "ui/filesel/NativePath.h"
 #include "ui/forms/DesktopOpener.h"
 #include "ui/forms/ResultsHost.h"
+#include "ui/preview/FileMatchLines.h"
 #include "ui/results/CsvExport.h"
 #include "ui/results/JsonLinesExport.h"
 #include "ui/results/ResultsGrid.h"
@@ -243,6 +244,12 @@ void ResultsActions::UpdateExportEnabled() {
                                    form_.Results()->MatchRowCount() > 0);
 }
 
+// What an export of a sorted or filtered table took.
+QString ResultsActions::ShownRowsNote() const {
+    return QStringLiteral("las %1 filas mostradas, en el orden mostrado")
+        .arg(form_.Results()->MatchRowCount());
+}
+
 QString ResultsActions::AskExportFile() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists()) {
@@ -281,14 +288,22 @@ void ResultsActions::WriteExport(const QString& path) {
     const ResultsModel& model = *form_.Results();
     showProgress(0, model.MatchRowCount());
     const auto exportTo = IsJsonLinesFile(path) ? ExportJsonLines : ExportCsv;
-    const ExportResult result = exportTo(model, path, [&](qint64 written, qint64 total) {
-        showProgress(written, total);
+    // Counting a large file's lines takes a while between two steps: the window
+    // answers meanwhile, and "Detiene" stops the count as it stops the export.
+    preview::FileMatchLines matchLines(model, [] {
         QCoreApplication::processEvents();
         return !search::StopRequested;
     });
+    const auto step = [&](qint64 written, qint64 total) {
+        showProgress(written, total);
+        QCoreApplication::processEvents();
+        return !search::StopRequested;
+    };
+    const ExportResult result = exportTo(model, path, step, &matchLines);
     switch (result.outcome) {
         case ExportOutcome::Saved:
-            form_.SetStatus("Resultados exportados a " + QDir::toNativeSeparators(path));
+            form_.SetStatus("Resultados exportados a " + QDir::toNativeSeparators(path) +
+                            (model.ShowsAllRows() ? QString() : ": " + ShownRowsNote()));
             break;
         case ExportOutcome::Canceled:
             // Nothing was written: the window is as it was before.

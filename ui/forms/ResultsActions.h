@@ -81,6 +81,7 @@ class ResultsActions final : public QObject {
     CopyOutcome CopyToClipboard(CellRange range, bool dispatch);
     bool AskToExportInstead(const QString& command);
     QString CopyLimitText() const;
+    QString ShownRowsNote() const;
     void ConnectHandlers();
     void ShowMenu(QPoint viewportPoint);
     void UpdateExportEnabled();

@@ -48,6 +48,12 @@ void ResultsActions::CopyRange(CellRange range, const QString& command) {
     }
     switch (outcome) {
         case CopyOutcome::Copied:
+            // A sorted or filtered table is copied as it shows.
+            form_.SetStatus(
+                form_.Results()->ShowsAllRows()
+                    ? before
+                    : QStringLiteral("Copia de las filas mostradas, en el orden mostrado"));
+            break;
         case CopyOutcome::Canceled:
             form_.SetStatus(before);
             break;
@@ -72,6 +78,7 @@ ResultsActions::CopyOutcome ResultsActions::CopyToClipboard(CellRange range, boo
     using Clock = std::chrono::steady_clock;
     const auto limit = static_cast<qsizetype>(CopyLimitBytes);
     try {
+        const ShownRowsHold hold(*form_.Results());  // events run while the copy goes on
         RangeTextWriter writer(*form_.Results(), range);
         // Events are dispatched on the search's clock, whatever the rows cost.
         Clock::time_point lastDispatch = Clock::now();

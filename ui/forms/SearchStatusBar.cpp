@@ -2,6 +2,7 @@
 
 #include <QEvent>
 
+#include "ui/common/DisplayText.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/LongText.h"
 #include "ui/forms/SearchSummary.h"
@@ -44,7 +45,8 @@ QString SearchStatusBar::Summary() const {
 }
 
 void SearchStatusBar::ShowSummary(const SearchOutcome& outcome) {
-    summaryPanel_->SetText(SearchSummaryText(outcome));
+    summary_ = SearchSummaryText(outcome);
+    ShowSummaryText();
     summaryPanel_->setCursor(outcome.unread == 0 ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
 
@@ -53,10 +55,24 @@ void SearchStatusBar::ShowProgress(qint64 matches, qint64 files) {
 }
 
 void SearchStatusBar::SetSummary(const QString& text) {
+    summary_ = text;
+    ShowSummaryText();
+    summaryPanel_->setCursor(Qt::ArrowCursor);
+}
+
+void SearchStatusBar::ShowRowsShown(qint64 shown, qint64 all) {
+    rowsShown_ = shown < 0 ? QString()
+                           : QStringLiteral("%1 de %2 filas").arg(CountText(shown), CountText(all));
+    ShowSummaryText();
+}
+
+void SearchStatusBar::ShowSummaryText() {
+    const QString separator =
+        summary_.isEmpty() || rowsShown_.isEmpty() ? QString() : QStringLiteral(" · ");
+    const QString text = summary_ + separator + rowsShown_;
     if (summaryPanel_->text() != text) {
         summaryPanel_->SetText(text);
     }
-    summaryPanel_->setCursor(Qt::ArrowCursor);
 }
 
 bool SearchStatusBar::eventFilter(QObject* watched, QEvent* event) {

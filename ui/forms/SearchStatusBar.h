@@ -24,6 +24,9 @@ class SearchStatusBar final : public QStatusBar {
     void ShowProgress(qint64 matches, qint64 files);
     // Any other text for the summary panel; empty clears it.
     void SetSummary(const QString& text);
+    // "<N> de <M> filas" after the summary while a filter hides rows; a
+    // negative `shown` takes it away.
+    void ShowRowsShown(qint64 shown, qint64 all);
 
   signals:
     // A click on the summary panel.
@@ -33,6 +36,11 @@ class SearchStatusBar final : public QStatusBar {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The summary, then the rows shown while a filter hides some.
+    void ShowSummaryText();
+
     ElidedLabel* statusPanel_ = nullptr;
     ElidedLabel* summaryPanel_ = nullptr;
+    QString summary_;    // how the last search ended, or how the one running goes
+    QString rowsShown_;  // "N de M filas", or ""
 };

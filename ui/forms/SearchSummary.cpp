@@ -5,7 +5,7 @@
 namespace {
 
 QString Counted(qint64 count, const char* one, const char* many) {
-    return QString::number(count) + QLatin1Char(' ') + QString::fromUtf8(count == 1 ? one : many);
+    return CountText(count) + QLatin1Char(' ') + QString::fromUtf8(count == 1 ? one : many);
 }
 
 QString Seconds(qint64 elapsedMs) {
@@ -43,8 +43,7 @@ QString SearchProgressText(qint64 matches, qint64 files) {
 QString SearchSummaryText(const SearchOutcome& outcome) {
     QString text = EndingText(outcome);
     if (outcome.unread > 0) {
-        text +=
-            QStringLiteral(" · ") + QString::number(outcome.unread) + QStringLiteral(" sin leer");
+        text += QStringLiteral(" · ") + CountText(outcome.unread) + QStringLiteral(" sin leer");
     }
     return text;
 }
@@ -55,8 +54,7 @@ QString FinalStatusText(bool resultsFull, qint64 filesFound,
     if (resultsFull) {
         return "Búsqueda detenida: memoria insuficiente para más resultados";
     }
-    QString status =
-        filesFound == 0 ? QString() : "Archivos encontrados: " + QString::number(filesFound);
+    QString status = filesFound == 0 ? QString() : "Archivos encontrados: " + CountText(filesFound);
     if (partlySearched) {
         status += QString(status.isEmpty() ? "" : "  ") +
                   "No se pudo revisar todo el texto (primer archivo: " +

@@ -4,8 +4,8 @@
 //   "Sin coincidencias · <t> s"
 //   "Detenida: <M> coincidencias en <N> archivos"  (stopped before its end)
 // each followed by " · <U> sin leer" when places were left unread.
-// Counts are plain decimal numbers; t has two decimals under 10 s and one from
-// there on, with a decimal comma.
+// Counts group their digits as the locale does (CountText); t has two decimals under 10 s and one
+// from there on, with a decimal comma.
 
 #include <QByteArray>
 #include <QString>

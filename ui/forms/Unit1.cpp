@@ -29,6 +29,8 @@
 #include "ui/forms/DesktopOpener.h"
 #include "ui/forms/FileSelectionColumn.h"
 #include "ui/forms/ResultsActions.h"
+#include "ui/forms/ResultsViewControls.h"
+#include "ui/forms/SearchOptionsBar.h"
 #include "ui/forms/SearchOptionsMenu.h"
 #include "ui/forms/SearchText.h"
 #include "ui/forms/TApplication.h"
@@ -53,6 +55,7 @@ TForm1::TForm1(QWidget* parent)
     StatusBar1 = new SearchStatusBar(this);
     setStatusBar(StatusBar1);
     CreateMenu();
+    CreateResultsView();
     LayOutComponents();
     SetHintsAndTabOrder();
     SetAccessibleNames();
@@ -159,6 +162,9 @@ void TForm1::CreateMenu() {
     Acercade1 = MainMenu1->addAction("&Acerca de...");
     Acercade1->setObjectName("Acercade1");
     setMenuBar(MainMenu1);
+    // Above the text box, outside the client area and its design places.
+    SearchOptionsBar1 = new SearchOptionsBar(*SearchOptionsMenu1, this);
+    addToolBar(Qt::TopToolBarArea, SearchOptionsBar1);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -180,8 +186,9 @@ void TForm1::SetHintsAndTabOrder() {
     Button3->setToolTip("Termina la búsqueda ahora");
 
     const QWidget* order[] = {
-        Edit1,   DriveComboBox1, DirectoryListBox1, Button1,   FilterComboBox1, FileListBox1,
-        Button2, StringGrid1,    CheckBox1,         TrackBar1, Button3};
+        Edit1,           DriveComboBox1, DirectoryListBox1, Button1,
+        FilterComboBox1, FileListBox1,   Button2,           ResultsView1->FilterBox(),
+        StringGrid1,     CheckBox1,      TrackBar1,         Button3};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
     }

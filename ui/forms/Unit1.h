@@ -34,8 +34,10 @@ class FileSelectionColumn;
 class FilterComboBox;
 class ResultsGrid;
 class ResultsActions;
+class ResultsViewControls;
 class ResultsModel;
 class PreviewPanel;
+class SearchOptionsBar;
 class SearchOptionsMenu;
 // The main window: search text, file selection, results table, search
 // buttons and status bar. It creates the widgets and menus of its parts, lays
@@ -128,6 +130,8 @@ class TForm1 : public QMainWindow,
 
     // The results grid's context menu, copy and export.
     ResultsActions* Actions() const { return ResultsActions1; }
+    // The filter box, the header's sort, and the order they ask for.
+    ResultsViewControls* ResultsView() const { return ResultsView1; }
     // The search commands' session: what the last one searched for and found.
     const SearchSession& Session() const { return SearchCommands1->Session(); }
     // How the last search ended, in the status bar's second panel.
@@ -140,6 +144,7 @@ class TForm1 : public QMainWindow,
     // The window's parts: the search options, the preview and the editor,
     // reaching folders, and what the window remembers between runs.
     SearchOptionsMenu* OptionsMenu() const { return SearchOptionsMenu1; }
+    SearchOptionsBar* OptionsBar() const { return SearchOptionsBar1; }
     PreviewController* Preview() const { return PreviewController1; }
     FolderNavigator* Folders() const { return FolderNavigator1; }
     SettingsBinder* Settings() const { return SettingsBinder1; }
@@ -248,6 +253,7 @@ class TForm1 : public QMainWindow,
     void CreateFolderCommands();
     void CreateSettingsBinder();
     void CreateSearchCommands();
+    void CreateResultsView();
     // Idle (true) or running a long command (false).
     void SetInputsEnabled(bool enabled);
 
@@ -255,7 +261,9 @@ class TForm1 : public QMainWindow,
     // Holds the volume box, both lists and the two search buttons above.
     FileSelectionColumn* FileSelectionColumn1 = nullptr;
     ResultsActions* ResultsActions1 = nullptr;
+    ResultsViewControls* ResultsView1 = nullptr;
     SearchOptionsMenu* SearchOptionsMenu1 = nullptr;
+    SearchOptionsBar* SearchOptionsBar1 = nullptr;
     QShortcut* StopShortcut = nullptr;
     QShortcut* RereadShortcut = nullptr;
     QShortcut* MenuShortcut = nullptr;

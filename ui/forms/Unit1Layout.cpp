@@ -19,6 +19,7 @@
 #include "ui/common/DesignScale.h"
 #include "ui/common/RoomySplitter.h"
 #include "ui/forms/FileSelectionColumn.h"
+#include "ui/forms/ResultsViewControls.h"
 #include "ui/forms/Unit1.h"
 #include "ui/results/ResultsGrid.h"
 
@@ -103,12 +104,14 @@ QWidget* TForm1::TextRow() {
     return row;
 }
 
-// The results table in its own splitter, which takes the extra room, and below it
-// "Limpia", the radius and "Detiene".
+// The filter row, the results table in its own splitter, which takes the extra
+// room, and below it "Limpia", the radius and "Detiene".
 QWidget* TForm1::ResultsPane() {
     auto* pane = new QWidget(Splitter1);
     pane->setObjectName("ResultsPane");
     QBoxLayout* layout = TightColumn(pane);
+    ResultsView1->Row()->setParent(pane);
+    layout->addWidget(ResultsView1->Row());
     Splitter2 = new RoomySplitter(Qt::Vertical, pane);
     Splitter2->setObjectName("Splitter2");
     Splitter2->setChildrenCollapsible(false);

@@ -11,6 +11,7 @@
 #include "ui/common/DesignScale.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
+#include "ui/forms/ResultsViewControls.h"
 #include "ui/forms/SearchOptionsMenu.h"
 #include "ui/forms/Unit1.h"
 #include "ui/preview/PreviewPanel.h"
@@ -115,4 +116,9 @@ void TForm1::CreateSearchCommands() {
                                           .settings = SettingsBinder1,
                                           .folders = FolderNavigator1},
                                          this);
+}
+
+void TForm1::CreateResultsView() {
+    ResultsView1 = new ResultsViewControls(
+        {.window = this, .results = Model, .grid = StringGrid1, .statusBar = StatusBar1}, this);
 }

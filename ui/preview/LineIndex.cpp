@@ -170,6 +170,63 @@ std::optional<LinePlace> FileLineIndex::Locate(const engine::ScanHandle& file, s
     return LinePlace{counted.newlines + 1, counted.lineStart};
 }
 
+namespace {
+
+// Line breaks in bytes [from, to) of a buffer that starts at file offset `at`, added to
+// `place`.
+void CountInto(LinePlace& place, const unsigned char* buffer, std::int64_t at, std::int64_t from,
+               std::int64_t to, NewlineKind kind) {
+    if (to <= from) {
+        return;
+    }
+    const NewlineCount newlines = CountNewlines(buffer + from, to - from, kind);
+    place.line += newlines.count;
+    if (newlines.lastEnd >= 0) {
+        place.lineStart = at + from + newlines.lastEnd;
+    }
+}
+
+}  // namespace
+
+std::optional<std::vector<LinePlace>> LocateAscending(const engine::ScanHandle& file,
+                                                      NewlineKind kind,
+                                                      std::span<const std::int64_t> offsets,
+                                                      const std::function<bool()>& keepGoing) {
+    if (!offsets.empty() && offsets.front() < 0) {
+        return std::nullopt;
+    }
+    std::vector<LinePlace> places;
+    places.reserve(offsets.size());
+    // Counted up to `at` + `counted`; UTF-16 segments keep to whole units.
+    const std::int64_t unitMask = kind == NewlineKind::Byte ? ~std::int64_t{0} : ~std::int64_t{1};
+    const auto buffer = std::make_unique<unsigned char[]>(CountReadSize);
+    LinePlace place{1, 0};
+    std::size_t next = 0;
+    for (std::int64_t at = 0; next < offsets.size();) {
+        if (keepGoing && !keepGoing()) {
+            return std::nullopt;
+        }
+        const std::int64_t want = std::min(CountReadSize, offsets.back() - at);
+        const std::int64_t got = want > 0 ? file.ReadAt(buffer.get(), want, at) : 0;
+        if (got != want) {
+            return std::nullopt;  // a read error, or the file ends first
+        }
+        std::int64_t counted = 0;
+        for (; next < offsets.size() && offsets[next] - at <= got; ++next) {
+            const std::int64_t end = std::max(counted, (offsets[next] - at) & unitMask);
+            CountInto(place, buffer.get(), at, counted, end, kind);
+            counted = end;
+            places.push_back(place);
+        }
+        CountInto(place, buffer.get(), at, counted, got & unitMask, kind);
+        at += got & unitMask;
+        if (got == 0) {
+            break;  // every offset left stands where the count is
+        }
+    }
+    return places;
+}
+
 int ByteOrderMarkLength(const unsigned char* bytes, std::int64_t size, engine::Encoding encoding) {
     const auto startsWith = [&](std::string_view mark) {
         return size >= std::int64_t(mark.size()) &&

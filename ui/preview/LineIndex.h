@@ -8,8 +8,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/Encoding.h"
@@ -72,6 +74,16 @@ struct NewlineCount {
     std::int64_t lastEnd = -1;
 };
 NewlineCount CountNewlines(const unsigned char* bytes, std::int64_t size, NewlineKind kind);
+
+// The lines of ascending 0-based `offsets` of one file, counted in one pass from its
+// start on the calling thread: how an export places many matches of a file without
+// reading any byte twice. `keepGoing` is asked before each read of CountReadSize bytes, so
+// the caller can show progress and be stopped. Nothing when it says no, a read fails,
+// or the file ends before the last offset. UTF-16 breaks are looked for at even offsets.
+std::optional<std::vector<LinePlace>> LocateAscending(const engine::ScanHandle& file,
+                                                      NewlineKind kind,
+                                                      std::span<const std::int64_t> offsets,
+                                                      const std::function<bool()>& keepGoing = {});
 
 // The length of the byte-order mark of the encoding that `bytes` (a file's first bytes)
 // start with, or 0. A mark is not a character: columns on a file's first line start after

@@ -1,5 +1,6 @@
 #include "ui/results/CsvExport.h"
 
+#include <QLocale>
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -9,8 +10,8 @@
 
 namespace {
 
-// RFC 4180: a field with a comma, a quote or a line break goes in quotes,
-// its quotes doubled.
+// RFC 4180: a field with the separator, a quote or a line break goes in
+// quotes, its quotes doubled.
 void AppendQuotedBody(std::string& out, std::string_view field) {
     for (const char c : field) {
         if (c == '"') {
@@ -20,9 +21,9 @@ void AppendQuotedBody(std::string& out, std::string_view field) {
     }
 }
 
-bool NeedsQuotes(std::string_view field) {
+bool NeedsQuotes(std::string_view field, char separator) {
     for (const char c : field) {
-        if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+        if (c == separator || c == '"' || c == '\r' || c == '\n') {
             return true;
         }
     }
@@ -40,7 +41,7 @@ bool StartsFormula(std::string_view field) {
 }
 
 // A text field, guarded against formulas, then quoted where it needs it.
-void AppendField(std::string& out, std::string_view field) {
+void AppendField(std::string& out, std::string_view field, char separator) {
     if (StartsFormula(field)) {
         out += '"';
         out += '\'';
@@ -48,7 +49,7 @@ void AppendField(std::string& out, std::string_view field) {
         out += '"';
         return;
     }
-    if (!NeedsQuotes(field)) {
+    if (!NeedsQuotes(field, separator)) {
         out.append(field);
         return;
     }
@@ -65,12 +66,20 @@ void AppendNumber(std::string& out, qint64 number) {
 
 class CsvLines final : public ExportLines {
   public:
-    explicit CsvLines(const ResultsModel& model) : model_(model), anyTyped_(model.HasTypedText()) {}
+    CsvLines(const ResultsModel& model, char separator, MatchLines* matchLines)
+        : model_(model),
+          anyTyped_(model.HasTypedText()),
+          separator_(separator),
+          matchLines_(matchLines) {}
 
     void AppendHeader(std::string& out) override {
-        out +=
-            "\xEF\xBB\xBF"
-            "Ruta,Posición,Cita,Tamaño\r\n";
+        out += "\xEF\xBB\xBF";
+        for (const char* name : {"Ruta", "Posición", "Línea", "Columna", "Cita", "Tamaño"}) {
+            out += name;
+            out += separator_;
+        }
+        out.back() = '\r';
+        out += '\n';
     }
 
     void AppendRow(std::string& out, qint64 gridRow, const ResultsModel::Match& match) override {
@@ -78,6 +87,8 @@ class CsvLines final : public ExportLines {
         match_ = &match;
         AppendCells(gridRow);
     }
+
+    bool Stopped() const override { return matchLines_ != nullptr && matchLines_->Stopped(); }
 
   private:
     void AppendCells(qint64 gridRow) {
@@ -88,19 +99,35 @@ class CsvLines final : public ExportLines {
         if (!AppendTyped(0, gridRow)) {
             out += pathField_;
         }
-        out += ',';
+        out += separator_;
         if (!AppendTyped(1, gridRow)) {
             AppendNumber(out, match_->position);
         }
-        out += ',';
+        out += separator_;
+        AppendLine();
+        out += separator_;
         if (!AppendTyped(2, gridRow)) {
             AppendQuote();
         }
-        out += ',';
+        out += separator_;
         if (!AppendTyped(3, gridRow)) {
             out += sizeField_;
         }
         out += "\r\n";
+    }
+
+    // Line and column, two fields; both empty where they are not known.
+    void AppendLine() {
+        std::string& out = *out_;
+        const std::optional<MatchLine> line =
+            matchLines_ != nullptr ? matchLines_->LineOf(*match_) : std::nullopt;
+        if (line) {
+            AppendNumber(out, line->line);
+        }
+        out += separator_;
+        if (line) {
+            AppendNumber(out, line->column);
+        }
     }
 
     // Decoded straight into the buffer; the rare quote that needs quoting or
@@ -112,10 +139,10 @@ class CsvLines final : public ExportLines {
                                std::string_view(match_->quote.constData(), match_->quote.size()),
                                match_->encoding, match_->shape);
         const std::string_view text(out.data() + start, out.size() - start);
-        if (StartsFormula(text) || NeedsQuotes(text)) {
+        if (StartsFormula(text) || NeedsQuotes(text, separator_)) {
             field_.assign(text);
             out.resize(start);
-            AppendField(out, field_);
+            AppendField(out, field_, separator_);
         }
     }
 
@@ -128,7 +155,7 @@ class CsvLines final : public ExportLines {
             return;
         }
         const QByteArray path = PathDisplayText(match_->path).toUtf8();
-        AppendField(pathField_, std::string_view(path.constData(), path.size()));
+        AppendField(pathField_, std::string_view(path.constData(), path.size()), separator_);
         AppendNumber(sizeField_, match_->size);
     }
 
@@ -138,12 +165,14 @@ class CsvLines final : public ExportLines {
             return false;
         }
         const QByteArray utf8 = typed->toUtf8();
-        AppendField(*out_, std::string_view(utf8.constData(), utf8.size()));
+        AppendField(*out_, std::string_view(utf8.constData(), utf8.size()), separator_);
         return true;
     }
 
     const ResultsModel& model_;
     const bool anyTyped_;
+    const char separator_;
+    MatchLines* const matchLines_;
     std::string* out_ = nullptr;
     const ResultsModel::Match* match_ = nullptr;
     std::string field_;
@@ -154,7 +183,12 @@ class CsvLines final : public ExportLines {
 
 }  // namespace
 
-ExportResult ExportCsv(const ResultsModel& model, const QString& path, const ExportStep& step) {
-    CsvLines lines(model);
+char CsvSeparator(const QLocale& locale) {
+    return locale.decimalPoint() == QStringLiteral(",") ? ';' : ',';
+}
+
+ExportResult ExportCsv(const ResultsModel& model, const QString& path, const ExportStep& step,
+                       MatchLines* matchLines) {
+    CsvLines lines(model, CsvSeparator(QLocale()), matchLines);
     return WriteExport(model, path, lines, step);
 }

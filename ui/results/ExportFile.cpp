@@ -64,6 +64,10 @@ class ExportFile {
                 continue;
             }
             lines.AppendRow(out_, gridRow, match);
+            if (lines.Stopped()) {
+                Cancel();
+                return {ExportOutcome::Canceled, {}};
+            }
             if (out_.size() >= kFlushBytes && !Flush()) {
                 return Failure();
             }
@@ -207,6 +211,7 @@ constexpr KnownError kKnownErrors[] = {
 
 ExportResult WriteExport(const ResultsModel& model, const QString& path, ExportLines& lines,
                          const ExportStep& step) {
+    const ShownRowsHold hold(model);  // events run at each step
     return ExportFile(path).Run(model, lines, step);
 }
 

@@ -35,6 +35,8 @@ class ExportLines {
     virtual ~ExportLines() = default;
     virtual void AppendHeader(std::string& out) = 0;
     virtual void AppendRow(std::string& out, qint64 gridRow, const ResultsModel::Match& match) = 0;
+    // Whether the format's own reading (the matches' lines) was told to stop.
+    virtual bool Stopped() const { return false; }
 };
 
 ExportResult WriteExport(const ResultsModel& model, const QString& path, ExportLines& lines,

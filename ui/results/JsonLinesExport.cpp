@@ -127,7 +127,11 @@ std::string_view EncodingValue(engine::Encoding encoding) {
 
 class JsonLines final : public ExportLines {
   public:
+    explicit JsonLines(MatchLines* matchLines) : matchLines_(matchLines) {}
+
     void AppendHeader(std::string&) override {}
+
+    bool Stopped() const override { return matchLines_ != nullptr && matchLines_->Stopped(); }
 
     void AppendRow(std::string& out, qint64, const ResultsModel::Match& match) override {
         if (fileRow_ != match.fileGridRow) {
@@ -135,6 +139,12 @@ class JsonLines final : public ExportLines {
         }
         out += beforePosition_;
         AppendNumber(out, match.position);
+        if (const auto line = matchLines_ != nullptr ? matchLines_->LineOf(match) : std::nullopt) {
+            out += R"(,"line":)";
+            AppendNumber(out, line->line);
+            out += R"(,"column":)";
+            AppendNumber(out, line->column);
+        }
         out += beforeEncoding_;
         out += EncodingValue(match.encoding);
         // The quote's bytes, the brackets left out.
@@ -178,6 +188,7 @@ class JsonLines final : public ExportLines {
         beforePosition_ += R"(,"position":)";
     }
 
+    MatchLines* const matchLines_;
     qint64 fileRow_ = -2;
     std::string beforePosition_;
     std::string beforeEncoding_;
@@ -186,8 +197,8 @@ class JsonLines final : public ExportLines {
 
 }  // namespace
 
-ExportResult ExportJsonLines(const ResultsModel& model, const QString& path,
-                             const ExportStep& step) {
-    JsonLines lines;
+ExportResult ExportJsonLines(const ResultsModel& model, const QString& path, const ExportStep& step,
+                             MatchLines* matchLines) {
+    JsonLines lines(matchLines);
     return WriteExport(model, path, lines, step);
 }

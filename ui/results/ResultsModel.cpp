@@ -57,7 +57,7 @@ ResultsModel::ResultsModel(QObject* parent)
 
 bool ResultsModel::OpenFileBlock(const QByteArray& path, qint64 size, bool byteSequence,
                                  const engine::FileStamp& stamp) {
-    const bool addRow = GridRowCount() > 2;  // the old last row stays empty as the separator
+    const bool addRow = rows_.size() > 1;  // the old last row stays empty as the separator
     const qint64 last = rows_.size() - (addRow ? 0 : 1);
     // A second block opened in the same row replaces the first.
     const bool replace = !addRow && blocks_.size() > 0 && blocks_.back().modelRow == last;
@@ -217,6 +217,15 @@ qint64 ResultsModel::AddRun(std::span<const engine::QuotedMatch> matches, std::s
 }
 
 void ResultsModel::PublishRows() {
+    if (ordered_) {
+        // The views show a chosen list; stored row numbers mean nothing to them.
+        lastPublishedChanged_ = false;
+        if (rows_.size() > published_) {
+            published_ = rows_.size();
+            emit StoredRowsPublished();
+        }
+        return;
+    }
     if (lastPublishedChanged_) {
         lastPublishedChanged_ = false;
         const qint64 last = published_ - 1;
@@ -253,6 +262,8 @@ void ResultsModel::Clear() {
     matchRows_ = 0;
     openBlock_ = {};
     lastPublishedChanged_ = false;
+    shown_ = {};
+    ordered_ = false;
     endResetModel();
 }
 
@@ -273,11 +284,11 @@ qint64 ResultsModel::SetAside(qint64 bytes) {
 }
 
 qint64 ResultsModel::GridRowCount() const {
-    return rows_.size() + 1;
+    return (ordered_ ? qint64(shown_.size()) : rows_.size()) + 1;
 }
 
 qint64 ResultsModel::MatchRowCount() const {
-    return matchRows_;
+    return ordered_ ? qint64(shown_.size()) : matchRows_;
 }
 
 qint64 ResultsModel::StorageBytes() const {
@@ -285,7 +296,8 @@ qint64 ResultsModel::StorageBytes() const {
 }
 
 int ResultsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(std::min(published_, kIntMax));
+    const qint64 rows = ordered_ ? qint64(shown_.size()) : published_;
+    return parent.isValid() ? 0 : static_cast<int>(std::min(rows, kIntMax));
 }
 
 int ResultsModel::columnCount(const QModelIndex& parent) const {
@@ -307,7 +319,7 @@ bool ResultsModel::setData(const QModelIndex& index, const QVariant& value, int 
     if (text == CellText(index.column(), index.row() + 1)) {
         return true;
     }
-    edits_.insert(EditKey(index.column(), index.row()), text);
+    edits_.insert(EditKey(index.column(), ModelRow(index.row() + 1)), text);
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }
@@ -357,7 +369,7 @@ void ResultsModel::WithdrawOpenBlock() {
         MarkChanged(last);
         return;
     }
-    const bool announce = last < published_ && last < kIntMax;
+    const bool announce = !ordered_ && last < published_ && last < kIntMax;
     if (announce) {
         beginRemoveRows(QModelIndex(), static_cast<int>(last), static_cast<int>(last));
     }

@@ -20,6 +20,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "engine/Encoding.h"
 #include "engine/Engine.h"
@@ -79,8 +80,30 @@ class ResultsModel final : public QAbstractTableModel {
 
     // The grid's row count, header and pending rows included.
     qint64 GridRowCount() const;
-    // Rows that hold a match, pending ones included.
+    // Rows shown that hold a match, pending ones included.
     qint64 MatchRowCount() const;
+
+    // Shown rows: the grid may show a chosen list of match rows (sorted,
+    // filtered) instead of the stored table. Every grid row above and below
+    // then counts in that list: cells, tooltips, ReadMatch, edits, copy and
+    // export read the rows shown in the order shown, and path and size fill
+    // every row, since neighbours may come from different files. Rows the
+    // search publishes meanwhile are stored but not shown; StoredRowsPublished
+    // tells whoever chose the list. Clear shows the stored table again.
+    // `modelRows` holds stored match rows (StoredGridRowCount's rows - 1).
+    void ShowRows(std::vector<std::uint32_t> modelRows);
+    void AppendShownRows(std::span<const std::uint32_t> modelRows);
+    void ShowAllRows();
+    bool ShowsAllRows() const { return !ordered_; }
+    // While a reader holds them (a copy or an export going through the rows
+    // shown, events dispatched meanwhile), the rows shown must not change:
+    // whoever chooses them waits. ShownRowsHold takes and gives back a hold.
+    void HoldShownRows() const { ++holds_; }
+    void ReleaseShownRows() const { --holds_; }
+    bool ShownRowsHeld() const { return holds_ > 0; }
+    // The stored rows shown, with a chosen list; empty without.
+    std::span<const std::uint32_t> ShownModelRows() const { return shown_; }
+
     // What the cell shows; "" for an empty cell or one outside the table.
     QString CellText(int col, qint64 gridRow) const;
     // The path of the file a match row belongs to, as its first row's path
@@ -127,6 +150,11 @@ class ResultsModel final : public QAbstractTableModel {
     // False for rows without a match; reuses match's buffers, so reading rows
     // in order into one Match costs no allocation per row.
     bool ReadMatch(qint64 gridRow, Match& match) const;
+    // The stored table, whatever is shown: its published grid rows, its
+    // match rows, and one of them read as ReadMatch does.
+    qint64 StoredGridRowCount() const { return published_ + 1; }
+    qint64 StoredMatchRowCount() const { return matchRows_; }
+    bool ReadStoredMatch(qint64 storedGridRow, Match& match) const;
     // The text the user typed into a cell, or null.
     const QString* TypedText(int col, qint64 gridRow) const;
     // Whether the user typed into any cell.
@@ -139,6 +167,10 @@ class ResultsModel final : public QAbstractTableModel {
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+  signals:
+    // Rows were published while a chosen list is shown (ShowRows).
+    void StoredRowsPublished();
 
   private:
     // 14 bytes a row, unaligned: the table's cost is its text plus this.
@@ -219,6 +251,10 @@ class ResultsModel final : public QAbstractTableModel {
         return static_cast<char>(after | int(cut) << kShapeSideBits);
     }
 
+    // The stored row behind a grid row of the rows shown (1 <= gridRow < GridRowCount).
+    qint64 ModelRow(qint64 gridRow) const {
+        return ordered_ ? qint64{shown_[gridRow - 1]} : gridRow - 1;
+    }
     qint64 PositionAt(qint64 modelRow) const;
     bool MayGrow(qint64 newRows, qint64 newBlocks, qint64 textBytes);
     qint64 AddRun(std::span<const engine::QuotedMatch> matches, std::string_view quotes);
@@ -235,6 +271,9 @@ class ResultsModel final : public QAbstractTableModel {
     // A row's quote as the engine made it, brackets in place, and its shape.
     std::optional<engine::QuoteShape> LoadQuote(const Row& row, QByteArray& out) const;
     QString QuoteText(qint64 modelRow) const;
+    qint64 NextShownFileNamed(const QString& prefix, qint64 gridRow) const;
+    // A path's last part.
+    static QByteArray FileNameOf(const QByteArray& path);
     QByteArray StoredBytes(int col, qint64 modelRow) const;
     // "Bytes: 50 4B 03 04" for a byte sequence's match in the row; "" else.
     QString MatchHexLine(const Row& row) const;
@@ -252,4 +291,20 @@ class ResultsModel final : public QAbstractTableModel {
     qint64 setAside_ = 0;
     OpenBlock openBlock_;
     bool lastPublishedChanged_ = false;
+    // With ordered_, the rows shown: stored match rows, none twice.
+    std::vector<std::uint32_t> shown_;
+    bool ordered_ = false;
+    mutable int holds_ = 0;
+};
+
+// Holds the rows shown for as long as it lives.
+class ShownRowsHold {
+  public:
+    explicit ShownRowsHold(const ResultsModel& model) : model_(model) { model_.HoldShownRows(); }
+    ~ShownRowsHold() { model_.ReleaseShownRows(); }
+    ShownRowsHold(const ShownRowsHold&) = delete;
+    ShownRowsHold& operator=(const ShownRowsHold&) = delete;
+
+  private:
+    const ResultsModel& model_;
 };

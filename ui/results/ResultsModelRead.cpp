@@ -26,14 +26,18 @@ QString ResultsModel::CellText(int col, qint64 gridRow) const {
     if (gridRow == 0) {
         return HeaderText(col);
     }
-    if (const QString* edit = EditAt(col, gridRow - 1)) {
+    const qint64 modelRow = ModelRow(gridRow);
+    if (const QString* edit = EditAt(col, modelRow)) {
         return *edit;
     }
     if (col == 2) {
-        return QuoteText(gridRow - 1);
+        return QuoteText(modelRow);
     }
-    const QByteArray bytes = StoredBytes(col, gridRow - 1);
-    return col == 0 ? PathDisplayText(bytes) : QString::fromLatin1(bytes);
+    const QByteArray bytes = StoredBytes(col, modelRow);
+    if (col == 0) {
+        return PathDisplayText(bytes);
+    }
+    return bytes.isEmpty() ? QString() : CountText(bytes.toLongLong());
 }
 
 QString ResultsModel::CellToolTip(int col, qint64 gridRow) const {
@@ -42,22 +46,23 @@ QString ResultsModel::CellToolTip(int col, qint64 gridRow) const {
         return {};
     }
     QStringList lines{text};
-    const Row& row = rows_[gridRow - 1];
-    const qint64 position = PositionAt(gridRow - 1);
+    const qint64 modelRow = ModelRow(gridRow);
+    const Row& row = rows_[modelRow];
+    const qint64 position = PositionAt(modelRow);
     const bool isMatch = position != kNoPosition;
     if (isMatch && col == 2) {
         lines << QStringLiteral("Archivo: ") + FilePathText(gridRow);
     }
     if (isMatch) {
-        lines << QStringLiteral("Posición: ") + QString::number(position);
+        lines << QStringLiteral("Posición: ") + CountText(position);
     }
-    if (const Block* file = FileOf(gridRow - 1)) {
-        lines << QStringLiteral("Tamaño: ") + QString::number(file->size);
+    if (const Block* file = FileOf(modelRow)) {
+        lines << QStringLiteral("Tamaño: ") + CountText(file->size);
     }
     if (isMatch && col == 2) {
         lines << QStringLiteral("Codificación: ") +
                      QLatin1StringView(engine::EncodingName(QuoteEncoding(row.Quote())));
-        const Block* file = FileOf(gridRow - 1);
+        const Block* file = FileOf(modelRow);
         if (file != nullptr && file->byteSequence) {
             const QString hex = MatchHexLine(row);
             if (!hex.isEmpty()) {
@@ -98,17 +103,25 @@ QByteArray ResultsModel::CellBytes(int col, qint64 gridRow) const {
     if (gridRow == 0) {
         return HeaderText(col).toUtf8();
     }
-    if (const QString* edit = EditAt(col, gridRow - 1)) {
+    const qint64 modelRow = ModelRow(gridRow);
+    if (const QString* edit = EditAt(col, modelRow)) {
         return edit->toUtf8();
     }
-    return StoredBytes(col, gridRow - 1);
+    return StoredBytes(col, modelRow);
 }
 
 bool ResultsModel::ReadMatch(qint64 gridRow, Match& match) const {
     if (gridRow < 1 || gridRow >= GridRowCount()) {
         return false;
     }
-    const qint64 modelRow = gridRow - 1;
+    return ReadStoredMatch(ModelRow(gridRow) + 1, match);
+}
+
+bool ResultsModel::ReadStoredMatch(qint64 storedGridRow, Match& match) const {
+    if (storedGridRow < 1 || storedGridRow > rows_.size()) {
+        return false;
+    }
+    const qint64 modelRow = storedGridRow - 1;
     const Row& row = rows_[modelRow];
     match.position = PositionAt(modelRow);
     if (match.position == kNoPosition) {
@@ -138,7 +151,7 @@ const QString* ResultsModel::TypedText(int col, qint64 gridRow) const {
     if (col < 0 || col >= kColumnCount || gridRow < 1 || gridRow >= GridRowCount()) {
         return nullptr;
     }
-    return EditAt(col, gridRow - 1);
+    return EditAt(col, ModelRow(gridRow));
 }
 
 bool ResultsModel::HasTypedText() const {
@@ -146,6 +159,11 @@ bool ResultsModel::HasTypedText() const {
 }
 
 qint64 ResultsModel::NextFilledRow(int col, qint64 gridRow, int step) const {
+    if (ordered_) {
+        // Every row shown is a match, every cell of it filled.
+        const bool inTable = col >= 0 && col < kColumnCount && gridRow >= 1;
+        return inTable && gridRow < GridRowCount() ? gridRow : -1;
+    }
     qint64 row = gridRow - 1;
     if (col == 1 || col == 2) {
         // Only separators and the last row lack a match: a step or two.
@@ -175,6 +193,9 @@ qint64 ResultsModel::NextFileNamed(const QString& prefix, qint64 gridRow) const 
     if (prefix.isEmpty() || count == 0) {
         return -1;
     }
+    if (ordered_) {
+        return NextShownFileNamed(prefix, gridRow);
+    }
     const qint64 first = std::max<qint64>(BlockIndexAt(gridRow - 2) + 1, 0);
     QByteArray path;
     for (qint64 step = 0; step < count; ++step) {
@@ -183,12 +204,7 @@ qint64 ResultsModel::NextFileNamed(const QString& prefix, qint64 gridRow) const 
             continue;
         }
         LoadInto(block.pathOffset, block.pathLength, path);
-#ifdef _WIN32
-        const qsizetype slash = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
-#else
-        const qsizetype slash = path.lastIndexOf('/');
-#endif
-        if (PathDisplayText(path.mid(slash + 1)).startsWith(prefix, Qt::CaseInsensitive)) {
+        if (PathDisplayText(FileNameOf(path)).startsWith(prefix, Qt::CaseInsensitive)) {
             return block.modelRow + 1;
         }
     }
@@ -224,6 +240,15 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
+QByteArray ResultsModel::FileNameOf(const QByteArray& path) {
+#ifdef _WIN32
+    const qsizetype slash = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
+#else
+    const qsizetype slash = path.lastIndexOf('/');
+#endif
+    return path.mid(slash + 1);
+}
+
 QByteArray ResultsModel::Load(std::uint64_t offset, std::uint32_t length) const {
     QByteArray out;
     LoadInto(offset, length, out);
@@ -255,6 +280,10 @@ QString ResultsModel::QuoteText(qint64 modelRow) const {
     const Row& row = rows_[modelRow];
     QByteArray bytes;
     const std::optional<engine::QuoteShape> shape = LoadQuote(row, bytes);
+    const Block* file = FileOf(modelRow);
+    if (shape && file != nullptr && file->byteSequence) {
+        return ByteMatchDisplayText(bytes, QuoteEncoding(row.Quote()), *shape);
+    }
     return QuoteDisplayText(bytes, QuoteEncoding(row.Quote()), shape);
 }
 
@@ -270,7 +299,7 @@ QByteArray ResultsModel::StoredBytes(int col, qint64 modelRow) const {
             return quote;
         }
         default: {
-            const Block* block = BlockAt(modelRow);
+            const Block* block = ordered_ ? FileOf(modelRow) : BlockAt(modelRow);
             if (!block) {
                 return {};
             }

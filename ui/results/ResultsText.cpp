@@ -96,8 +96,10 @@ QString RangeText(const ResultsModel& model, int firstCol, int lastCol, qint64 f
 }
 
 CellRange AllMatchesRange(const ResultsModel& model) {
-    // The empty last row holds no match.
-    return {0, ResultsModel::kColumnCount - 1, 1, model.GridRowCount() - 2};
+    // The stored table's empty last row holds no match; rows chosen to be
+    // shown are all matches.
+    const qint64 last = model.GridRowCount() - (model.ShowsAllRows() ? 2 : 1);
+    return {0, ResultsModel::kColumnCount - 1, 1, last};
 }
 
 QString AllMatchesText(const ResultsModel& model) {

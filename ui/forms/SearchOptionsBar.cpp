@@ -1,0 +1,67 @@
+#include "ui/forms/SearchOptionsBar.h"
+
+#include <QAction>
+#include <QToolButton>
+#include <vector>
+
+#include "ui/forms/SearchOptionsMenu.h"
+
+namespace {
+
+struct Toggle {
+    QAction* action;  // none for a separator
+    const char* label;
+    const char* toolTip;
+};
+
+// Access keys apart from the menu bar's (P, O, A) and the window's controls'.
+std::vector<Toggle> Toggles(const SearchOptionsMenu& menu) {
+    using engine::PatternKind;
+    return {
+        {menu.KindItem(PatternKind::Literal), "Te&xto",
+         "Texto literal: busca el texto tal como se escribe"},
+        {menu.KindItem(PatternKind::Regex), "Re&gex", "Expresión regular (PCRE2)"},
+        {menu.KindItem(PatternKind::Bytes), "Bytes &hex",
+         "Bytes en hexadecimal: una secuencia de bytes, como EF BB BF"},
+        {nullptr, nullptr, nullptr},
+        {menu.OptionItem(SearchOption::Subfolders), "Sub&carpetas",
+         "Incluye subcarpetas: busca también en ellas"},
+        {menu.OptionItem(SearchOption::IgnoreCase), "&Mayúsculas",
+         "Ignora mayúsculas: no distingue mayúsculas de minúsculas"},
+        {menu.OptionItem(SearchOption::WholeWords), "Palabra&s",
+         "Palabras completas: solo coincidencias que son palabras enteras"},
+        {menu.OptionItem(SearchOption::AllEncodings), "Codificacio&nes",
+         "Todas las codificaciones: busca el texto también en UTF-16 y en Windows-1252"},
+    };
+}
+
+}  // namespace
+
+SearchOptionsBar::SearchOptionsBar(const SearchOptionsMenu& menu, QWidget* parent)
+    : QToolBar(QStringLiteral("Opciones de búsqueda"), parent) {
+    setObjectName("SearchOptionsBar");
+    setAccessibleName(windowTitle());
+    setMovable(false);
+    setFloatable(false);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toggleViewAction()->setEnabled(false);  // always shown: the point is to see the options
+    for (const Toggle& toggle : Toggles(menu)) {
+        if (toggle.action == nullptr) {
+            addSeparator();
+        } else {
+            AddToggle(toggle.action, QString::fromUtf8(toggle.label),
+                      QString::fromUtf8(toggle.toolTip));
+        }
+    }
+}
+
+void SearchOptionsBar::AddToggle(QAction* action, const QString& label, const QString& toolTip) {
+    // Buttons show an action's icon text; menus keep its text.
+    action->setIconText(label);
+    action->setToolTip(toolTip);
+    addAction(action);
+    if (auto* button = qobject_cast<QToolButton*>(widgetForAction(action))) {
+        button->setObjectName(action->objectName() + QStringLiteral("Button"));
+        button->setAccessibleName(QString(label).remove(u'&'));
+    }
+}
