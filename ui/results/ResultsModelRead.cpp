@@ -77,7 +77,7 @@ QString ResultsModel::FilePathText(qint64 gridRow) const {
     if (gridRow <= 0 || gridRow >= GridRowCount()) {
         return {};
     }
-    const Block* file = FileOf(gridRow - 1);
+    const Block* file = FileOf(ModelRow(gridRow));
     return file != nullptr ? PathDisplayText(Load(file->pathOffset, file->pathLength)) : QString();
 }
 
