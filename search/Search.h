@@ -45,6 +45,9 @@ struct SearchPlan {
     walk::FileFilter acceptsFile{};
     walk::FileFilter acceptsDirectory{};  // every folder when empty
     SearchPattern pattern{};
+    // Whether archives, compressed files and documents are searched inside:
+    // their members' bytes and their text instead of their own bytes.
+    bool inside = false;
 };
 
 // Rows the workers may hold ahead of the loop by default, in bytes.

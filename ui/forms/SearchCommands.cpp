@@ -49,7 +49,8 @@ search::SearchPlan SearchCommands::PlanFor(int count, const std::function<QByteA
     search::SearchPlan plan{.directory = files->Directory().toStdString(),
                             .pattern = {.text = controls_.searchText->text().toUtf8().toStdString(),
                                         .options = controls_.options->Options(),
-                                        .quoteRadius = controls_.radius->value()}};
+                                        .quoteRadius = controls_.radius->value()},
+                            .inside = controls_.options->SearchesInside()};
     plan.names.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
         const QByteArray name = nameAt(i);
