@@ -129,8 +129,9 @@ std::unique_ptr<Chunk> Job::SpareChunk() {
 
 void Job::Recycle(std::unique_ptr<Chunk> chunk) {
     if (spareChunks.size() < SpareChunksPerThread * static_cast<std::size_t>(threads)) {
-        chunk->rows.clear();
-        chunk->quotes.clear();
+        chunk->ClearRows();
+        chunk->inner.reset();
+        chunk->ordinal = 0;
         spareChunks.push_back(std::move(chunk));
     }
 }
@@ -140,8 +141,7 @@ bool Job::Publish(FileTask& task, std::size_t piece, std::unique_ptr<Chunk>& chu
     std::unique_lock lock(mutex);
     Piece& own = task.pieces[piece];
     if (own.state == PieceState::Dropped || stop) {
-        chunk->rows.clear();
-        chunk->quotes.clear();
+        chunk->ClearRows();
         return false;
     }
     own.coveredTo = std::max(own.coveredTo, coveredTo);
@@ -157,13 +157,18 @@ bool Job::Publish(FileTask& task, std::size_t piece, std::unique_ptr<Chunk>& chu
 }
 
 void Job::Hand(Piece& piece, std::unique_ptr<Chunk>& chunk) {
-    if (chunk->rows.empty()) {
+    if (chunk->Empty()) {
         return;
     }
     held += chunk->Bytes();
     mostHeld = std::max(mostHeld, held);
+    // The next rows lie in the same member until the worker says otherwise.
+    std::shared_ptr<const Inner> inner = chunk->inner;
+    const std::uint32_t ordinal = chunk->ordinal;
     piece.chunks.push_back(std::move(chunk));
     chunk = SpareChunk();
+    chunk->inner = std::move(inner);
+    chunk->ordinal = ordinal;
 }
 
 void Job::SplitLocked(FileTask& task, std::int64_t size, engine::FileIdentity identity) {
@@ -220,7 +225,7 @@ bool Job::MeetsLaterPiece(FileTask& task, std::size_t piece, std::int64_t positi
         return false;
     }
     for (const std::unique_ptr<Chunk>& chunk : other.chunks) {
-        if (chunk->rows.back().position - 1 < position) {
+        if (chunk->rows.empty() || chunk->rows.back().position - 1 < position) {
             continue;
         }
         const auto at = std::lower_bound(
@@ -238,8 +243,7 @@ void Job::Finish(const Claim& scanned, std::unique_ptr<Chunk>& chunk, PieceEnd e
     bytesScanned += end.bytes;
     Piece& own = task.pieces[scanned.piece];
     if (own.state == PieceState::Dropped || stop) {
-        chunk->rows.clear();
-        chunk->quotes.clear();
+        chunk->ClearRows();
         own.state = PieceState::Dropped;
         return;
     }

@@ -56,11 +56,13 @@ search::SearchPlan SearchCommands::PlanFor(int count, const std::function<QByteA
         const QByteArray name = nameAt(i);
         plan.names.emplace_back(name.constData(), std::size_t(name.size()));
     }
+    // The masks and exclusions choose the walk's files and folders, and the
+    // members of archives wherever those lie.
+    plan.acceptsFile = MaskAndExclusionFilter(files->Mask(), files->Exclusions());
+    plan.acceptsDirectory = KeptByExclusions(files->Exclusions());
     if (subfolders) {
         plan.subfolders = true;
         plan.sortNames = SortNativeNames;
-        plan.acceptsFile = MaskAndExclusionFilter(files->Mask(), files->Exclusions());
-        plan.acceptsDirectory = KeptByExclusions(files->Exclusions());
     }
     return plan;
 }
