@@ -7,6 +7,7 @@
 #include "DisplayTextTest.h"
 #include "ResultsExportTest.h"
 #include "ResultsGridTest.h"
+#include "ResultsInsideTest.h"
 #include "ResultsModelTest.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
     }
     {
         ResultsModelTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
+        ResultsInsideTest test;
         failures += QTest::qExec(&test, argc, argv);
     }
     {

@@ -65,12 +65,15 @@ void AppendNumber(std::string& out, qint64 number) {
 
 class CsvLines final : public ExportLines {
   public:
-    explicit CsvLines(const ResultsModel& model) : model_(model), anyTyped_(model.HasTypedText()) {}
+    explicit CsvLines(const ResultsModel& model)
+        : model_(model), anyTyped_(model.HasTypedText()), members_(model.HasMembers()) {}
 
     void AppendHeader(std::string& out) override {
         out +=
             "\xEF\xBB\xBF"
-            "Ruta,Posición,Cita,Tamaño\r\n";
+            "Ruta,Posición,Cita,Tamaño";
+        // Only a table with rows inside archives has members to show.
+        out += members_ ? ",Miembro\r\n" : "\r\n";
     }
 
     void AppendRow(std::string& out, qint64 gridRow, const ResultsModel::Match& match) override {
@@ -99,6 +102,10 @@ class CsvLines final : public ExportLines {
         out += ',';
         if (!AppendTyped(3, gridRow)) {
             out += sizeField_;
+        }
+        if (members_) {
+            out += ',';
+            out += memberField_;
         }
         out += "\r\n";
     }
@@ -130,6 +137,16 @@ class CsvLines final : public ExportLines {
         const QByteArray path = PathDisplayText(match_->path).toUtf8();
         AppendField(pathField_, std::string_view(path.constData(), path.size()));
         AppendNumber(sizeField_, match_->size);
+        memberField_.clear();
+        if (members_ && !match_->member.isEmpty()) {
+            QStringList member;
+            for (const QByteArray& component : match_->member) {
+                member << PathDisplayText(component);
+            }
+            const QByteArray joined =
+                member.join(QString::fromUtf16(ResultsModel::MemberSeparator)).toUtf8();
+            AppendField(memberField_, std::string_view(joined.constData(), joined.size()));
+        }
     }
 
     bool AppendTyped(int col, qint64 gridRow) {
@@ -144,12 +161,14 @@ class CsvLines final : public ExportLines {
 
     const ResultsModel& model_;
     const bool anyTyped_;
+    const bool members_;
     std::string* out_ = nullptr;
     const ResultsModel::Match* match_ = nullptr;
     std::string field_;
     qint64 fileRow_ = -1;
     std::string pathField_;
     std::string sizeField_;
+    std::string memberField_;
 };
 
 }  // namespace
