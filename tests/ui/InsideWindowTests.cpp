@@ -10,6 +10,9 @@
 
 #include "WindowTestSupport.h"
 #include "tests/inside/ArchiveBuilder.h"
+#include "ui/forms/ResultsActions.h"
+#include "ui/preview/PreviewPanel.h"
+#include "ui/results/ResultsGrid.h"
 #include "ui/results/ResultsModel.h"
 
 namespace {
@@ -37,6 +40,7 @@ class InsideWindowTests final : public QObject {
     void optionChoosesMembersOrBytes();
     void pdfTextIsSearchedWithItsPages();
     void placesInsideAreListedWithTheirReasons();
+    void previewAndOpenReachTheMemberAndTheText();
 };
 
 void InsideWindowTests::optionChoosesMembersOrBytes() {
@@ -92,6 +96,54 @@ void InsideWindowTests::placesInsideAreListedWithTheirReasons() {
              QFile::decodeName(f.dir.filePath("a.zip").toUtf8()) + kSeparator + "secreto.txt");
     QCOMPARE(unread[0].detail, QStringLiteral("cifrado"));
     QVERIFY2(f.form->SummaryText().endsWith("1 sin leer"), qPrintable(f.form->SummaryText()));
+}
+
+void InsideWindowTests::previewAndOpenReachTheMemberAndTheText() {
+    WindowFixture f;
+    f.Write("a.zip",
+            Bytes(BuildArchive(Layout::ZipDeflated, {{"c/d.txt", "uno\ndos una aguja\ntres"}})));
+    const std::string word =
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:body><w:p><w:r><w:t>Querida aguja</w:t></w:r></w:p></w:body></w:document>";
+    const QByteArray docx =
+        f.Write("b.docx", Bytes(BuildArchive(Layout::ZipDeflated, {{"word/document.xml", word}})));
+    Search(f, "aguja");
+    QCOMPARE(f.form->Results()->MatchRowCount(), 2);
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+
+    // The preview shows the member's lines, and the document's text.
+    f.form->Vistaprevia1->trigger();
+    ResultsGrid& grid = *f.form->StringGrid1;
+    const PreviewPanel& panel = *f.form->PreviewPanel1;
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect({2, 1}).center());
+    QVERIFY2(panel.Content().text.contains("dos una aguja"), qPrintable(panel.Content().text));
+    QVERIFY(!panel.Content().highlights.isEmpty());
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect({2, 3}).center());
+    QVERIFY2(panel.Content().text.contains("Querida aguja"), qPrintable(panel.Content().text));
+
+    // "Abre": the member from a read-only copy of its own name; the document
+    // as itself. "Abre la carpeta" shows the archive.
+    QByteArrayList opened;
+    f.form->OpenWithAssociatedProgram = [&](const QByteArray& path, std::function<void()>) {
+        opened << path;
+    };
+    QByteArrayList shown;
+    f.form->Actions()->ShowInFileManager = [&](const QByteArray& file, std::function<void()>) {
+        shown << file;
+    };
+    f.form->Actions()->OpenRowFile(1);
+    f.form->Actions()->OpenRowFile(3);
+    f.form->Actions()->ShowRowFolder(1);
+    QCOMPARE(opened.size(), 2);
+    QVERIFY2(opened[0].endsWith("/d.txt"), opened[0]);
+    QVERIFY(!opened[0].startsWith(QFile::encodeName(f.dir.path())));
+    QFile copy(QFile::decodeName(opened[0]));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), QByteArray("uno\ndos una aguja\ntres"));
+    QCOMPARE(copy.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteOther), 0);
+    QCOMPARE(opened[1], docx);
+    QCOMPARE(shown, QByteArrayList{QFile::encodeName(f.dir.filePath("a.zip"))});
 }
 
 QTEST_MAIN(InsideWindowTests)

@@ -21,6 +21,7 @@
 #include "ui/filesel/NativePath.h"
 #include "ui/forms/DesktopOpener.h"
 #include "ui/forms/ResultsHost.h"
+#include "ui/preview/InsideCopies.h"
 #include "ui/results/CsvExport.h"
 #include "ui/results/JsonLinesExport.h"
 #include "ui/results/ResultsGrid.h"
@@ -175,10 +176,23 @@ QByteArray ResultsActions::RowFile(qint64 gridRow) const {
 }
 
 void ResultsActions::OpenRowFile(qint64 gridRow) {
-    const QByteArray file = RowFile(gridRow);
-    if (!file.isEmpty()) {
-        form_.OpenFile(file);
+    ResultsModel::Match match;
+    if (gridRow < 1 || !form_.Results()->ReadMatch(gridRow, match) || match.fileGridRow < 0) {
+        return;
     }
+    if (match.member.isEmpty()) {
+        form_.OpenFile(match.path);  // a document opens as itself
+        return;
+    }
+    // A member opens from a read-only copy of its bytes.
+    QString failure;
+    const QByteArray copy =
+        InsideCopies::Program().CopyOf(match.path, match.member, false, failure);
+    if (copy.isEmpty()) {
+        form_.SetStatus("No se pudo abrir " + PathDisplayText(match.path) + ": " + failure);
+        return;
+    }
+    form_.OpenFile(copy);
 }
 
 void ResultsActions::ShowRowFolder(qint64 gridRow) {

@@ -8,6 +8,7 @@
 #include "ui/common/DisplayText.h"
 #include "ui/common/UnexpectedError.h"
 #include "ui/editor/DefaultEditor.h"
+#include "ui/preview/InsideCopies.h"
 #include "ui/preview/LineLocator.h"
 #include "ui/preview/PreviewPanel.h"
 #include "ui/results/ResultsGrid.h"
@@ -116,6 +117,13 @@ void PreviewController::ShowPreviewOfCurrentRow() {
         controls_.panel->Clear();
         return;
     }
+    // A member's or a document's row: its bytes or its text, from a copy.
+    QString failure;
+    if (!ReadAsOwnFile(match, true, &failure)) {
+        controls_.panel->Clear();
+        host_.SetStatus("No se pudo leer " + PathDisplayText(match.path) + ": " + failure);
+        return;
+    }
     controls_.panel->ShowMatch(RequestOf(match));
 }
 
@@ -124,7 +132,9 @@ void PreviewController::ShowPreviewOfCurrentRow() {
 // next time.
 QString PreviewController::QuoteLineColumn(GridCell cell) const {
     ResultsModel::Match match;
-    if (cell.col != 2 || !ReadFileMatch(*controls_.results, cell.row, match)) {
+    // Inside a file, only a copy made already: a tooltip reads no archive.
+    if (cell.col != 2 || !ReadFileMatch(*controls_.results, cell.row, match) ||
+        !ReadAsOwnFile(match, false)) {
         return {};
     }
     const std::int64_t offset = match.position - 1;
@@ -185,7 +195,12 @@ void PreviewController::Editor1Click() {
 
 void PreviewController::OpenInEditor(qint64 gridRow) {
     ResultsModel::Match match;
+    QString failure;
     if (!ReadFileMatch(*controls_.results, gridRow, match)) {
+        return;
+    }
+    if (!ReadAsOwnFile(match, true, &failure)) {
+        host_.SetStatus("No se pudo leer " + PathDisplayText(match.path) + ": " + failure);
         return;
     }
     editorLocator_->Cancel();
