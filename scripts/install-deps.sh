@@ -19,7 +19,7 @@ packages=(
 )
 for option in "$@"; do
   case "$option" in
-    --bench) packages+=(ripgrep hyperfine time) ;;
+    --bench) packages+=(ripgrep hyperfine time ugrep poppler-utils unzip zip) ;;
     --package) packages+=(dpkg-dev file desktop-file-utils appstream xvfb x11-utils) ;;
     --screenshots) packages+=(xvfb xdotool imagemagick qt6-gtk-platformtheme) ;;
     --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
