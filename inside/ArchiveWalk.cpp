@@ -177,6 +177,16 @@ std::optional<ArchiveWalk::Step> ArchiveWalk::OnEntry(Level& level) {
             level.recordedParent = nullptr;
         }
     }
+    if (levels_.size() == 1) {
+        const std::uint64_t index = outerEntries_++;
+        if (index >= limits_.endEntry) {
+            levels_.clear();
+            return Step::End;
+        }
+        if (index < limits_.firstEntry) {
+            return std::nullopt;
+        }
+    }
     archive_entry* entry = level.reader.Entry();
     if (archive_entry_filetype(entry) != AE_IFREG) {
         return std::nullopt;

@@ -86,7 +86,16 @@ class PieceScan {
     // The same for a file the scan skipped as binary: its first bytes are
     // read again here. Nothing when it is no archive.
     std::optional<Job::PieceEnd> SearchInsideBinary();
-    std::optional<Job::PieceEnd> WalkArchive(const inside::Recognition& kind);
+    // The members of the archive, or of the zip entries [firstEntry,
+    // endEntry) where its pieces share them.
+    std::optional<Job::PieceEnd> WalkArchive(const inside::Recognition& kind,
+                                             std::uint64_t firstEntry = 0,
+                                             std::uint64_t endEntry = UINT64_MAX);
+    // A large zip: its entries shared between pieces. The end of this
+    // piece's entries.
+    std::uint64_t ShareMembers(const inside::Recognition& kind, engine::Scan& outer);
+    // A later piece of a zip whose pieces share its members.
+    Job::PieceEnd SearchMemberPiece(engine::Scan& scan);
     void SearchMember(inside::ArchiveWalk& walk, Job::PieceEnd& end);
     std::optional<Job::PieceEnd> SearchDocument(const inside::Recognition& kind);
     std::optional<Job::PieceEnd> SearchPdf();
@@ -116,6 +125,8 @@ class PieceScan {
     std::int64_t publishedRead_ = -1;  // ReadOffset at the last hook's publish
     // Inside a file: the places of the text being scanned, if any, and why a
     // file that looked like an archive or a document is searched as bytes.
+    std::uint32_t inners_ = 0;  // members and texts begun in this piece
+    bool zipHead_ = false;      // a large file's first bytes open a zip's first entry
     const inside::LocationMap* places_ = nullptr;
     bool pdfPlaces_ = false;
     std::string fallback_;

@@ -9,6 +9,7 @@
 #include "inside/ArchiveWalk.h"
 #include "inside/DocumentText.h"
 #include "inside/PdfTextPool.h"
+#include "inside/ZipDirectory.h"
 #include "search/MemberBytes.h"
 #include "search/PieceScan.h"
 #include "walk/JoinPath.h"
@@ -64,6 +65,8 @@ inside::Recognition PieceScan::Recognise(engine::Scan& scan, bool& firstBlockRea
         // short read of its start, against the megabytes each piece reads.
         std::array<char, inside::RecognitionBytes> head{};
         const std::int64_t got = scan.ReadHead(head.data(), head.size());
+        zipHead_ =
+            got >= 4 && std::string_view(head.data(), 4) == std::string_view("PK\x03\x04", 4);
         return inside::Recognise(
             std::span(head.data(), static_cast<std::size_t>(std::max<std::int64_t>(got, 0))),
             task_.name, static_cast<std::uint64_t>(size));
@@ -126,6 +129,8 @@ std::optional<Job::PieceEnd> PieceScan::SearchInside(const inside::Recognition& 
     std::optional<Job::PieceEnd> end;
     switch (kind.kind) {
         case inside::Kind::Archive:
+            end = WalkArchive(kind, 0, ShareMembers(kind, outer));
+            break;
         case inside::Kind::Compressed:
             end = WalkArchive(kind);
             break;
@@ -152,7 +157,8 @@ bool PieceScan::BeginInner(Inner inner, std::int64_t size) {
         return false;
     }
     chunk_->inner = std::make_shared<const Inner>(std::move(inner));
-    ++chunk_->ordinal;
+    // Unique in the file: pieces that share a zip number their own.
+    chunk_->ordinal = static_cast<std::uint64_t>(piece_) << 32 | ++inners_;
     fileSize_ = size;
     return true;
 }
@@ -209,9 +215,40 @@ Job::PieceEnd PieceScan::ScanText(std::string_view text, const inside::LocationM
     return end;
 }
 
-std::optional<Job::PieceEnd> PieceScan::WalkArchive(const inside::Recognition& kind) {
-    inside::ArchiveWalk walk(std::make_unique<inside::FileSource>(FilePath()), task_.name, kind);
-    Job::PieceEnd end{.completed = true, .next = NoPiece};
+std::uint64_t PieceScan::ShareMembers(const inside::Recognition& kind, engine::Scan& outer) {
+    if (kind.kind != inside::Kind::Archive || !zipHead_ || !job_.MaySplit(fileSize_)) {
+        return UINT64_MAX;
+    }
+    inside::FileSource file(FilePath());
+    const std::optional<std::uint64_t> entries = inside::ZipEntryCount(file);
+    if (!entries || *entries < 2) {
+        return UINT64_MAX;
+    }
+    const std::int64_t end = job_.SplitMembers(task_, *entries, outer.Identity());
+    return end == Unbounded ? UINT64_MAX : static_cast<std::uint64_t>(end);
+}
+
+Job::PieceEnd PieceScan::SearchMemberPiece(engine::Scan& scan) {
+    sized_ = true;
+    fileStamp_ = scan.Stamp();
+    const std::uint64_t first = static_cast<std::uint64_t>(start_);
+    const std::uint64_t end = end_ == Unbounded ? UINT64_MAX : static_cast<std::uint64_t>(end_);
+    const std::optional<Job::PieceEnd> walked =
+        WalkArchive(inside::Recognition{.kind = inside::Kind::Archive}, first, end);
+    Job::PieceEnd result = walked.value_or(Job::PieceEnd{.completed = true, .next = piece_ + 1});
+    result.opened = true;
+    return result;
+}
+
+std::optional<Job::PieceEnd> PieceScan::WalkArchive(const inside::Recognition& kind,
+                                                    std::uint64_t firstEntry,
+                                                    std::uint64_t endEntry) {
+    inside::ArchiveWalk walk(std::make_unique<inside::FileSource>(FilePath()), task_.name, kind,
+                             {.firstEntry = firstEntry, .endEntry = endEntry});
+    // The members' scans cover them whole; the piece's range counts entries.
+    start_ = 0;
+    end_ = Unbounded;
+    Job::PieceEnd end{.completed = true, .next = piece_ + 1};
     bool anyStep = false;
     for (;;) {
         if (job_.stop.load(std::memory_order_relaxed)) {
@@ -222,7 +259,7 @@ std::optional<Job::PieceEnd> PieceScan::WalkArchive(const inside::Recognition& k
             case inside::ArchiveWalk::Step::End:
                 return end;
             case inside::ArchiveWalk::Step::NotContainer:
-                if (!anyStep) {
+                if (!anyStep && piece_ == 0) {
                     fallback_ = walk.Skipped().reason;
                     return std::nullopt;
                 }

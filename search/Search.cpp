@@ -149,7 +149,7 @@ class Search::Loop {
     // Whether a block of rows is open, and which: the file's own (0) or a
     // member's (Chunk::ordinal).
     bool blockOpen_ = false;
-    std::uint32_t blockOrdinal_ = 0;
+    std::uint64_t blockOrdinal_ = 0;
     // Whether the status line shows this path and count. Writing it costs
     // far more than adding a small file's rows, so it waits until it could be
     // seen; before this search's first file it shows nothing new.

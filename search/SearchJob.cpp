@@ -188,6 +188,34 @@ void Job::SplitLocked(FileTask& task, std::int64_t size, engine::FileIdentity id
     WakeWorkers();
 }
 
+std::int64_t Job::SplitMembers(FileTask& task, std::uint64_t entries,
+                               engine::FileIdentity identity) {
+    // More pieces than workers: members differ in size, and a worker that
+    // ends early takes the next piece.
+    constexpr std::uint64_t PiecesPerThread = 4;
+    const std::uint64_t count =
+        std::min<std::uint64_t>(entries, PiecesPerThread * static_cast<std::uint64_t>(threads));
+    const auto bound = [&](std::uint64_t i) {
+        return static_cast<std::int64_t>(entries * i / count);
+    };
+    const std::lock_guard lock(mutex);
+    task.identity = identity;
+    Decide(task);
+    claimFrom = std::min(claimFrom, task.index);
+    task.memberPieces = true;
+    task.pieces[0].end = bound(1);
+    for (std::uint64_t i = 1; i < count; ++i) {
+        Piece piece;
+        piece.start = bound(i);
+        // The last one takes whatever entries the count missed.
+        piece.end = i + 1 < count ? bound(i + 1) : Unbounded;
+        piece.coveredTo = piece.start;
+        task.pieces.push_back(std::move(piece));
+    }
+    WakeWorkers();
+    return task.pieces[0].end;
+}
+
 void Job::Drop(Piece& piece) {
     if (piece.state == PieceState::Dropped) {
         return;

@@ -58,7 +58,7 @@ struct Chunk {
     // member's block from the next (0: the file's own bytes). For text, a
     // place for each row. Places left unread are noted after the rows.
     std::shared_ptr<const Inner> inner;
-    std::uint32_t ordinal = 0;
+    std::uint64_t ordinal = 0;
     std::vector<TextPlace> places;
     struct Unread {
         std::vector<std::string> member;
@@ -162,6 +162,9 @@ struct FileTask {
     std::optional<SkipReason> known;
     // The walk has just listed it as a regular file (or a link to one).
     bool listedAsFile = false;
+    // A zip whose members the pieces share: a piece's start and end count
+    // the zip's entries, not bytes (SplitMembers).
+    bool memberPieces = false;
 
     // Ready to be queued again, storage kept.
     void Reset() {
@@ -169,6 +172,7 @@ struct FileTask {
         name.clear();
         known.reset();
         listedAsFile = false;
+        memberPieces = false;
         pieces.resize(1);
         pieces[0] = Piece{};
         split = false;
@@ -275,6 +279,10 @@ class Job {
     // returns the end of the first piece. `identity` is asked for only then.
     template <typename IdentityOf>
     std::int64_t Split(FileTask& task, std::int64_t size, IdentityOf identity);
+    // Shares the `entries` of a zip that the first piece's worker just
+    // opened between pieces, a few for each worker, by their order in the
+    // zip; returns the end of the first piece's.
+    std::int64_t SplitMembers(FileTask& task, std::uint64_t entries, engine::FileIdentity identity);
     // Whether Split would split a file of `size` bytes.
     bool MaySplit(std::int64_t size) const {
         return threads >= 2 && pieceBytes > 0 && size >= 2 * pieceBytes && pattern->ScansInPieces();

@@ -173,6 +173,8 @@ Job::PieceEnd PieceScan::Run() {
         // rows end with the pieces of the file first opened.
         end.skipped = SkipReason{SkipReason::Kind::ReadFailed, 0};
         return end;
+    } else if (task_.memberPieces) {
+        return SearchMemberPiece(scan);
     }
     return ScanFile(scan, firstBlockRead);
 }

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ArchiveBuilder.h"
 #include "inside/ArchiveErrors.h"
 #include "inside/ArchiveWalk.h"
+#include "inside/ZipDirectory.h"
 
 namespace inside {
 namespace {
@@ -260,6 +262,44 @@ TEST(ArchiveWalk, LooksLikeAContainerButIsNone) {
     EXPECT_EQ(inner.members, (std::map<std::string, std::string>{{"falso.gz", fake}}));
     ASSERT_EQ(inner.notContainers.count("falso.gz"), 1u);
     EXPECT_FALSE(inner.notContainers.at("falso.gz").empty());
+}
+
+}  // namespace
+}  // namespace inside
+
+namespace inside {
+namespace {
+
+// A zip's entries split in ranges: each member in exactly one walk, as
+// workers that share a zip see them; the count comes from the end record.
+TEST(ArchiveWalk, RangesOfAZipsEntriesCoverItOnce) {
+    std::vector<MemberFile> members;
+    for (int i = 0; i < 9; ++i) {
+        members.push_back({"d" + std::to_string(i % 3) + "/m" + std::to_string(i) + ".txt",
+                           "miembro " + std::to_string(i)});
+    }
+    members.push_back({"anidado.zip", BuildArchive(Layout::ZipStored, {{"x.txt", "dentro"}})});
+    const std::string zip = BuildArchive(Layout::ZipDeflated, members);
+    MemorySource source(zip);
+    const std::optional<std::uint64_t> entries = ZipEntryCount(source);
+    ASSERT_TRUE(entries.has_value());
+    EXPECT_EQ(*entries, 10U);
+
+    const Walked whole = WalkAll(zip, "a.zip");
+    std::map<std::string, std::string> joined;
+    for (const auto& [first, end] : std::vector<std::pair<std::uint64_t, std::uint64_t>>{
+             {0, 3}, {3, 4}, {4, 9}, {9, UINT64_MAX}}) {
+        const Walked part = WalkAll(zip, "a.zip", {.firstEntry = first, .endEntry = end});
+        for (const auto& [path, bytes] : part.members) {
+            EXPECT_TRUE(joined.emplace(path, bytes).second) << path << " walked twice";
+        }
+    }
+    EXPECT_EQ(joined, whole.members);
+    EXPECT_EQ(joined.count("anidado.zip > x.txt"), 1U);
+
+    const std::string notZip = "PK\x05\x06 corto";
+    MemorySource junk(notZip);
+    EXPECT_EQ(ZipEntryCount(junk), std::nullopt);
 }
 
 }  // namespace

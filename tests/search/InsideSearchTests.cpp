@@ -174,6 +174,29 @@ TEST_F(InsideSearchTest, ArchivesGiveTheRowsOfTheirFilesUnpacked) {
     }
 }
 
+// A zip large enough to split: its members shared between the workers, the
+// rows still in the zip's order, as one worker finds them.
+TEST_F(InsideSearchTest, AZipsMembersAreSharedBetweenWorkers) {
+    std::vector<MemberFile> members;
+    for (int i = 0; i < 23; ++i) {
+        std::string bytes = inside::testing::NoiseBytes(150000, static_cast<unsigned>(i));
+        bytes.replace(static_cast<std::size_t>(1000 * i), 5, "aguja");
+        members.push_back({"m" + std::to_string(100 + i) + ".bin", bytes});
+    }
+    members.insert(members.begin() + 11,
+                   {"dentro.tar.gz", BuildArchive(Layout::TarGzip, {{"x.txt", "aguja honda"}})});
+    for (const Layout layout : {Layout::ZipStored, Layout::ZipDeflated}) {
+        Write("grande.zip", BuildArchive(layout, members));
+        const InsideWindow alone = Search({"grande.zip"}, "aguja", true, {}, {}, 1);
+        const InsideWindow shared = Search({"grande.zip"}, "aguja", true, {}, {}, 3);
+        ASSERT_EQ(alone.rows.size(), 24U);
+        EXPECT_EQ(shared.rows, alone.rows);
+        EXPECT_TRUE(alone.rows[11].place.ends_with("dentro.tar.gz \u203A x.txt"));
+        EXPECT_EQ(shared.files, 1);
+        EXPECT_EQ(shared.unread, std::vector<std::string>{});
+    }
+}
+
 TEST_F(InsideSearchTest, NestedArchivesAndCompressedFilesAreOpenedToo) {
     const std::vector<MemberFile> inner = {{"c/d.txt", "una aguja dentro"}};
     const std::string tgz = BuildArchive(Layout::TarGzip, inner);
