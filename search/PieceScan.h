@@ -2,7 +2,7 @@
 // The scan of one piece of a file by a worker: the file's bytes, or, for a
 // file the search looks inside (SearchPlan::inside), its members' bytes and
 // its text. Internal to the search module; Worker.cpp scans files,
-// PieceScanInside.cpp archives and documents.
+// PieceScanInside.cpp documents, PieceScanArchive.cpp archives.
 
 #include <cstdint>
 #include <memory>
@@ -76,7 +76,7 @@ class PieceScan {
     Job::PieceEnd ScanRange(bool firstBlockRead = false);
     Job::PieceEnd ScanFile(engine::Scan& scan, bool firstBlockRead);
 
-    // PieceScanInside.cpp. What the file's first bytes say it is, from the
+    // PieceScanInside.cpp and PieceScanArchive.cpp. What the file's first bytes say it is, from the
     // first block (read here, firstBlockRead) or, for a file to be split,
     // from a short read of its start.
     inside::Recognition Recognise(engine::Scan& scan, bool& firstBlockRead);

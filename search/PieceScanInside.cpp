@@ -1,5 +1,5 @@
-// A worker's search inside a file (SearchPlan::inside): an archive's members
-// fed to its scanner one by one, a document's text scanned as UTF-8. Places
+// A worker's search inside a file (SearchPlan::inside): what the file is, and
+// a document's text scanned as UTF-8 (archives: PieceScanArchive.cpp). Places
 // left unread are noted after the rows found before them; the search goes on.
 
 #include <array>
@@ -9,31 +9,10 @@
 #include "inside/ArchiveWalk.h"
 #include "inside/DocumentText.h"
 #include "inside/PdfTextPool.h"
-#include "inside/ZipDirectory.h"
-#include "search/MemberBytes.h"
 #include "search/PieceScan.h"
 #include "walk/JoinPath.h"
 
 namespace search::job {
-
-namespace {
-
-// Why a member's scan did not read it all, where no read failed.
-std::string ScanShortfall(const Job::PieceEnd& end) {
-    if (!end.skipped) {
-        return {};
-    }
-    switch (end.skipped->kind) {
-        case SkipReason::Kind::PartlySearched:
-            return "la expresión regular no pudo revisarlo entero";
-        case SkipReason::Kind::MatchesCut:
-            return "una coincidencia pudo pasar de 64 KiB y se cortó";
-        default:
-            return "no se pudo leer entero";
-    }
-}
-
-}  // namespace
 
 engine::Scanner& WorkerScanners::Text() {
     if (!job_.textPattern) {
@@ -166,25 +145,6 @@ bool PieceScan::BeginInner(Inner inner, std::int64_t size) {
 void PieceScan::NoteUnread(std::vector<std::string> member, std::string reason) {
     chunk_->unread.push_back({std::move(member), std::move(reason)});
 }
-
-bool PieceScan::MemberAccepted(const std::vector<std::string>& member) const {
-    if (member.empty()) {
-        return true;
-    }
-    // The filters see the last member's name, and each folder it lies in.
-    const std::string& path = member.back();
-    std::size_t from = 0;
-    for (std::size_t slash = path.find('/'); slash != std::string::npos;
-         slash = path.find('/', from)) {
-        if (slash > from && job_.acceptsMemberFolder &&
-            !job_.acceptsMemberFolder(path.substr(from, slash - from))) {
-            return false;
-        }
-        from = slash + 1;
-    }
-    return !job_.acceptsMember || job_.acceptsMember(path.substr(from));
-}
-
 Job::PieceEnd PieceScan::ScanInner(engine::Scanner& scanner, engine::ByteSource& source,
                                    Inner inner, std::int64_t size) {
     Job::PieceEnd end;
@@ -214,121 +174,6 @@ Job::PieceEnd PieceScan::ScanText(std::string_view text, const inside::LocationM
     pdfPlaces_ = false;
     return end;
 }
-
-std::uint64_t PieceScan::ShareMembers(const inside::Recognition& kind, engine::Scan& outer) {
-    if (kind.kind != inside::Kind::Archive || !zipHead_ || !job_.MaySplit(fileSize_)) {
-        return UINT64_MAX;
-    }
-    inside::FileSource file(FilePath());
-    const std::optional<std::uint64_t> entries = inside::ZipEntryCount(file);
-    if (!entries || *entries < 2) {
-        return UINT64_MAX;
-    }
-    const std::int64_t end = job_.SplitMembers(task_, *entries, outer.Identity());
-    return end == Unbounded ? UINT64_MAX : static_cast<std::uint64_t>(end);
-}
-
-Job::PieceEnd PieceScan::SearchMemberPiece(engine::Scan& scan) {
-    sized_ = true;
-    fileStamp_ = scan.Stamp();
-    const std::uint64_t first = static_cast<std::uint64_t>(start_);
-    const std::uint64_t end = end_ == Unbounded ? UINT64_MAX : static_cast<std::uint64_t>(end_);
-    const std::optional<Job::PieceEnd> walked =
-        WalkArchive(inside::Recognition{.kind = inside::Kind::Archive}, first, end);
-    Job::PieceEnd result = walked.value_or(Job::PieceEnd{.completed = true, .next = piece_ + 1});
-    result.opened = true;
-    return result;
-}
-
-std::optional<Job::PieceEnd> PieceScan::WalkArchive(const inside::Recognition& kind,
-                                                    std::uint64_t firstEntry,
-                                                    std::uint64_t endEntry) {
-    inside::ArchiveWalk walk(std::make_unique<inside::FileSource>(FilePath()), task_.name, kind,
-                             {.firstEntry = firstEntry, .endEntry = endEntry});
-    // The members' scans cover them whole; the piece's range counts entries.
-    start_ = 0;
-    end_ = Unbounded;
-    Job::PieceEnd end{.completed = true, .next = piece_ + 1};
-    bool anyStep = false;
-    for (;;) {
-        if (job_.stop.load(std::memory_order_relaxed)) {
-            end.completed = false;
-            return end;
-        }
-        switch (walk.Next()) {
-            case inside::ArchiveWalk::Step::End:
-                return end;
-            case inside::ArchiveWalk::Step::NotContainer:
-                if (!anyStep && piece_ == 0) {
-                    fallback_ = walk.Skipped().reason;
-                    return std::nullopt;
-                }
-                NoteUnread({}, walk.Skipped().reason);
-                return end;
-            case inside::ArchiveWalk::Step::Skipped:
-                NoteUnread(walk.Skipped().path, walk.Skipped().reason);
-                break;
-            case inside::ArchiveWalk::Step::Member:
-                if (MemberAccepted(walk.MemberPath())) {
-                    SearchMember(walk, end);
-                }
-                break;
-        }
-        anyStep = true;
-    }
-}
-
-void PieceScan::SearchMember(inside::ArchiveWalk& walk, Job::PieceEnd& end) {
-    const std::vector<std::string>& member = walk.MemberPath();
-    const auto size = static_cast<std::int64_t>(walk.MemberSize().value_or(0));
-    const inside::Recognition& kind = walk.MemberKind();
-    const bool bytes = job_.pattern->Options().kind == engine::PatternKind::Bytes;
-    if (kind.kind == inside::Kind::Document && !bytes && size > 0 &&
-        static_cast<std::uint64_t>(size) <= inside::NestedCopyLimit) {
-        // A document's parts are read twice: from a copy in memory.
-        std::string copy;
-        copy.resize(static_cast<std::size_t>(size));
-        std::size_t got = 0;
-        std::ptrdiff_t n = 0;
-        while (got < copy.size() && (n = walk.Read(copy.data() + got, copy.size() - got)) > 0) {
-            got += static_cast<std::size_t>(n);
-        }
-        copy.resize(got);
-        if (n < 0) {
-            NoteUnread(member, walk.ReadFailure());
-            return;
-        }
-        const inside::DocumentText document =
-            inside::ExtractDocument(inside::OpenerOfMemory(copy), kind.document);
-        if (!document.failure.empty()) {
-            NoteUnread(member, document.failure);
-        }
-        Job::PieceEnd scanned;
-        if (document.text.empty() && !document.failure.empty()) {
-            engine::MemorySource raw(copy);
-            scanned = ScanInner(scanner_, raw, {.member = member}, size);
-        } else {
-            scanned = ScanText(document.text, document.locations, {.member = member, .text = true});
-        }
-        end.bytes += scanned.bytes;
-        return;
-    }
-    MemberBytes source(walk, size);
-    // The member's path outlives the scan: the walk moves on only after it.
-    const Job::PieceEnd scanned = ScanInner(scanner_, source, {.member = member}, size);
-    end.bytes += scanned.bytes;
-    if (!source.Failure().empty()) {
-        NoteUnread(member, source.Failure());
-    } else if (!job_.stop.load(std::memory_order_relaxed)) {
-        if (std::string shortfall = ScanShortfall(scanned); !shortfall.empty()) {
-            NoteUnread(member, std::move(shortfall));
-        }
-    }
-    if (!walk.NotContainerReason().empty()) {
-        NoteUnread(member, walk.NotContainerReason());
-    }
-}
-
 std::optional<Job::PieceEnd> PieceScan::SearchDocument(const inside::Recognition& kind) {
     const inside::DocumentText document =
         inside::ExtractDocument(inside::OpenerOfFile(FilePath()), kind.document);
