@@ -14,13 +14,30 @@ constexpr std::int64_t PullBytes = 256 * 1024;
 
 }  // namespace
 
+MemberBytes::MemberBytes(inside::ArchiveWalk& walk, std::int64_t size)
+    : walk_(walk), size_(size), buffer_(std::make_unique_for_overwrite<char[]>(BufferBytes)) {}
+
+void MemberBytes::Compact() {
+    const std::int64_t keepFrom = std::max(heldStart_, position_ - KeptBytes);
+    if (keepFrom == heldStart_) {
+        return;
+    }
+    std::memmove(buffer_.get(), buffer_.get() + (keepFrom - heldStart_),
+                 static_cast<std::size_t>(heldEnd_ - keepFrom));
+    heldStart_ = keepFrom;
+}
+
 void MemberBytes::ReadUpTo(std::int64_t end) {
     while (!ended_ && heldEnd_ < end) {
-        const std::size_t at = held_.size();
-        held_.resize(at + static_cast<std::size_t>(PullBytes));
+        if (BufferBytes - (heldEnd_ - heldStart_) < PullBytes) {
+            Compact();
+        }
+        const std::int64_t room = std::min(BufferBytes - (heldEnd_ - heldStart_), PullBytes);
+        if (room <= 0) {
+            return;  // a read far ahead: what is held must stay
+        }
         const std::ptrdiff_t got =
-            walk_.Read(held_.data() + at, static_cast<std::size_t>(PullBytes));
-        held_.resize(at + static_cast<std::size_t>(std::max<std::ptrdiff_t>(got, 0)));
+            walk_.Read(buffer_.get() + (heldEnd_ - heldStart_), static_cast<std::size_t>(room));
         if (got < 0) {
             failure_ = walk_.ReadFailure();
             if (failure_.empty()) {
@@ -29,26 +46,16 @@ void MemberBytes::ReadUpTo(std::int64_t end) {
         }
         if (got <= 0) {
             ended_ = true;
-            break;
+            return;
         }
         heldEnd_ += got;
-    }
-}
-
-void MemberBytes::Trim() {
-    // Dropped in large steps, so that the bytes kept move seldom.
-    const std::int64_t behind = position_ - heldStart_;
-    if (behind > 2 * KeptBytes) {
-        const std::int64_t drop = behind - KeptBytes;
-        held_.erase(0, static_cast<std::size_t>(drop));
-        heldStart_ += drop;
     }
 }
 
 std::int64_t MemberBytes::Copy(void* into, std::int64_t count, std::int64_t offset) const {
     const std::int64_t n = std::clamp<std::int64_t>(heldEnd_ - offset, 0, count);
     if (n > 0) {
-        std::memcpy(into, held_.data() + (offset - heldStart_), static_cast<std::size_t>(n));
+        std::memcpy(into, buffer_.get() + (offset - heldStart_), static_cast<std::size_t>(n));
     }
     return n;
 }
@@ -60,7 +67,6 @@ std::int64_t MemberBytes::Read(void* into, std::int64_t count) {
         return -1;
     }
     position_ += n;
-    Trim();
     return n;
 }
 
@@ -69,7 +75,7 @@ std::int64_t MemberBytes::ReadAt(void* into, std::int64_t count, std::int64_t of
         return -1;
     }
     ReadUpTo(offset + count);
-    return Copy(into, count, offset);
+    return offset < heldStart_ ? -1 : Copy(into, count, offset);
 }
 
 bool MemberBytes::Seek(std::int64_t offset) {

@@ -11,6 +11,7 @@
 // Memory stays bounded whatever the member's size.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/ByteSource.h"
@@ -20,10 +21,11 @@ namespace search {
 
 class MemberBytes final : public engine::ByteSource {
   public:
-    static constexpr std::int64_t KeptBytes = std::int64_t{4} << 20;
+    static constexpr std::int64_t KeptBytes = std::int64_t{1} << 20;
+    static constexpr std::int64_t BufferBytes = std::int64_t{8} << 20;
 
     // `size` is the member's size as its header says, 0 where unknown.
-    MemberBytes(inside::ArchiveWalk& walk, std::int64_t size) : walk_(walk), size_(size) {}
+    MemberBytes(inside::ArchiveWalk& walk, std::int64_t size);
 
     std::int64_t Read(void* into, std::int64_t count) override;
     std::int64_t ReadAt(void* into, std::int64_t count, std::int64_t offset) override;
@@ -39,16 +41,17 @@ class MemberBytes final : public engine::ByteSource {
     std::int64_t BytesRead() const { return heldEnd_; }
 
   private:
-    // Reads from the walk until `end` bytes are held or the member ends.
+    // Reads from the walk until the member's first `end` bytes were read, the
+    // member ends, or the buffer holds nothing it may forget.
     void ReadUpTo(std::int64_t end);
-    // Forgets bytes far behind the sequential position.
-    void Trim();
+    // Forgets the bytes more than KeptBytes behind the sequential position.
+    void Compact();
     std::int64_t Copy(void* into, std::int64_t count, std::int64_t offset) const;
 
     inside::ArchiveWalk& walk_;
     std::int64_t size_;
-    // held_ holds the member's bytes [heldStart_, heldEnd_).
-    std::string held_;
+    // The member's bytes [heldStart_, heldEnd_), from buffer_'s start.
+    std::unique_ptr<char[]> buffer_;
     std::int64_t heldStart_ = 0;
     std::int64_t heldEnd_ = 0;
     std::int64_t position_ = 0;

@@ -137,13 +137,14 @@ std::vector<MemberFile> Members() {
 std::vector<InsideWindow::Row> Unpacked(InsideSearchTest& test, const std::string& container,
                                         const std::vector<std::string>& prefix,
                                         const std::vector<MemberFile>& members,
-                                        const std::string& text) {
+                                        const std::string& text,
+                                        engine::PatternOptions options = {}) {
     std::vector<InsideWindow::Row> expected;
     for (const MemberFile& member : members) {
         const std::string name = "unpacked/" + member.path;
         test.Write(name, member.bytes);
         InsideWindow plain;
-        search::SearchFile(plain, {.text = text}, (test.dir / name).string());
+        search::SearchFile(plain, {.text = text, .options = options}, (test.dir / name).string());
         std::vector<std::string> path = prefix;
         path.push_back(member.path);
         for (InsideWindow::Row row : plain.rows) {
@@ -172,6 +173,22 @@ TEST_F(InsideSearchTest, ArchivesGiveTheRowsOfTheirFilesUnpacked) {
         EXPECT_EQ(found.unread, std::vector<std::string>{});
         EXPECT_EQ(found.files, 1);
     }
+}
+
+// A member larger than what its source keeps in memory: read as it streams
+// by, its quotes and whole-word tests still reach the bytes beside each match.
+TEST_F(InsideSearchTest, AMemberLargerThanTheKeptBytesGivesItsFilesRows) {
+    std::string large = Repeat("texto de relleno ", 1300000);  // 22 MB
+    for (const std::size_t at : {std::size_t{5}, std::size_t{8} << 20, (std::size_t{8} << 20) - 9,
+                                 std::size_t{16} << 20, large.size() - 9}) {
+        large.replace(at, 7, " aguja ");
+    }
+    const std::vector<MemberFile> members = {{"grande.txt", large}};
+    Write("a.tar.gz", BuildArchive(Layout::TarGzip, members));
+    const InsideWindow found = Search({"a.tar.gz"}, "aguja", true, {.wholeWords = true});
+    EXPECT_EQ(found.rows.size(), 5U);
+    EXPECT_EQ(found.rows, Unpacked(*this, "a.tar.gz", {}, members, "aguja", {.wholeWords = true}));
+    EXPECT_EQ(found.unread, std::vector<std::string>{});
 }
 
 // A zip large enough to split: its members shared between the workers, the
