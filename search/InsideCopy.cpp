@@ -9,6 +9,7 @@
 #include "inside/PdfTextPool.h"
 #include "inside/PdfTextProtocol.h"
 #include "inside/Recognition.h"
+#include "search/TemporaryCopy.h"
 
 namespace search {
 
@@ -111,6 +112,11 @@ InsideBytes ReadInside(const std::string& path, const std::vector<std::string>& 
     const inside::Recognition kind = inside::Recognise(
         std::span(copy.bytes.data(), std::min(copy.bytes.size(), inside::RecognitionBytes)),
         member.back(), copy.bytes.size());
+    if (kind.kind == inside::Kind::Pdf) {
+        const TemporaryCopy file(copy.bytes);
+        return file.Path().empty() ? InsideBytes{{}, "no se pudo copiar en la carpeta temporal"}
+                                   : PdfText(file.Path());
+    }
     return DocumentTextOf(inside::OpenerOfMemory(copy.bytes), kind);
 }
 

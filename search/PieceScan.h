@@ -97,6 +97,8 @@ class PieceScan {
     // A later piece of a zip whose pieces share its members.
     Job::PieceEnd SearchMemberPiece(engine::Scan& scan);
     void SearchMember(inside::ArchiveWalk& walk, Job::PieceEnd& end);
+    Job::PieceEnd SearchMemberText(inside::ArchiveWalk& walk, std::int64_t size);
+    std::optional<std::string> CopyMember(inside::ArchiveWalk& walk, std::int64_t size);
     std::optional<Job::PieceEnd> SearchDocument(const inside::Recognition& kind);
     std::optional<Job::PieceEnd> SearchPdf();
     // Scans `text` as UTF-8; its rows lie in `inner`.

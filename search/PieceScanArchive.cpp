@@ -7,9 +7,11 @@
 
 #include "inside/ArchiveWalk.h"
 #include "inside/DocumentText.h"
+#include "inside/PdfTextPool.h"
 #include "inside/ZipDirectory.h"
 #include "search/MemberBytes.h"
 #include "search/PieceScan.h"
+#include "search/TemporaryCopy.h"
 
 namespace search::job {
 
@@ -112,39 +114,68 @@ std::optional<Job::PieceEnd> PieceScan::WalkArchive(const inside::Recognition& k
     }
 }
 
+// A member's bytes, in memory, up to NestedCopyLimit; nothing, the reason
+// noted, when they cannot be read.
+std::optional<std::string> PieceScan::CopyMember(inside::ArchiveWalk& walk, std::int64_t size) {
+    std::string copy(static_cast<std::size_t>(size), '\0');
+    std::size_t got = 0;
+    std::ptrdiff_t n = 0;
+    while (got < copy.size() && (n = walk.Read(copy.data() + got, copy.size() - got)) > 0) {
+        got += static_cast<std::size_t>(n);
+    }
+    if (n < 0) {
+        NoteUnread(walk.MemberPath(), walk.ReadFailure());
+        return std::nullopt;
+    }
+    copy.resize(got);
+    return copy;
+}
+
+// A document or a PDF inside an archive: its text, read from a copy (a
+// document's parts are read twice; the PDF reader takes a file).
+Job::PieceEnd PieceScan::SearchMemberText(inside::ArchiveWalk& walk, std::int64_t size) {
+    const std::vector<std::string>& member = walk.MemberPath();
+    const std::optional<std::string> copy = CopyMember(walk, size);
+    if (!copy) {
+        return {};
+    }
+    inside::DocumentText document;
+    const bool pdf = walk.MemberKind().kind == inside::Kind::Pdf;
+    if (pdf) {
+        const TemporaryCopy file(*copy);
+        inside::PdfText read = file.Path().empty()
+                                   ? inside::PdfText{{}, "no se pudo copiar en la carpeta temporal"}
+                                   : job_.pdfs->Extract(file.Path());
+        if (read.failure == inside::ReasonStopped) {
+            return {};
+        }
+        document.locations = inside::PagesOfPdfText(read.text);
+        document.text = std::move(read.text);
+        document.failure = std::move(read.failure);
+    } else {
+        document =
+            inside::ExtractDocument(inside::OpenerOfMemory(*copy), walk.MemberKind().document);
+    }
+    if (!document.failure.empty()) {
+        NoteUnread(member, document.failure);
+    }
+    if (document.text.empty() && !document.failure.empty()) {
+        engine::MemorySource raw(*copy);
+        return ScanInner(scanner_, raw, {.member = member}, size);
+    }
+    return ScanText(document.text, document.locations,
+                    {.member = member, .text = true, .pdf = pdf});
+}
+
 void PieceScan::SearchMember(inside::ArchiveWalk& walk, Job::PieceEnd& end) {
     const std::vector<std::string>& member = walk.MemberPath();
     const auto size = static_cast<std::int64_t>(walk.MemberSize().value_or(0));
-    const inside::Recognition& kind = walk.MemberKind();
+    const inside::Kind kind = walk.MemberKind().kind;
     const bool bytes = job_.pattern->Options().kind == engine::PatternKind::Bytes;
-    if (kind.kind == inside::Kind::Document && !bytes && size > 0 &&
-        static_cast<std::uint64_t>(size) <= inside::NestedCopyLimit) {
-        // A document's parts are read twice: from a copy in memory.
-        std::string copy;
-        copy.resize(static_cast<std::size_t>(size));
-        std::size_t got = 0;
-        std::ptrdiff_t n = 0;
-        while (got < copy.size() && (n = walk.Read(copy.data() + got, copy.size() - got)) > 0) {
-            got += static_cast<std::size_t>(n);
-        }
-        copy.resize(got);
-        if (n < 0) {
-            NoteUnread(member, walk.ReadFailure());
-            return;
-        }
-        const inside::DocumentText document =
-            inside::ExtractDocument(inside::OpenerOfMemory(copy), kind.document);
-        if (!document.failure.empty()) {
-            NoteUnread(member, document.failure);
-        }
-        Job::PieceEnd scanned;
-        if (document.text.empty() && !document.failure.empty()) {
-            engine::MemorySource raw(copy);
-            scanned = ScanInner(scanner_, raw, {.member = member}, size);
-        } else {
-            scanned = ScanText(document.text, document.locations, {.member = member, .text = true});
-        }
-        end.bytes += scanned.bytes;
+    const bool text =
+        kind == inside::Kind::Document || (kind == inside::Kind::Pdf && job_.pdfs != nullptr);
+    if (text && !bytes && size > 0 && static_cast<std::uint64_t>(size) <= inside::NestedCopyLimit) {
+        end.bytes += SearchMemberText(walk, size).bytes;
         return;
     }
     MemberBytes source(walk, size);

@@ -62,16 +62,23 @@ void InsideWindowTests::optionChoosesMembersOrBytes() {
     QCOMPARE(f.form->Results()->MatchRowCount(), 0);
 }
 
+namespace {
+
+// A PDF of two pages, "Primera hoja" then "Hola aguja", as Qt writes one.
+void WritePdf(const QString& path) {
+    QPdfWriter writer(path);
+    QPainter painter(&writer);
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 14));
+    painter.drawText(QPointF(200, 400), QStringLiteral("Primera hoja"));
+    writer.newPage();
+    painter.drawText(QPointF(200, 400), QStringLiteral("Hola aguja"));
+}
+
+}  // namespace
+
 void InsideWindowTests::pdfTextIsSearchedWithItsPages() {
     WindowFixture f;
-    {
-        QPdfWriter writer(f.dir.filePath("libro.pdf"));
-        QPainter painter(&writer);
-        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 14));
-        painter.drawText(QPointF(200, 400), QStringLiteral("Primera hoja"));
-        writer.newPage();
-        painter.drawText(QPointF(200, 400), QStringLiteral("Hola aguja"));
-    }
+    WritePdf(f.dir.filePath("libro.pdf"));
     Search(f, "aguja");
     QCOMPARE(f.form->Results()->MatchRowCount(), 1);
     QCOMPARE(f.Cell(0, 1), QFile::decodeName(f.dir.filePath("libro.pdf").toUtf8()));
@@ -81,6 +88,27 @@ void InsideWindowTests::pdfTextIsSearchedWithItsPages() {
     QVERIFY2(tip.contains("Lugar: página 2"), qPrintable(tip));
     // The text's offsets: "Primera hoja", a form feed, then page 2's text.
     QVERIFY(f.Cell(1, 1).toLongLong() > 13);
+
+    // Inside an archive, the same text under the member's name, and the
+    // preview shows it.
+    QFile pdf(f.dir.filePath("libro.pdf"));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    const std::string bytes = pdf.readAll().toStdString();
+    pdf.close();
+    QVERIFY(pdf.remove());
+    f.Write("libros.zip", Bytes(BuildArchive(Layout::ZipDeflated, {{"2024/libro.pdf", bytes}})));
+    Search(f, "aguja");
+    QCOMPARE(f.form->Results()->MatchRowCount(), 1);
+    QCOMPARE(f.Cell(0, 1), QFile::decodeName(f.dir.filePath("libros.zip").toUtf8()) + kSeparator +
+                               "2024/libro.pdf");
+    QVERIFY(f.form->Results()->CellToolTip(2, 1).contains("Lugar: página 2"));
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    f.form->Vistaprevia1->trigger();
+    ResultsGrid& grid = *f.form->StringGrid1;
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect({2, 1}).center());
+    QVERIFY2(f.form->PreviewPanel1->Content().text.contains("Hola aguja"),
+             qPrintable(f.form->PreviewPanel1->Content().text));
 }
 
 void InsideWindowTests::placesInsideAreListedWithTheirReasons() {
