@@ -108,7 +108,6 @@ class PieceScan {
     // Hands over the rows so far; the next rows lie in `inner`.
     bool BeginInner(Inner inner, std::int64_t size);
     void NoteUnread(std::vector<std::string> member, std::string reason);
-    bool MemberAccepted(const std::vector<std::string>& member) const;
     std::string FilePath() const;
 
     Job& job_;

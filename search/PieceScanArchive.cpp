@@ -34,23 +34,6 @@ std::string ScanShortfall(const Job::PieceEnd& end) {
 
 }  // namespace
 
-bool PieceScan::MemberAccepted(const std::vector<std::string>& member) const {
-    if (member.empty()) {
-        return true;
-    }
-    // The filters see the last member's name, and each folder it lies in.
-    const std::string& path = member.back();
-    std::size_t from = 0;
-    for (std::size_t slash = path.find('/'); slash != std::string::npos;
-         slash = path.find('/', from)) {
-        if (slash > from && job_.acceptsMemberFolder &&
-            !job_.acceptsMemberFolder(path.substr(from, slash - from))) {
-            return false;
-        }
-        from = slash + 1;
-    }
-    return !job_.acceptsMember || job_.acceptsMember(path.substr(from));
-}
 std::uint64_t PieceScan::ShareMembers(const inside::Recognition& kind, engine::Scan& outer) {
     if (kind.kind != inside::Kind::Archive || !zipHead_ || !job_.MaySplit(fileSize_)) {
         return UINT64_MAX;
@@ -105,7 +88,7 @@ std::optional<Job::PieceEnd> PieceScan::WalkArchive(const inside::Recognition& k
                 NoteUnread(walk.Skipped().path, walk.Skipped().reason);
                 break;
             case inside::ArchiveWalk::Step::Member:
-                if (MemberAccepted(walk.MemberPath())) {
+                if (job_.members.Accepts(task_.name, walk.MemberPath())) {
                     SearchMember(walk, end);
                 }
                 break;

@@ -92,8 +92,7 @@ void StartInside(Job& job, const SearchPlan& plan) {
         pdf.command = {reader, inside::PdfServeOption};
     }
     job.pdfs = std::make_shared<inside::PdfTextPool>(std::move(pdf));
-    job.acceptsMember = plan.acceptsFile;
-    job.acceptsMemberFolder = plan.acceptsDirectory;
+    job.members = job::MemberFilter(plan.acceptsFile, plan.acceptsDirectory, plan.choosesArchive);
 }
 
 // When the window last dispatched its events, across searches: the interval

@@ -24,6 +24,7 @@
 #include "engine/FileStamp.h"
 #include "engine/PreparedPattern.h"
 #include "search/HandleBudget.h"
+#include "search/MemberFilter.h"
 #include "search/SearchWindow.h"
 #include "walk/Directory.h"
 #include "walk/TreeWalk.h"
@@ -193,13 +194,12 @@ class Job {
     std::optional<engine::PreparedPattern> pattern;
     // Inside archives and documents (SearchPlan::inside): a document's text
     // is searched with textPattern, UTF-8 only, where the pattern's own
-    // options look for more; a PDF's text comes from `pdfs`. Members'
-    // names pass the plan's filters as files' names do.
+    // options look for more; a PDF's text comes from `pdfs`. `members`
+    // chooses the members searched by their names.
     bool inside = false;
     std::optional<engine::PreparedPattern> textPattern;
     std::shared_ptr<inside::PdfTextPool> pdfs;
-    walk::FileFilter acceptsMember;
-    walk::FileFilter acceptsMemberFolder;
+    MemberFilter members;
     int radius = 10;
     int threads = 1;
     std::int64_t heldLimit = 0;

@@ -135,6 +135,7 @@ int RunEngineMode(const Arguments& arguments) {
             .directory = options->dir,
             .acceptsFile = FilesOf(*options),
             .acceptsDirectory = KeptByExclusions(QString::fromStdString(options->exclude)),
+            .choosesArchive = MaskFilter(QString::fromStdString(options->mask)),
             .pattern = {.text = options->text,
                         .options = PatternOptionsOf(*options),
                         .quoteRadius = options->radius},

@@ -3,6 +3,7 @@
 // text their XML holds, and each hostile case is listed with its reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -243,16 +244,56 @@ TEST_F(InsideSearchTest, WithTheOptionOffArchivesAreBytes) {
     EXPECT_GT(found.rows[0].position, 30);  // past the member's local header
 }
 
-TEST_F(InsideSearchTest, MasksChooseMembersToo) {
-    Write("a.zip",
-          BuildArchive(Layout::ZipDeflated,
-                       {{"si.txt", "aguja"}, {"no.log", "aguja"}, {"d/si2.txt", "aguja"}}));
-    const InsideWindow found = Search({"a.zip"}, "aguja", true, {}, [](const std::string& name) {
-        return name.ends_with(".txt");
-    });
-    ASSERT_EQ(found.rows.size(), 2U);
-    EXPECT_TRUE(found.rows[0].place.ends_with("si.txt"));
-    EXPECT_TRUE(found.rows[1].place.ends_with("d/si2.txt"));
+// Members pass the mask and the exclusions as files do, unless the mask took
+// their archive by its own name: then all are searched, but for the
+// exclusions. A nested archive is chosen by its own name in its turn.
+TEST_F(InsideSearchTest, MasksChooseMembersUnlessTheyChoseTheArchive) {
+    const std::string nested = BuildArchive(Layout::ZipStored, {{"hondo.log", "aguja"}});
+    Write("a.zip", BuildArchive(Layout::ZipDeflated, {{"si.txt", "aguja"},
+                                                      {"no.log", "aguja"},
+                                                      {"d/si2.txt", "aguja"},
+                                                      {"x/dentro.zip", nested},
+                                                      {"build/si3.txt", "aguja"}}));
+    const auto endsWith = [](std::vector<std::string> suffixes) {
+        return [suffixes](const std::string& name) {
+            return std::any_of(suffixes.begin(), suffixes.end(),
+                               [&name](const std::string& s) { return name.ends_with(s); });
+        };
+    };
+    const walk::FileFilter kept = [](const std::string& name) { return name != "build"; };
+    const auto masked = [kept](walk::FileFilter mask) {
+        return [mask, kept](const std::string& name) { return mask(name) && kept(name); };
+    };
+    struct Case {
+        const char* name;
+        walk::FileFilter mask;
+        std::vector<std::string> found;
+    };
+    const std::string a = (dir / "a.zip").string() + " \u203A ";
+    for (const Case& c :
+         {Case{"the archive left to the mask", endsWith({".txt"}), {"si.txt", "d/si2.txt"}},
+          Case{"the archive chosen",
+               endsWith({".zip"}),
+               {"si.txt", "no.log", "d/si2.txt", "x/dentro.zip \u203A hondo.log"}},
+          Case{"only the nested archive chosen",
+               endsWith({".txt", "dentro.zip"}),
+               {"si.txt", "d/si2.txt", "x/dentro.zip \u203A hondo.log"}}}) {
+        SCOPED_TRACE(c.name);
+        InsideWindow window;
+        search::SearchPlan plan{.directory = dir.string(),
+                                .names = {"a.zip"},
+                                .acceptsFile = masked(c.mask),
+                                .acceptsDirectory = kept,
+                                .choosesArchive = c.mask,
+                                .pattern = {.text = "aguja"},
+                                .inside = true};
+        search::Search(window, std::move(plan), {.threads = 2}).AddRemainingFiles();
+        std::vector<std::string> found;
+        for (const InsideWindow::Row& row : window.rows) {
+            found.push_back(row.place.substr(a.size()));
+        }
+        EXPECT_EQ(found, c.found);
+    }
 }
 
 std::string WordXml(const std::string& paragraphs) {

@@ -2,7 +2,9 @@
 // widgets: "Busca dentro de documentos y comprimidos" on (as at start) and
 // off, a PDF written by Qt itself, and a place left unread with its reason.
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
@@ -10,6 +12,7 @@
 
 #include "WindowTestSupport.h"
 #include "tests/inside/ArchiveBuilder.h"
+#include "ui/filesel/FilterComboBox.h"
 #include "ui/forms/ResultsActions.h"
 #include "ui/preview/PreviewPanel.h"
 #include "ui/results/ResultsGrid.h"
@@ -38,6 +41,8 @@ class InsideWindowTests final : public QObject {
     Q_OBJECT
   private slots:
     void optionChoosesMembersOrBytes();
+    void masksChooseArchivesAndTheirMembers_data();
+    void masksChooseArchivesAndTheirMembers();
     void pdfTextIsSearchedWithItsPages();
     void placesInsideAreListedWithTheirReasons();
     void previewAndOpenReachTheMemberAndTheText();
@@ -60,6 +65,53 @@ void InsideWindowTests::optionChoosesMembersOrBytes() {
     QVERIFY(!f.form->Buscadentro1->isChecked());
     Search(f, "aguja");
     QCOMPARE(f.form->Results()->MatchRowCount(), 0);
+}
+
+// The mask takes files, archives among them; an archive it took by its own
+// name has all its members searched (but those the exclusions name), one it
+// did not take is not opened.
+void InsideWindowTests::masksChooseArchivesAndTheirMembers_data() {
+    QTest::addColumn<QString>("masks");
+    QTest::addColumn<QStringList>("found");  // Ruta, past the folder
+    const QString a = "a.zip" + kSeparator;
+    const QStringList wholeZip{a + "LEEME", a + "c/d.txt",
+                               a + "dentro.tar.gz" + kSeparator + "w.log", a + "y.dat"};
+    QTest::newRow("*.zip") << "*.zip" << wholeZip;
+    QTest::newRow("*.txt") << "*.txt" << QStringList{"notas.txt"};
+    QTest::newRow("*.*") << "*.*" << wholeZip + QStringList{"notas.txt"};
+    QTest::newRow("*.txt;*.zip") << "*.txt;*.zip" << wholeZip + QStringList{"notas.txt"};
+}
+
+void InsideWindowTests::masksChooseArchivesAndTheirMembers() {
+    QFETCH(QString, masks);
+    QFETCH(QStringList, found);
+    WindowFixture f;
+    const std::string nested = BuildArchive(Layout::TarGzip, {{"w.log", "aguja"}});
+    f.Write("a.zip", Bytes(BuildArchive(Layout::ZipDeflated, {{"c/d.txt", "aguja"},
+                                                              {"y.dat", "aguja"},
+                                                              {"LEEME", "aguja"},
+                                                              {"build/q.txt", "aguja"},
+                                                              {"dentro.tar.gz", nested}})));
+    f.Write("notas.txt", "aguja");
+    f.ShowDirectory();
+    QLineEdit* field = f.form->FilterComboBox1->lineEdit();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, masks);
+    QTest::keyClick(field, Qt::Key_Return);
+    f.form->AskExclusions = [](const QString&) { return std::optional<QString>("build"); };
+    f.form->Excluye1->trigger();
+    f.form->Incluyesubcarpetas1->setChecked(true);
+    f.TypeSearchText("aguja");
+    f.form->Button1->click();
+    QStringList rows;
+    for (qint64 row = 1; row < f.form->Results()->GridRowCount(); ++row) {
+        if (const QString path = f.Cell(0, row); !path.isEmpty()) {
+            rows << QDir(f.dir.path()).relativeFilePath(path);
+        }
+    }
+    rows.sort();
+    QCOMPARE(rows, found);
 }
 
 namespace {

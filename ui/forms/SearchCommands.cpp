@@ -57,9 +57,11 @@ search::SearchPlan SearchCommands::PlanFor(int count, const std::function<QByteA
         plan.names.emplace_back(name.constData(), std::size_t(name.size()));
     }
     // The masks and exclusions choose the walk's files and folders, and the
-    // members of archives wherever those lie.
+    // members of archives; an archive the mask takes by its own name has all
+    // its members searched, but for the exclusions.
     plan.acceptsFile = MaskAndExclusionFilter(files->Mask(), files->Exclusions());
     plan.acceptsDirectory = KeptByExclusions(files->Exclusions());
+    plan.choosesArchive = MaskFilter(files->Mask());
     if (subfolders) {
         plan.subfolders = true;
         plan.sortNames = SortNativeNames;
