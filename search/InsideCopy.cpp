@@ -33,11 +33,20 @@ inside::Recognition RecogniseFile(const std::string& path) {
                              static_cast<std::uint64_t>(size < 0 ? 0 : size));
 }
 
+const char* const Stopped = "detenido";
+
+bool Stops(const std::atomic<bool>* stop) {
+    return stop != nullptr && stop->load(std::memory_order_relaxed);
+}
+
 // Reads what the walk hands out for the current member, up to the limit.
-InsideBytes ReadMember(inside::ArchiveWalk& walk) {
+InsideBytes ReadMember(inside::ArchiveWalk& walk, const std::atomic<bool>* stop) {
     InsideBytes read;
     std::array<char, 1 << 16> block{};
     for (;;) {
+        if (Stops(stop)) {
+            return {{}, Stopped};
+        }
         const std::ptrdiff_t n = walk.Read(block.data(), block.size());
         if (n < 0) {
             read.failure = walk.ReadFailure();
@@ -54,14 +63,18 @@ InsideBytes ReadMember(inside::ArchiveWalk& walk) {
     }
 }
 
-InsideBytes FindMember(const std::string& path, const std::vector<std::string>& member) {
+InsideBytes FindMember(const std::string& path, const std::vector<std::string>& member,
+                       const std::atomic<bool>* stop) {
     const inside::Recognition kind = RecogniseFile(path);
     inside::ArchiveWalk walk(std::make_unique<inside::FileSource>(path), NameOf(path), kind);
     for (;;) {
+        if (Stops(stop)) {
+            return {{}, Stopped};
+        }
         switch (walk.Next()) {
             case inside::ArchiveWalk::Step::Member:
                 if (walk.MemberPath() == member) {
-                    return ReadMember(walk);
+                    return ReadMember(walk, stop);
                 }
                 break;
             case inside::ArchiveWalk::Step::Skipped:
@@ -94,7 +107,8 @@ InsideBytes DocumentTextOf(const inside::SourceOpener& open, const inside::Recog
 
 }  // namespace
 
-InsideBytes ReadInside(const std::string& path, const std::vector<std::string>& member, bool text) {
+InsideBytes ReadInside(const std::string& path, const std::vector<std::string>& member, bool text,
+                       const std::atomic<bool>* stop) {
     if (member.empty()) {
         if (!text) {
             return {{}, "no es un miembro"};
@@ -105,7 +119,7 @@ InsideBytes ReadInside(const std::string& path, const std::vector<std::string>& 
         }
         return DocumentTextOf(inside::OpenerOfFile(path), kind);
     }
-    InsideBytes copy = FindMember(path, member);
+    InsideBytes copy = FindMember(path, member, stop);
     if (!text || !copy.failure.empty()) {
         return copy;
     }

@@ -4,6 +4,7 @@
 // reader sees, as the search scanned it. What the window previews and opens
 // for such a row. Plain C++: the window decides where the bytes go.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,7 +23,9 @@ inline constexpr std::uint64_t MostInsideBytes = std::uint64_t{512} << 20;
 // The member at `member` (outermost first) of the file at `path`, or, with
 // `text`, the text of the document that member is (of the file itself when
 // `member` is empty). A PDF's text comes from a reader process started for
-// this call ($TIVOZA_PDFTEXT, else the one beside the program).
-InsideBytes ReadInside(const std::string& path, const std::vector<std::string>& member, bool text);
+// this call ($TIVOZA_PDFTEXT, else the one beside the program). With `stop`,
+// reading an archive ends soon after it is set, failing.
+InsideBytes ReadInside(const std::string& path, const std::vector<std::string>& member, bool text,
+                       const std::atomic<bool>* stop = nullptr);
 
 }  // namespace search

@@ -8,12 +8,20 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "WindowTestSupport.h"
 #include "tests/inside/ArchiveBuilder.h"
 #include "ui/filesel/FilterComboBox.h"
 #include "ui/forms/ResultsActions.h"
+#include "ui/preview/InsideCopier.h"
+#include "ui/preview/InsideCopies.h"
 #include "ui/preview/PreviewPanel.h"
 #include "ui/results/ResultsGrid.h"
 #include "ui/results/ResultsModel.h"
@@ -46,6 +54,8 @@ class InsideWindowTests final : public QObject {
     void pdfTextIsSearchedWithItsPages();
     void placesInsideAreListedWithTheirReasons();
     void previewAndOpenReachTheMemberAndTheText();
+    void copiesAreMadeOffTheWindowsThread();
+    void aNewerCopyStopsTheOlderOne();
 };
 
 void InsideWindowTests::optionChoosesMembersOrBytes() {
@@ -159,8 +169,8 @@ void InsideWindowTests::pdfTextIsSearchedWithItsPages() {
     f.form->Vistaprevia1->trigger();
     ResultsGrid& grid = *f.form->StringGrid1;
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect({2, 1}).center());
-    QVERIFY2(f.form->PreviewPanel1->Content().text.contains("Hola aguja"),
-             qPrintable(f.form->PreviewPanel1->Content().text));
+    QTRY_VERIFY2(f.form->PreviewPanel1->Content().text.contains("Hola aguja"),
+                 qPrintable(f.form->PreviewPanel1->Content().text));
 }
 
 void InsideWindowTests::placesInsideAreListedWithTheirReasons() {
@@ -197,10 +207,10 @@ void InsideWindowTests::previewAndOpenReachTheMemberAndTheText() {
     ResultsGrid& grid = *f.form->StringGrid1;
     const PreviewPanel& panel = *f.form->PreviewPanel1;
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect({2, 1}).center());
-    QVERIFY2(panel.Content().text.contains("dos una aguja"), qPrintable(panel.Content().text));
+    QTRY_VERIFY2(panel.Content().text.contains("dos una aguja"), qPrintable(panel.Content().text));
     QVERIFY(!panel.Content().highlights.isEmpty());
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect({2, 3}).center());
-    QVERIFY2(panel.Content().text.contains("Querida aguja"), qPrintable(panel.Content().text));
+    QTRY_VERIFY2(panel.Content().text.contains("Querida aguja"), qPrintable(panel.Content().text));
 
     // "Abre": the member from a read-only copy of its own name; the document
     // as itself. "Abre la carpeta" shows the archive.
@@ -224,6 +234,129 @@ void InsideWindowTests::previewAndOpenReachTheMemberAndTheText() {
     QCOMPARE(copy.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteOther), 0);
     QCOMPARE(opened[1], docx);
     QCOMPARE(shown, QByteArrayList{QFile::encodeName(f.dir.filePath("a.zip"))});
+}
+
+namespace {
+
+// Holds each copy on its worker thread until the test lets it go, and says
+// which copies have begun. A copy let go, or held past the deadline, goes on.
+class CopyGate {
+  public:
+    void Pass(const QByteArray& member) {
+        std::unique_lock lock(mutex_);
+        started_ << member;
+        changed_.notify_all();
+        changed_.wait_for(lock, std::chrono::seconds(30),
+                          [&] { return all_ || released_.contains(member); });
+    }
+    bool Started(const QByteArray& member) const {
+        const std::lock_guard lock(mutex_);
+        return started_.contains(member);
+    }
+    void Release(const QByteArray& member) {
+        const std::lock_guard lock(mutex_);
+        released_ << member;
+        changed_.notify_all();
+    }
+    void ReleaseAll() {
+        const std::lock_guard lock(mutex_);
+        all_ = true;
+        changed_.notify_all();
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    QByteArrayList started_;
+    QByteArrayList released_;
+    bool all_ = false;
+};
+
+}  // namespace
+
+// A member's copy for the preview and for "Abre" is made on a worker thread:
+// while it is held there, the window says it is preparing the text and
+// answers clicks, and a newer row's copy replaces the older one.
+void InsideWindowTests::copiesAreMadeOffTheWindowsThread() {
+    CopyGate gate;
+    InsideCopies::Program().BeforeCopy = [&gate](const QList<QByteArray>& member) {
+        gate.Pass(member.last());
+    };
+    // The hook goes once the window, and the copies it waits for, are gone.
+    const auto unhook = qScopeGuard([] { InsideCopies::Program().BeforeCopy = nullptr; });
+    WindowFixture f;
+    const auto release = qScopeGuard([&gate] { gate.ReleaseAll(); });
+    f.Write("a.zip", Bytes(BuildArchive(Layout::ZipDeflated, {{"uno.txt", "uno aguja"},
+                                                              {"dos.txt", "dos aguja"},
+                                                              {"tres.txt", "tres aguja"}})));
+    Search(f, "aguja");
+    QCOMPARE(f.form->Results()->MatchRowCount(), 3);
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    f.form->Vistaprevia1->trigger();
+    ResultsGrid& grid = *f.form->StringGrid1;
+    const PreviewPanel& panel = *f.form->PreviewPanel1;
+
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect({2, 1}).center());
+    QTRY_VERIFY(gate.Started("uno.txt"));
+    QCOMPARE(panel.HeaderText(), QStringLiteral("Preparando el texto..."));
+    // The window answers the next click while the first copy is held.
+    // (Each member's rows follow a row of their own.)
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect({2, 3}).center());
+    QCOMPARE(grid.CurrentCell().row, 3);
+    QTRY_VERIFY(gate.Started("dos.txt"));
+    gate.Release("dos.txt");
+    QTRY_VERIFY2(panel.Content().text.contains("dos aguja"), qPrintable(panel.Content().text));
+    gate.Release("uno.txt");
+
+    // "Abre": the copy first, then the opener.
+    QByteArrayList opened;
+    f.form->OpenWithAssociatedProgram = [&](const QByteArray& path, std::function<void()>) {
+        opened << path;
+    };
+    f.form->Actions()->OpenRowFile(5);
+    QTRY_VERIFY(gate.Started("tres.txt"));
+    QVERIFY(opened.isEmpty());
+    QVERIFY2(f.form->StatusText().startsWith("Preparando"), qPrintable(f.form->StatusText()));
+    gate.Release("tres.txt");
+    QTRY_COMPARE(opened.size(), 1);
+    QVERIFY2(opened[0].endsWith("/tres.txt"), opened[0]);
+    QVERIFY2(!panel.Content().text.contains("uno aguja"), qPrintable(panel.Content().text));
+}
+
+// The older request stops, copies nothing, and its answer never comes, even
+// where it would arrive after the newer one's.
+void InsideWindowTests::aNewerCopyStopsTheOlderOne() {
+    CopyGate gate;
+    InsideCopies::Program().BeforeCopy = [&gate](const QList<QByteArray>& member) {
+        gate.Pass(member.last());
+    };
+    const auto unhook = qScopeGuard([] { InsideCopies::Program().BeforeCopy = nullptr; });
+    QTemporaryDir dir;
+    const QString zip = dir.filePath("b.zip");
+    QFile file(zip);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(Bytes(BuildArchive(Layout::ZipDeflated, {{"x.txt", "x"}, {"y.txt", "y"}})));
+    file.close();
+    const QByteArray path = QFile::encodeName(zip);
+
+    InsideCopier copier;
+    const auto release = qScopeGuard([&gate] { gate.ReleaseAll(); });
+    QSignalSpy made(&copier, &InsideCopier::Made);
+    copier.Request(path, {"x.txt"}, false);
+    QTRY_VERIFY(gate.Started("x.txt"));
+    const quint64 newer = copier.Request(path, {"y.txt"}, false);
+    QTRY_VERIFY(gate.Started("y.txt"));
+    gate.Release("y.txt");
+    QTRY_COMPARE(made.size(), 1);
+    gate.Release("x.txt");
+    copier.WaitForWorkers();
+    QCoreApplication::processEvents();  // an answer the older one queued
+    QCOMPARE(made.size(), 1);
+    QCOMPARE(made[0][0].toULongLong(), newer);
+    QVERIFY(made[0][1].toByteArray().endsWith("/y.txt"));
+    QVERIFY(InsideCopies::Program().MadeCopyOf(path, {"x.txt"}, false).isEmpty());
+    QVERIFY(!copier.Busy());
 }
 
 QTEST_MAIN(InsideWindowTests)

@@ -21,6 +21,7 @@
 #include "ui/filesel/NativePath.h"
 #include "ui/forms/DesktopOpener.h"
 #include "ui/forms/ResultsHost.h"
+#include "ui/preview/InsideCopier.h"
 #include "ui/preview/InsideCopies.h"
 #include "ui/results/CsvExport.h"
 #include "ui/results/JsonLinesExport.h"
@@ -54,8 +55,16 @@ QByteArray ParentFolder(const QByteArray& file) {
 
 }  // namespace
 
-ResultsActions::ResultsActions(ResultsHost& host, QObject* parent) : QObject(parent), form_(host) {
+ResultsActions::ResultsActions(ResultsHost& host, QObject* parent)
+    : QObject(parent), form_(host), copier_(new InsideCopier(this)) {
     setObjectName("ResultsActions1");
+    connect(copier_, &InsideCopier::Made, this, [this](quint64, const QByteArray& copy) {
+        form_.SetStatus(QString());
+        form_.OpenFile(copy);
+    });
+    connect(copier_, &InsideCopier::Failed, this, [this](quint64, const QString& failure) {
+        form_.SetStatus("No se pudo abrir " + PathDisplayText(copyingPath_) + ": " + failure);
+    });
     ChooseExportFile = [this] { return AskExportFile(); };
     ShowExportFailure = [this](const QString& message) {
         QMessageBox box(QMessageBox::Warning, "Error", message, QMessageBox::Ok, form_.Window());
@@ -185,14 +194,15 @@ void ResultsActions::OpenRowFile(qint64 gridRow) {
         return;
     }
     // A member opens from a read-only copy of its bytes.
-    QString failure;
-    const QByteArray copy =
-        InsideCopies::Program().CopyOf(match.path, match.member, false, failure);
-    if (copy.isEmpty()) {
-        form_.SetStatus("No se pudo abrir " + PathDisplayText(match.path) + ": " + failure);
+    copier_->Cancel();
+    const QByteArray copy = InsideCopies::Program().MadeCopyOf(match.path, match.member, false);
+    if (!copy.isEmpty()) {
+        form_.OpenFile(copy);
         return;
     }
-    form_.OpenFile(copy);
+    copyingPath_ = match.path;
+    copier_->Request(match.path, match.member, false);
+    form_.SetStatus("Preparando " + PathDisplayText(match.path) + "...");
 }
 
 void ResultsActions::ShowRowFolder(qint64 gridRow) {

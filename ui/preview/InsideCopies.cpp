@@ -23,23 +23,42 @@ QByteArray InsideCopies::Key(const QByteArray& path, const QList<QByteArray>& me
 
 QByteArray InsideCopies::MadeCopyOf(const QByteArray& path, const QList<QByteArray>& member,
                                     bool text) const {
+    const std::lock_guard lock(mutex_);
     return copies_.value(Key(path, member, text));
 }
 
 QByteArray InsideCopies::CopyOf(const QByteArray& path, const QList<QByteArray>& member, bool text,
-                                QString& failure) {
+                                QString& failure, const std::atomic<bool>* stop) {
     const QByteArray key = Key(path, member, text);
-    if (const auto made = copies_.constFind(key); made != copies_.cend()) {
-        return *made;
+    if (QByteArray made = MadeCopyOf(path, member, text); !made.isEmpty()) {
+        return made;
+    }
+    if (BeforeCopy) {
+        BeforeCopy(member);
     }
     std::vector<std::string> parts;
     for (const QByteArray& component : member) {
         parts.push_back(component.toStdString());
     }
-    const search::InsideBytes read = search::ReadInside(path.toStdString(), parts, text);
+    // Read without the lock: two copies of one place may then be made at
+    // once, and the first one kept.
+    const search::InsideBytes read = search::ReadInside(path.toStdString(), parts, text, stop);
+    if (stop != nullptr && stop->load()) {
+        failure = QStringLiteral("detenido");
+        return {};
+    }
     if (!read.failure.empty() && (read.bytes.empty() || !text)) {
         failure = QString::fromStdString(read.failure);
         return {};
+    }
+    return Store(key, member.isEmpty() ? path : member.last(), text, read.bytes, failure);
+}
+
+QByteArray InsideCopies::Store(const QByteArray& key, const QByteArray& last, bool text,
+                               const std::string& bytes, QString& failure) {
+    const std::lock_guard lock(mutex_);
+    if (const auto made = copies_.constFind(key); made != copies_.cend()) {
+        return *made;
     }
     if (!folder_) {
         folder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/tivoza-XXXXXX");
@@ -47,7 +66,6 @@ QByteArray InsideCopies::CopyOf(const QByteArray& path, const QList<QByteArray>&
     // A folder of its own for each copy keeps the member's own name, which
     // tells the desktop what program opens it.
     const QString own = folder_->filePath(QString::number(++made_));
-    const QByteArray last = member.isEmpty() ? path : member.last();
     QByteArray name = last.mid(last.lastIndexOf('/') + 1);
     if (text) {
         name += ".txt";
@@ -55,7 +73,7 @@ QByteArray InsideCopies::CopyOf(const QByteArray& path, const QList<QByteArray>&
     const QString file = own + '/' + QFile::decodeName(name);
     QFile out(file);
     if (!folder_->isValid() || !QDir().mkpath(own) || !out.open(QIODevice::WriteOnly) ||
-        out.write(read.bytes.data(), qint64(read.bytes.size())) != qint64(read.bytes.size())) {
+        out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
         failure = QStringLiteral("no se pudo copiar en la carpeta temporal");
         return {};
     }
@@ -66,22 +84,25 @@ QByteArray InsideCopies::CopyOf(const QByteArray& path, const QList<QByteArray>&
     return copy;
 }
 
-bool ReadAsOwnFile(ResultsModel::Match& match, bool make, QString* failure) {
-    if (match.member.isEmpty() && !match.inText) {
-        return true;
-    }
-    InsideCopies& copies = InsideCopies::Program();
-    QString why;
-    const QByteArray copy = make ? copies.CopyOf(match.path, match.member, match.inText, why)
-                                 : copies.MadeCopyOf(match.path, match.member, match.inText);
-    if (failure != nullptr) {
-        *failure = why;
-    }
-    if (copy.isEmpty()) {
-        return false;
-    }
+bool LiesInside(const ResultsModel::Match& match) {
+    return !match.member.isEmpty() || match.inText;
+}
+
+void ReadFromCopy(ResultsModel::Match& match, const QByteArray& copy) {
     match.path = copy;
     match.stamp = {};
     match.fileGridRow = -2;  // another row's read gets its own path again
+}
+
+bool ReadAsOwnFile(ResultsModel::Match& match) {
+    if (!LiesInside(match)) {
+        return true;
+    }
+    const QByteArray copy =
+        InsideCopies::Program().MadeCopyOf(match.path, match.member, match.inText);
+    if (copy.isEmpty()) {
+        return false;
+    }
+    ReadFromCopy(match, copy);
     return true;
 }

@@ -63,6 +63,12 @@ void PreviewPanel::Clear() {
     ShowHeader();
 }
 
+void PreviewPanel::ShowPreparing() {
+    Clear();
+    content_.notice = QStringLiteral("Preparando el texto...");
+    ShowHeader();
+}
+
 QString PreviewPanel::HeaderText() const {
     return header_->text();
 }
