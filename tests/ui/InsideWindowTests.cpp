@@ -43,6 +43,13 @@ void Search(const WindowFixture& f, const QString& text) {
     f.form->Button1->click();  // the search runs in here
 }
 
+// Shows the window with "Vista previa" ticked, as a user looks at rows.
+void ShowPreview(const WindowFixture& f) {
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    f.form->Vistaprevia1->trigger();
+}
+
 }  // namespace
 
 class InsideWindowTests final : public QObject {
@@ -199,11 +206,10 @@ void InsideWindowTests::previewAndOpenReachTheMemberAndTheText() {
         f.Write("b.docx", Bytes(BuildArchive(Layout::ZipDeflated, {{"word/document.xml", word}})));
     Search(f, "aguja");
     QCOMPARE(f.form->Results()->MatchRowCount(), 2);
-    f.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    ShowPreview(f);
+    QVERIFY(!QTest::currentTestFailed());
 
     // The preview shows the member's lines, and the document's text.
-    f.form->Vistaprevia1->trigger();
     ResultsGrid& grid = *f.form->StringGrid1;
     const PreviewPanel& panel = *f.form->PreviewPanel1;
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect({2, 1}).center());
@@ -240,8 +246,18 @@ namespace {
 
 // Holds each copy on its worker thread until the test lets it go, and says
 // which copies have begun. A copy let go, or held past the deadline, goes on.
+// Outlives every copier that may call it.
 class CopyGate {
   public:
+    CopyGate() {
+        InsideCopies::Program().BeforeCopy = [this](const QList<QByteArray>& member) {
+            Pass(member.last());
+        };
+    }
+    ~CopyGate() { InsideCopies::Program().BeforeCopy = nullptr; }
+    CopyGate(const CopyGate&) = delete;
+    CopyGate& operator=(const CopyGate&) = delete;
+
     void Pass(const QByteArray& member) {
         std::unique_lock lock(mutex_);
         started_ << member;
@@ -278,12 +294,9 @@ class CopyGate {
 // while it is held there, the window says it is preparing the text and
 // answers clicks, and a newer row's copy replaces the older one.
 void InsideWindowTests::copiesAreMadeOffTheWindowsThread() {
+    // Declared first: the hook goes once the window, and the copies it
+    // waits for, are gone.
     CopyGate gate;
-    InsideCopies::Program().BeforeCopy = [&gate](const QList<QByteArray>& member) {
-        gate.Pass(member.last());
-    };
-    // The hook goes once the window, and the copies it waits for, are gone.
-    const auto unhook = qScopeGuard([] { InsideCopies::Program().BeforeCopy = nullptr; });
     WindowFixture f;
     const auto release = qScopeGuard([&gate] { gate.ReleaseAll(); });
     f.Write("a.zip", Bytes(BuildArchive(Layout::ZipDeflated, {{"uno.txt", "uno aguja"},
@@ -291,9 +304,8 @@ void InsideWindowTests::copiesAreMadeOffTheWindowsThread() {
                                                               {"tres.txt", "tres aguja"}})));
     Search(f, "aguja");
     QCOMPARE(f.form->Results()->MatchRowCount(), 3);
-    f.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
-    f.form->Vistaprevia1->trigger();
+    ShowPreview(f);
+    QVERIFY(!QTest::currentTestFailed());
     ResultsGrid& grid = *f.form->StringGrid1;
     const PreviewPanel& panel = *f.form->PreviewPanel1;
 
@@ -328,10 +340,6 @@ void InsideWindowTests::copiesAreMadeOffTheWindowsThread() {
 // where it would arrive after the newer one's.
 void InsideWindowTests::aNewerCopyStopsTheOlderOne() {
     CopyGate gate;
-    InsideCopies::Program().BeforeCopy = [&gate](const QList<QByteArray>& member) {
-        gate.Pass(member.last());
-    };
-    const auto unhook = qScopeGuard([] { InsideCopies::Program().BeforeCopy = nullptr; });
     QTemporaryDir dir;
     const QString zip = dir.filePath("b.zip");
     QFile file(zip);
