@@ -14,6 +14,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n libpcre2-dev
   libgtest-dev libbenchmark-dev
   libarchive-dev libexpat1-dev libpoppler-cpp-dev  # archives, document XML, PDF text
+  libisal-dev  # igzip: a .tar.gz inflated faster than by zlib
   pcre2-utils  # pcre2grep: the tests compare regular expression matches with it
   fonts-dejavu-core fonts-liberation fonts-symbola
 )

@@ -192,11 +192,15 @@ TEST(ArchiveWalk, StopsADecompressionBombAndGoesOnWhereItCan) {
     EXPECT_EQ(zip.members, (std::map<std::string, std::string>{{"ruido.bin", Shown(noise)},
                                                                {"fin.txt", "fin"}}));
 
-    // A compressed tar cannot skip past the bomb without decompressing it.
-    const Walked tar = WalkAll(BuildArchive(Layout::TarXz, members), "a.tar.xz", limits);
-    EXPECT_EQ(tar.readFailures,
-              (std::map<std::string, std::string>{{"bomba.bin", std::string(ReasonBomb)}}));
-    EXPECT_TRUE(tar.members.empty());
+    // A compressed tar cannot skip past the bomb without decompressing it
+    // (a gzip one is inflated by igzip where it is built in).
+    for (const auto& [layout, name] :
+         {std::pair{Layout::TarXz, "a.tar.xz"}, std::pair{Layout::TarGzip, "a.tar.gz"}}) {
+        const Walked tar = WalkAll(BuildArchive(layout, members), name, limits);
+        EXPECT_EQ(tar.readFailures,
+                  (std::map<std::string, std::string>{{"bomba.bin", std::string(ReasonBomb)}}));
+        EXPECT_TRUE(tar.members.empty());
+    }
 
     // A bomb one level down stops that level only.
     const std::string nested = BuildArchive(
@@ -205,6 +209,18 @@ TEST(ArchiveWalk, StopsADecompressionBombAndGoesOnWhereItCan) {
     EXPECT_EQ(inner.readFailures,
               (std::map<std::string, std::string>{{"bomba.gz > bomba", std::string(ReasonBomb)}}));
     EXPECT_EQ(inner.members, (std::map<std::string, std::string>{{"fin.txt", "fin"}}));
+}
+
+// gzip writes several members one after the other for appended files: they
+// read as one stream, and bytes after the last member are left, as gzip does.
+TEST(ArchiveWalk, AGzipOfSeveralMembersReadsAsOne) {
+    const std::string first = NoiseBytes(3 << 20, 3);
+    const std::string joined =
+        Compress("gzip", first) + Compress("gzip", "y el final") + std::string(512, '\0');
+    const Walked walked = WalkAll(joined, "log.gz");
+    EXPECT_EQ(walked.members,
+              (std::map<std::string, std::string>{{"log", Shown(first + "y el final")}}));
+    EXPECT_TRUE(walked.readFailures.empty());
 }
 
 TEST(ArchiveWalk, ReportsAnEncryptedMember) {
