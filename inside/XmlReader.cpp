@@ -6,10 +6,18 @@
 namespace inside {
 namespace {
 
+// One pass over the name, which is short: a strlen call for each element
+// and attribute, then a search for the colon, cost a tenth of a spreadsheet's
+// extraction.
 std::string_view LocalName(const char* name) {
-    const std::string_view full(name);
-    const std::size_t colon = full.rfind(':');
-    return colon == std::string_view::npos ? full : full.substr(colon + 1);
+    const char* local = name;
+    const char* end = name;
+    for (; *end != 0; ++end) {
+        if (*end == ':') {
+            local = end + 1;
+        }
+    }
+    return {local, static_cast<std::size_t>(end - local)};
 }
 
 }  // namespace
