@@ -28,6 +28,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/ByteSource.h"
@@ -129,6 +130,14 @@ class Scan {
     std::int64_t Offset() const;
     // 0-based offset up to which the scan's reads went.
     std::int64_t ReadOffset() const;
+
+    // The source's first bytes as the first ReadBlock left them in the
+    // buffer, without another read: what tells an archive or a document from
+    // a plain file. Empty before that block or once the scan moved past it.
+    std::string_view FirstBlock() const;
+    // Reads up to `count` bytes from the source's start without moving the
+    // scan, for a scan that begins with StartRange: the number read, or -1.
+    std::int64_t ReadHead(void* into, std::int64_t count);
 
     // Size of the source; throws std::system_error when it cannot be queried.
     std::int64_t Size() const;
@@ -349,6 +358,16 @@ inline std::int64_t Scan::Offset() const {
 }
 inline std::int64_t Scan::ReadOffset() const {
     return scanner_->bufStart_ + scanner_->bufLen_;
+}
+inline std::string_view Scan::FirstBlock() const {
+    if (scanner_->bufStart_ != 0 || scanner_->blocksRead_ != 1) {
+        return {};
+    }
+    return {reinterpret_cast<const char*>(scanner_->buffer_.data()),
+            static_cast<std::size_t>(scanner_->bufLen_)};
+}
+inline std::int64_t Scan::ReadHead(void* into, std::int64_t count) {
+    return scanner_->source_->ReadAt(into, count, 0);
 }
 inline std::int64_t Scan::BufLen() const {
     return scanner_->bufLen_;

@@ -113,7 +113,8 @@ ArchiveReader::Header ArchiveReader::NextHeader() {
     if (status == ARCHIVE_OK || status == ARCHIVE_WARN) {
         // A raw stream without a filter is a plain file that was taken for a
         // compressed one: it holds nothing to open.
-        if (IsRawStream() && archive_filter_count(handle_.get()) < 2) {
+        if (IsRawStream() && archive_filter_count(handle_.get()) < 2 &&
+            source_.TakenFromBelow() < 0) {
             archive_set_error(handle_.get(), EINVAL, "Unrecognized archive format");
             spent_ = true;
             return Header::Failed;
@@ -146,6 +147,9 @@ std::string ArchiveReader::EntryPath() const {
 }
 
 std::uint64_t ArchiveReader::SourceBytes() const {
+    if (const std::int64_t below = source_.TakenFromBelow(); below >= 0) {
+        return static_cast<std::uint64_t>(below);
+    }
     const la_int64_t count = archive_filter_bytes(handle_.get(), -1);
     return count < 0 ? 0 : static_cast<std::uint64_t>(count);
 }

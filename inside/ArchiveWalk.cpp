@@ -9,6 +9,7 @@
 
 #include "inside/ArchiveErrors.h"
 #include "inside/ArchiveReader.h"
+#include "inside/GzipInflateSource.h"
 
 namespace inside {
 namespace {
@@ -51,6 +52,23 @@ bool WantsCopy(std::span<const char> head) {
     return start.starts_with("PK\x03\x04") || start == std::string_view("7z\xBC\xAF\x27\x1C", 6);
 }
 
+// The outermost source, or, for a plain gzip stream that ISA-L can inflate,
+// its uncompressed bytes (see GzipInflateSource).
+std::unique_ptr<ByteSource> Inflated(std::unique_ptr<ByteSource> source, bool compressed) {
+    if (!compressed || !source->CanSeek()) {
+        return source;
+    }
+    std::array<char, 3> head{};
+    const std::ptrdiff_t got = source->Read(head.data(), head.size());
+    if (source->Seek(0, SEEK_SET) != 0) {
+        return source;  // cannot happen for a file; libarchive then fails alike
+    }
+    if (got != static_cast<std::ptrdiff_t>(head.size()) || !GzipInflateSource::Reads(head)) {
+        return source;
+    }
+    return std::make_unique<GzipInflateSource>(std::move(source));
+}
+
 }  // namespace
 
 struct ArchiveWalk::Level {
@@ -80,7 +98,8 @@ ArchiveWalk::ArchiveWalk(std::unique_ptr<ByteSource> source, std::string name,
     : outerName_(std::move(name)),
       limits_(limits),
       outerRaw_(recognition.kind == Kind::Compressed) {
-    levels_.push_back(std::make_unique<Level>(std::move(source), std::string(), outerRaw_));
+    levels_.push_back(
+        std::make_unique<Level>(Inflated(std::move(source), outerRaw_), std::string(), outerRaw_));
 }
 
 ArchiveWalk::~ArchiveWalk() {
@@ -175,6 +194,16 @@ std::optional<ArchiveWalk::Step> ArchiveWalk::OnEntry(Level& level) {
         if (level.recordedParent != nullptr) {
             level.recordedParent->StopRecording(false);
             level.recordedParent = nullptr;
+        }
+    }
+    if (levels_.size() == 1) {
+        const std::uint64_t index = outerEntries_++;
+        if (index >= limits_.endEntry) {
+            levels_.clear();
+            return Step::End;
+        }
+        if (index < limits_.firstEntry) {
+            return std::nullopt;
         }
     }
     archive_entry* entry = level.reader.Entry();

@@ -50,6 +50,13 @@ inline constexpr std::uint64_t NestedCopyLimit = 64 << 20;
 struct WalkLimits {
     int maxDepth = 4;
     BombLimits bomb{};
+    // The outermost container's entries the walk looks at, counted from 0 in
+    // the archive's order, directories and links included: those before
+    // firstEntry are passed over unread (cheaply where the archive can seek
+    // to the next one, as a zip can), and the walk ends at endEntry. Lets
+    // several walks share a zip's members.
+    std::uint64_t firstEntry = 0;
+    std::uint64_t endEntry = UINT64_MAX;
 };
 
 struct SkippedPlace {
@@ -108,6 +115,7 @@ class ArchiveWalk {
     WalkLimits limits_;
     bool outerRaw_;
     bool started_ = false;
+    std::uint64_t outerEntries_ = 0;  // entries of the outermost container met
     std::vector<std::string> memberPath_;
     std::optional<std::uint64_t> memberSize_;
     Recognition memberKind_;

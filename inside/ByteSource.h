@@ -26,6 +26,10 @@ class ByteSource {
     virtual bool CanSeek() const { return false; }
     // As lseek: the new offset from the start, or -1.
     virtual std::int64_t Seek(std::int64_t /*offset*/, int /*whence*/) { return -1; }
+    // For a source that decompresses what lies below it: the compressed
+    // bytes taken so far (they measure a decompression bomb, and tell that
+    // the stream was compressed); -1 for any other source.
+    virtual std::int64_t TakenFromBelow() const { return -1; }
 };
 
 // Opens a fresh source on the same bytes, from their start: the document

@@ -54,20 +54,15 @@ std::string ForEachPart(const SourceOpener& open, const BombLimits& bomb, const 
 
 std::string FeedXml(ByteSource& bytes, XmlHandler& handler) {
     XmlReader reader(handler);
-    std::string piece(64 * 1024, '\0');
-    for (;;) {
-        const std::ptrdiff_t count = bytes.Read(piece.data(), piece.size());
-        if (count < 0) {
-            return bytes.Failure();
-        }
-        const bool last = count == 0;
-        if (!reader.Feed(std::string_view(piece.data(), static_cast<std::size_t>(count)), last)) {
-            return handler.Done() ? std::string() : "dañado: " + reader.Error();
-        }
-        if (last) {
+    switch (reader.FeedAll(bytes)) {
+        case XmlReader::Fed::Read:
             return {};
-        }
+        case XmlReader::Fed::ReadFailed:
+            return bytes.Failure();
+        case XmlReader::Fed::Stopped:
+            break;
     }
+    return handler.Done() ? std::string() : "dañado: " + reader.Error();
 }
 
 std::string ReadWhole(ByteSource& bytes, std::size_t limit, std::string& failure) {

@@ -133,7 +133,8 @@ void SheetPart::StartCell(const char** attributes) {
 }
 
 void SheetPart::EndCell() {
-    std::string shown;
+    // A view of the shared string, the value or a word: no copy per cell.
+    std::string_view shown;
     if (type_ == "s") {
         std::size_t index = 0;
         const auto parsed = std::from_chars(value_.data(), value_.data() + value_.size(), index);
@@ -141,7 +142,9 @@ void SheetPart::EndCell() {
             shown = shared_[index];
         }
     } else if (type_ == "b") {
-        shown = value_ == "1" ? "VERDADERO" : value_ == "0" ? "FALSO" : value_;
+        shown = value_ == "1"   ? std::string_view("VERDADERO")
+                : value_ == "0" ? std::string_view("FALSO")
+                                : std::string_view(value_);
     } else {
         shown = value_;
     }

@@ -6,10 +6,18 @@
 namespace inside {
 namespace {
 
+// One pass over the name, which is short: a strlen call for each element
+// and attribute, then a search for the colon, cost a tenth of a spreadsheet's
+// extraction.
 std::string_view LocalName(const char* name) {
-    const std::string_view full(name);
-    const std::size_t colon = full.rfind(':');
-    return colon == std::string_view::npos ? full : full.substr(colon + 1);
+    const char* local = name;
+    const char* end = name;
+    for (; *end != 0; ++end) {
+        if (*end == ':') {
+            local = end + 1;
+        }
+    }
+    return {local, static_cast<std::size_t>(end - local)};
 }
 
 }  // namespace
@@ -83,12 +91,24 @@ void XmlReader::StopIfDone() {
     }
 }
 
-bool XmlReader::Feed(std::string_view piece, bool last) {
+bool XmlReader::MayGoOn() {
     if (parser_ == nullptr) {
         error_ = "no hay memoria suficiente para leerlo";
         return false;
     }
-    if (refused_ || stopped_ || !error_.empty()) {
+    return !refused_ && !stopped_ && error_.empty();
+}
+
+void XmlReader::NoteParseError() {
+    if (refused_) {
+        error_ = "el XML declara entidades, que no se expanden";
+    } else if (!stopped_) {
+        error_ = std::string("XML no válido: ") + XML_ErrorString(XML_GetErrorCode(parser_.get()));
+    }
+}
+
+bool XmlReader::Feed(std::string_view piece, bool last) {
+    if (!MayGoOn()) {
         return false;
     }
     while (true) {
@@ -96,17 +116,38 @@ bool XmlReader::Feed(std::string_view piece, bool last) {
         const bool final = last && now == piece.size();
         if (XML_Parse(parser_.get(), piece.data(), static_cast<int>(now), final) ==
             XML_STATUS_ERROR) {
-            if (refused_) {
-                error_ = "el XML declara entidades, que no se expanden";
-            } else if (!stopped_) {
-                error_ = std::string("XML no válido: ") +
-                         XML_ErrorString(XML_GetErrorCode(parser_.get()));
-            }
+            NoteParseError();
             return false;
         }
         piece.remove_prefix(now);
         if (piece.empty()) {
             return true;
+        }
+    }
+}
+
+XmlReader::Fed XmlReader::FeedAll(ByteSource& bytes) {
+    constexpr int Piece = 64 * 1024;
+    for (;;) {
+        if (!MayGoOn()) {
+            return Fed::Stopped;
+        }
+        void* buffer = XML_GetBuffer(parser_.get(), Piece);
+        if (buffer == nullptr) {
+            error_ = "no hay memoria suficiente para leerlo";
+            return Fed::Stopped;
+        }
+        const std::ptrdiff_t count = bytes.Read(static_cast<char*>(buffer), Piece);
+        if (count < 0) {
+            return Fed::ReadFailed;
+        }
+        const bool last = count == 0;
+        if (XML_ParseBuffer(parser_.get(), static_cast<int>(count), last) == XML_STATUS_ERROR) {
+            NoteParseError();
+            return Fed::Stopped;
+        }
+        if (last) {
+            return Fed::Read;
         }
     }
 }

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "inside/ByteSource.h"
+
 namespace inside {
 
 class XmlHandler {
@@ -45,6 +47,12 @@ class XmlReader {
     // refused, broken or the handler is done; Error() then says why (empty
     // when the handler was done).
     bool Feed(std::string_view piece, bool last);
+    // Feeds all that `bytes` holds, read straight into the parser's own
+    // buffer: Feed copies each piece into it, a tenth of the time of a
+    // spreadsheet's extraction. Read: to the end; Stopped: as Feed's false;
+    // ReadFailed: bytes.Failure() says why.
+    enum class Fed { Read, Stopped, ReadFailed };
+    Fed FeedAll(ByteSource& bytes);
     const std::string& Error() const { return error_; }
 
   private:
@@ -56,6 +64,8 @@ class XmlReader {
                                     const XML_Char*, const XML_Char*, const XML_Char*,
                                     const XML_Char*);
     void StopIfDone();
+    bool MayGoOn();
+    void NoteParseError();
 
     struct Free {
         void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }

@@ -14,12 +14,13 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n libpcre2-dev
   libgtest-dev libbenchmark-dev
   libarchive-dev libexpat1-dev libpoppler-cpp-dev  # archives, document XML, PDF text
+  libisal-dev  # igzip: a .tar.gz inflated faster than by zlib
   pcre2-utils  # pcre2grep: the tests compare regular expression matches with it
   fonts-dejavu-core fonts-liberation fonts-symbola
 )
 for option in "$@"; do
   case "$option" in
-    --bench) packages+=(ripgrep hyperfine time) ;;
+    --bench) packages+=(ripgrep hyperfine time ugrep poppler-utils unzip zip) ;;
     --package) packages+=(dpkg-dev file desktop-file-utils appstream xvfb x11-utils) ;;
     --screenshots) packages+=(xvfb xdotool imagemagick qt6-gtk-platformtheme) ;;
     --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;

@@ -1,10 +1,13 @@
 #include "search/Search.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <thread>
 #include <utility>
 
+#include "inside/PdfTextPool.h"
+#include "inside/PdfTextProtocol.h"
 #include "search/SearchFile.h"
 #include "search/SearchThreads.h"
 #include "walk/JoinPath.h"
@@ -73,6 +76,25 @@ void BudgetHandles(Job& job) {
     job.folderHandles = job::HandleBudget(std::max<std::int64_t>(spare - walkDirectories, 0));
 }
 
+// What a search inside archives and documents needs besides the pattern.
+void StartInside(Job& job, const SearchPlan& plan) {
+    job.inside = true;
+    engine::PatternOptions text = plan.pattern.options;
+    text.allEncodings = false;
+    text.skipBinary = false;
+    if (text != plan.pattern.options && text.kind != engine::PatternKind::Bytes) {
+        job.textPattern.emplace(plan.pattern.text, text);
+    }
+    // The PDF reader is installed beside the program; tests and a build
+    // tree name it in $TIVOZA_PDFTEXT.
+    inside::PdfPoolOptions pdf;
+    if (const char* reader = std::getenv("TIVOZA_PDFTEXT"); reader != nullptr && *reader != 0) {
+        pdf.command = {reader, inside::PdfServeOption};
+    }
+    job.pdfs = std::make_shared<inside::PdfTextPool>(std::move(pdf));
+    job.members = job::MemberFilter(plan.acceptsFile, plan.acceptsDirectory, plan.choosesArchive);
+}
+
 // When the window last dispatched its events, across searches: the interval
 // runs from one dispatch to the next whichever search made it.
 Clock::time_point LastDispatch{};
@@ -102,6 +124,7 @@ class Search::Loop {
     void AddScannedRows(const FileTask& task);
     void AddRows(FileTask& task);
     bool AddChunk(const Chunk& chunk, std::int64_t from);
+    bool OpenBlock(const Chunk& chunk);
     bool EndPiece(const Piece& piece, std::size_t pieces, std::size_t& next, std::int64_t& from);
     void EndFile();
     template <typename Ready>
@@ -122,6 +145,10 @@ class Search::Loop {
     // The file whose rows are being added, or the last one.
     std::string path_;  // capacity kept from file to file
     std::int64_t count_ = 0;
+    // Whether a block of rows is open, and which: the file's own (0) or a
+    // member's (Chunk::ordinal).
+    bool blockOpen_ = false;
+    std::uint64_t blockOrdinal_ = 0;
     // Whether the status line shows this path and count. Writing it costs
     // far more than adding a small file's rows, so it waits until it could be
     // seen; before this search's first file it shows nothing new.
@@ -135,6 +162,9 @@ Search::Loop::Loop(SearchWindow& window, SearchPlan plan, SearchSettings setting
     : window_(window) {
     Job& job = *job_;
     job.pattern.emplace(plan.pattern.text, plan.pattern.options);
+    if (plan.inside) {
+        StartInside(job, plan);
+    }
     job.radius = plan.pattern.quoteRadius;
     job.threads = settings.threads > 0 ? settings.threads : DefaultThreads();
     job.heldLimit = std::max<std::int64_t>(settings.heldBytes, 0);
@@ -183,6 +213,9 @@ Search::Loop::~Loop() {
 void Search::Loop::Stop() {
     std::unique_lock lock(job_->mutex);
     job_->stop = true;
+    if (job_->pdfs) {
+        job_->pdfs->StopAll();  // a PDF being read ends now, not at its time limit
+    }
     job_->workersWake.notify_all();
     job_->producerWakes.notify_all();
     // A thread started but not yet counted is counted on its way out too:
@@ -314,8 +347,26 @@ std::shared_ptr<FileTask> Search::Loop::NextFile(bool& scanned) {
 void Search::Loop::StartFile(const FileTask& task) {
     walk::JoinPathInto(path_, task.folder->path, task.name);
     count_ = 0;
+    blockOpen_ = false;
     shown_ = false;
     started_ = true;
+}
+
+// Opens the block the chunk's rows lie in: the file's, or a member's.
+bool Search::Loop::OpenBlock(const Chunk& chunk) {
+    if (chunk.fileSizeFailure) {
+        std::rethrow_exception(chunk.fileSizeFailure);
+    }
+    const bool opened =
+        chunk.inner ? window_.OpenInnerBlock(path_, *chunk.inner, chunk.fileSize, chunk.fileStamp)
+                    : window_.OpenFileBlock(path_, chunk.fileSize, chunk.fileStamp);
+    if (!opened) {
+        StopRequested = true;  // the results are full: the search ends here
+        return false;
+    }
+    blockOpen_ = true;
+    blockOrdinal_ = chunk.ordinal;
+    return true;
 }
 
 // False once the search has to stop.
@@ -325,14 +376,8 @@ bool Search::Loop::AddChunk(const Chunk& chunk, std::int64_t from) {
     auto next = std::find_if(chunk.rows.begin(), chunk.rows.end(),
                              [from](const job::Row& row) { return row.position - 1 >= from; });
     while (next != chunk.rows.end()) {
-        if (count_ == 0) {
-            if (chunk.fileSizeFailure) {
-                std::rethrow_exception(chunk.fileSizeFailure);
-            }
-            if (!window_.OpenFileBlock(path_, chunk.fileSize, chunk.fileStamp)) {
-                StopRequested = true;  // the results are full: the search ends here
-                return false;
-            }
+        if ((!blockOpen_ || chunk.ordinal != blockOrdinal_) && !OpenBlock(chunk)) {
+            return false;
         }
         // Handed over in runs between two looks at the clock; the file's
         // first match alone, so that the file counts as found right after it.
@@ -340,6 +385,10 @@ bool Search::Loop::AddChunk(const Chunk& chunk, std::int64_t from) {
                                      : static_cast<std::size_t>(std::min<std::ptrdiff_t>(
                                            chunk.rows.end() - next, rowsUntilClockCheck_));
         const std::size_t added = window_.AddMatches(std::span(next, run), chunk.quotes);
+        if (added > 0 && !chunk.places.empty()) {
+            const auto first = static_cast<std::size_t>(next - chunk.rows.begin());
+            window_.SetMatchPlaces(std::span(chunk.places).subspan(first, added));
+        }
         if (added > 0) {
             shown_ = false;
             if (count_ == 0) {
@@ -360,6 +409,9 @@ bool Search::Loop::AddChunk(const Chunk& chunk, std::int64_t from) {
                 return false;
             }
         }
+    }
+    for (const Chunk::Unread& unread : chunk.unread) {
+        window_.NoteUnreadInside(path_, unread.member, unread.reason);
     }
     DispatchIfDue();
     return !StopRequested;

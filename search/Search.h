@@ -44,7 +44,16 @@ struct SearchPlan {
     walk::NameSorter sortNames{};
     walk::FileFilter acceptsFile{};
     walk::FileFilter acceptsDirectory{};  // every folder when empty
+    // Inside archives (`inside`): the mask alone, without the exclusions. An
+    // archive whose own name it takes was chosen by the user, and all its
+    // members are searched, through acceptsDirectory only (their folders'
+    // and their own names); in any other archive, members pass acceptsFile
+    // as files do. Empty: no archive is chosen so (see job::MemberFilter).
+    walk::FileFilter choosesArchive{};
     SearchPattern pattern{};
+    // Whether archives, compressed files and documents are searched inside:
+    // their members' bytes and their text instead of their own bytes.
+    bool inside = false;
 };
 
 // Rows the workers may hold ahead of the loop by default, in bytes.

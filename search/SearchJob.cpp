@@ -129,8 +129,9 @@ std::unique_ptr<Chunk> Job::SpareChunk() {
 
 void Job::Recycle(std::unique_ptr<Chunk> chunk) {
     if (spareChunks.size() < SpareChunksPerThread * static_cast<std::size_t>(threads)) {
-        chunk->rows.clear();
-        chunk->quotes.clear();
+        chunk->ClearRows();
+        chunk->inner.reset();
+        chunk->ordinal = 0;
         spareChunks.push_back(std::move(chunk));
     }
 }
@@ -140,8 +141,7 @@ bool Job::Publish(FileTask& task, std::size_t piece, std::unique_ptr<Chunk>& chu
     std::unique_lock lock(mutex);
     Piece& own = task.pieces[piece];
     if (own.state == PieceState::Dropped || stop) {
-        chunk->rows.clear();
-        chunk->quotes.clear();
+        chunk->ClearRows();
         return false;
     }
     own.coveredTo = std::max(own.coveredTo, coveredTo);
@@ -157,13 +157,18 @@ bool Job::Publish(FileTask& task, std::size_t piece, std::unique_ptr<Chunk>& chu
 }
 
 void Job::Hand(Piece& piece, std::unique_ptr<Chunk>& chunk) {
-    if (chunk->rows.empty()) {
+    if (chunk->Empty()) {
         return;
     }
     held += chunk->Bytes();
     mostHeld = std::max(mostHeld, held);
+    // The next rows lie in the same member until the worker says otherwise.
+    std::shared_ptr<const Inner> inner = chunk->inner;
+    const std::uint32_t ordinal = chunk->ordinal;
     piece.chunks.push_back(std::move(chunk));
     chunk = SpareChunk();
+    chunk->inner = std::move(inner);
+    chunk->ordinal = ordinal;
 }
 
 void Job::SplitLocked(FileTask& task, std::int64_t size, engine::FileIdentity identity) {
@@ -181,6 +186,34 @@ void Job::SplitLocked(FileTask& task, std::int64_t size, engine::FileIdentity id
         task.pieces.push_back(std::move(piece));
     }
     WakeWorkers();
+}
+
+std::int64_t Job::SplitMembers(FileTask& task, std::uint64_t entries,
+                               engine::FileIdentity identity) {
+    // More pieces than workers: members differ in size, and a worker that
+    // ends early takes the next piece.
+    constexpr std::uint64_t PiecesPerThread = 4;
+    const std::uint64_t count =
+        std::min<std::uint64_t>(entries, PiecesPerThread * static_cast<std::uint64_t>(threads));
+    const auto bound = [&](std::uint64_t i) {
+        return static_cast<std::int64_t>(entries * i / count);
+    };
+    const std::lock_guard lock(mutex);
+    task.identity = identity;
+    Decide(task);
+    claimFrom = std::min(claimFrom, task.index);
+    task.memberPieces = true;
+    task.pieces[0].end = bound(1);
+    for (std::uint64_t i = 1; i < count; ++i) {
+        Piece piece;
+        piece.start = bound(i);
+        // The last one takes whatever entries the count missed.
+        piece.end = i + 1 < count ? bound(i + 1) : Unbounded;
+        piece.coveredTo = piece.start;
+        task.pieces.push_back(std::move(piece));
+    }
+    WakeWorkers();
+    return task.pieces[0].end;
 }
 
 void Job::Drop(Piece& piece) {
@@ -220,7 +253,7 @@ bool Job::MeetsLaterPiece(FileTask& task, std::size_t piece, std::int64_t positi
         return false;
     }
     for (const std::unique_ptr<Chunk>& chunk : other.chunks) {
-        if (chunk->rows.back().position - 1 < position) {
+        if (chunk->rows.empty() || chunk->rows.back().position - 1 < position) {
             continue;
         }
         const auto at = std::lower_bound(
@@ -238,8 +271,7 @@ void Job::Finish(const Claim& scanned, std::unique_ptr<Chunk>& chunk, PieceEnd e
     bytesScanned += end.bytes;
     Piece& own = task.pieces[scanned.piece];
     if (own.state == PieceState::Dropped || stop) {
-        chunk->rows.clear();
-        chunk->quotes.clear();
+        chunk->ClearRows();
         own.state = PieceState::Dropped;
         return;
     }

@@ -24,8 +24,14 @@
 #include "engine/FileStamp.h"
 #include "engine/PreparedPattern.h"
 #include "search/HandleBudget.h"
+#include "search/MemberFilter.h"
 #include "search/SearchWindow.h"
 #include "walk/Directory.h"
+#include "walk/TreeWalk.h"
+
+namespace inside {
+class PdfTextPool;
+}
 
 namespace search::job {
 
@@ -47,6 +53,29 @@ struct Chunk {
     // The file's size and time as the worker saw them then: the window never
     // opens the file again to learn them.
     engine::FileStamp fileStamp;
+
+    // Inside a file (SearchPlan::inside): the member or text every row of
+    // this chunk lies in, none for the file's own bytes; `ordinal` tells one
+    // member's block from the next (0: the file's own bytes). For text, a
+    // place for each row. Places left unread are noted after the rows.
+    std::shared_ptr<const Inner> inner;
+    std::uint64_t ordinal = 0;
+    std::vector<TextPlace> places;
+    struct Unread {
+        std::vector<std::string> member;
+        std::string reason;
+    };
+    std::vector<Unread> unread;
+
+    // Whether there is nothing to hand to the loop.
+    bool Empty() const { return rows.empty() && unread.empty(); }
+    // Ready for the next rows; storage kept, the inner place too.
+    void ClearRows() {
+        rows.clear();
+        quotes.clear();
+        places.clear();
+        unread.clear();
+    }
 
     std::int64_t Bytes() const {
         return static_cast<std::int64_t>(rows.capacity() * sizeof(Row) + quotes.capacity());
@@ -134,6 +163,9 @@ struct FileTask {
     std::optional<SkipReason> known;
     // The walk has just listed it as a regular file (or a link to one).
     bool listedAsFile = false;
+    // A zip whose members the pieces share: a piece's start and end count
+    // the zip's entries, not bytes (SplitMembers).
+    bool memberPieces = false;
 
     // Ready to be queued again, storage kept.
     void Reset() {
@@ -141,6 +173,7 @@ struct FileTask {
         name.clear();
         known.reset();
         listedAsFile = false;
+        memberPieces = false;
         pieces.resize(1);
         pieces[0] = Piece{};
         split = false;
@@ -159,6 +192,14 @@ class Job {
     // What every worker searches with, from the search's plan, prepared once:
     // each worker's scanner is made from it.
     std::optional<engine::PreparedPattern> pattern;
+    // Inside archives and documents (SearchPlan::inside): a document's text
+    // is searched with textPattern, UTF-8 only, where the pattern's own
+    // options look for more; a PDF's text comes from `pdfs`. `members`
+    // chooses the members searched by their names.
+    bool inside = false;
+    std::optional<engine::PreparedPattern> textPattern;
+    std::shared_ptr<inside::PdfTextPool> pdfs;
+    MemberFilter members;
     int radius = 10;
     int threads = 1;
     std::int64_t heldLimit = 0;
@@ -238,6 +279,14 @@ class Job {
     // returns the end of the first piece. `identity` is asked for only then.
     template <typename IdentityOf>
     std::int64_t Split(FileTask& task, std::int64_t size, IdentityOf identity);
+    // Shares the `entries` of a zip that the first piece's worker just
+    // opened between pieces, a few for each worker, by their order in the
+    // zip; returns the end of the first piece's.
+    std::int64_t SplitMembers(FileTask& task, std::uint64_t entries, engine::FileIdentity identity);
+    // Whether Split would split a file of `size` bytes.
+    bool MaySplit(std::int64_t size) const {
+        return threads >= 2 && pieceBytes > 0 && size >= 2 * pieceBytes && pattern->ScansInPieces();
+    }
     // Whether the own scan of the piece that `position` (0-based) lies in,
     // after `piece`, found a match there of `length` bytes; sets `meetPiece`
     // to that piece. Never waits: false where it cannot tell yet. A piece no
@@ -279,7 +328,7 @@ template <typename IdentityOf>
 std::int64_t Job::Split(FileTask& task, std::int64_t size, IdentityOf identity) {
     // A file too small to split is marked so when its scan ends: no lock
     // taken here for it.
-    if (threads < 2 || pieceBytes <= 0 || size < 2 * pieceBytes || !pattern->ScansInPieces()) {
+    if (!MaySplit(size)) {
         return Unbounded;
     }
     const engine::FileIdentity id = identity();

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/Scanner.h"
+#include "search/PieceScan.h"
 #include "search/SearchThreads.h"
 #include "walk/JoinPath.h"
 
@@ -25,55 +26,7 @@ std::optional<SkipReason> ReasonNotOpened(const engine::Scan& scan) {
     return std::nullopt;
 }
 
-class PieceScan {
-  public:
-    PieceScan(Job& job, const Job::Claim& claim, std::unique_ptr<Chunk>& chunk,
-              engine::Scanner& scanner)
-        : job_(job),
-          scanner_(scanner),
-          task_(*claim.task),
-          piece_(claim.piece),
-          chunk_(chunk),
-          start_(claim.start),
-          end_(claim.end) {}
-
-    Job::PieceEnd Run();
-    // The scanner's between-blocks hook: hands over what was found so far,
-    // once per block read. A regular expression also calls it every few
-    // PCRE2 calls, many times a block where matches are dense: there it only
-    // looks for a stop, which costs no lock.
-    bool BetweenBlocks() {
-        if (scan_ == nullptr) {
-            return !job_.stop.load(std::memory_order_relaxed);
-        }
-        const std::int64_t read = scan_->ReadOffset();
-        if (read == publishedRead_) {
-            return !job_.stop.load(std::memory_order_relaxed);
-        }
-        publishedRead_ = read;
-        return Publish();
-    }
-
-  private:
-    engine::Scan Open();
-    bool Publish() { return job_.Publish(task_, piece_, chunk_, scan_->Offset()); }
-    void Record();
-    Job::PieceEnd ScanRange();
-
-    Job& job_;
-    engine::Scanner& scanner_;
-    engine::Scan* scan_ = nullptr;  // the piece's file, once open
-    FileTask& task_;
-    std::size_t piece_;
-    std::unique_ptr<Chunk>& chunk_;
-    std::int64_t start_;
-    std::int64_t end_;
-    bool sized_ = false;
-    std::int64_t fileSize_ = 0;
-    std::exception_ptr sizeFailure_;
-    engine::FileStamp fileStamp_;
-    std::int64_t publishedRead_ = -1;  // ReadOffset at the last hook's publish
-};
+}  // namespace
 
 // Opens the piece's file.
 engine::Scan PieceScan::Open() {
@@ -112,12 +65,20 @@ void PieceScan::Record() {
     chunk.rows.push_back({position, scan.MatchLength(), quoteAt,
                           static_cast<std::uint32_t>(chunk.quotes.size() - quoteAt), shape,
                           scan.MatchEncoding()});
+    if (places_ != nullptr) {
+        const auto at = static_cast<std::uint64_t>(position - 1);
+        const inside::Place* place = places_->PlaceOf(at);
+        chunk.places.push_back({inside::LocationText(*places_, at),
+                                pdfPlaces_ && place != nullptr ? place->number : 0});
+    }
 }
 
-Job::PieceEnd PieceScan::ScanRange() {
+Job::PieceEnd PieceScan::ScanRange(bool firstBlockRead) {
     engine::Scan& scan = *scan_;
     Job::PieceEnd end{.completed = false, .next = piece_ + 1, .nextFrom = 0};
-    if (start_ == 0 && end_ == Unbounded) {
+    if (firstBlockRead) {
+        // Read already, to tell what the file is.
+    } else if (start_ == 0 && end_ == Unbounded) {
         scan.ReadBlock();
     } else {
         scan.StartRange(start_, end_);
@@ -169,33 +130,67 @@ Job::PieceEnd PieceScan::ScanRange() {
 
 Job::PieceEnd PieceScan::Run() {
     Job::PieceEnd end{.completed = false, .next = NoPiece};
+    // Rows of the file's own bytes, until a member's begin.
+    chunk_->inner.reset();
+    chunk_->ordinal = 0;
     if (task_.known) {
         end.skipped = task_.known;
         return end;
     }
     engine::Scan scan = Open();
     if (!scan) {
+        if (piece_ == 0 && job_.inside && scan.SkippedAsBinary()) {
+            // An archive looks binary; it is searched inside all the same.
+            if (std::optional<Job::PieceEnd> inside = SearchInsideBinary()) {
+                return *inside;
+            }
+            return end;
+        }
         // A later piece that cannot be opened ends the file's rows there.
         end.skipped = piece_ == 0 ? ReasonNotOpened(scan)
                                   : SkipReason{SkipReason::Kind::ReadFailed, scan.Error()};
         return end;
     }
     end.opened = true;
+    bool firstBlockRead = false;
+    if (piece_ == 0 && job_.inside) {
+        const inside::Recognition kind = Recognise(scan, firstBlockRead);
+        if (kind.kind != inside::Kind::Plain) {
+            if (std::optional<Job::PieceEnd> inside = SearchInside(kind, scan)) {
+                inside->opened = true;
+                return *inside;
+            }
+        }
+    }
     if (piece_ == 0) {
-        // The first piece's worker decides the pieces.
-        end_ = job_.Split(task_, scan.SizeAtOpen(), [&scan] { return scan.Identity(); });
+        // The first piece's worker decides the pieces; a file whose first
+        // block was read is too small to split.
+        if (!firstBlockRead) {
+            end_ = job_.Split(task_, scan.SizeAtOpen(), [&scan] { return scan.Identity(); });
+        }
     } else if (scan.Identity() != task_.identity) {
         // Another file took the name since the first piece was opened: the
         // rows end with the pieces of the file first opened.
         end.skipped = SkipReason{SkipReason::Kind::ReadFailed, 0};
         return end;
+    } else if (task_.memberPieces) {
+        return SearchMemberPiece(scan);
     }
+    return ScanFile(scan, firstBlockRead);
+}
+
+Job::PieceEnd PieceScan::ScanFile(engine::Scan& scan, bool firstBlockRead) {
     scan_ = &scan;
-    Job::PieceEnd scanned = ScanRange();
+    Job::PieceEnd scanned = ScanRange(firstBlockRead);
     scan_ = nullptr;
     scanned.opened = true;
+    if (!fallback_.empty()) {
+        NoteUnread({}, std::move(fallback_));
+    }
     return scanned;
 }
+
+namespace {
 
 // The piece's file closes when its scan ends, also by an exception.
 Job::PieceEnd ScanPiece(PieceScan& piece) {
@@ -211,17 +206,18 @@ Job::PieceEnd ScanPiece(PieceScan& piece) {
 }  // namespace
 
 void RunWorker(const std::shared_ptr<Job>& job) {
-    // The worker's own scanner, made once from the search's pattern.
-    engine::Scanner scanner(*job->pattern);
+    // The worker's own scanners, made once from the search's pattern.
+    WorkerScanners scanners(*job);
     PieceScan* current = nullptr;  // the piece being scanned
-    scanner.SetBetweenBlocks([&current] { return current == nullptr || current->BetweenBlocks(); });
+    scanners.SetBetweenBlocks(
+        [&current] { return current == nullptr || current->BetweenBlocks(); });
     std::unique_ptr<Chunk> chunk = [&] {
         const std::lock_guard lock(job->mutex);
         return job->SpareChunk();
     }();
     std::optional<Job::Claim> claim = job->Next(nullptr, chunk, {});
     while (claim) {
-        PieceScan piece(*job, *claim, chunk, scanner);
+        PieceScan piece(*job, *claim, chunk, scanners);
         current = &piece;
         Job::PieceEnd end = ScanPiece(piece);
         current = nullptr;

@@ -9,6 +9,8 @@ add_executable(ui_results_tests
   ${CMAKE_CURRENT_LIST_DIR}/results/ResultsExportTest.h
   ${CMAKE_CURRENT_LIST_DIR}/results/ResultsGridTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/results/ResultsGridTest.h
+  ${CMAKE_CURRENT_LIST_DIR}/results/ResultsInsideTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/results/ResultsInsideTest.h
   ${CMAKE_CURRENT_LIST_DIR}/results/ResultsModelTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/results/ResultsModelTest.h
   ${CMAKE_CURRENT_LIST_DIR}/results/ResultsOrderTest.cpp

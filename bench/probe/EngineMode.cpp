@@ -56,6 +56,13 @@ class PrintingWindow final : public bench::StandInWindow {
             PrintSkipped(out_, path, reason);
         }
     }
+    void NoteUnreadInside(const std::string& path, const std::vector<std::string>& member,
+                          const std::string& reason) override {
+        if (!options_.quiet) {
+            PrintSkipped(out_, search::InnerPath(path, member), {search::SkipReason::Kind::Inside},
+                         reason);
+        }
+    }
 
   private:
     // A quote whose match was cut shows "\..." before its "]": no file byte
@@ -124,18 +131,21 @@ int RunEngineMode(const Arguments& arguments) {
         // With subdirectories, the whole tree in the window's order of
         // names (the lists' own sort, so that a change of that order carries
         // over here), through the masks and exclusions; without, byte order.
-        search::SearchPlan plan{.directory = options->dir,
-                                .pattern = {.text = options->text,
-                                            .options = PatternOptionsOf(*options),
-                                            .quoteRadius = options->radius}};
+        search::SearchPlan plan{
+            .directory = options->dir,
+            .acceptsFile = FilesOf(*options),
+            .acceptsDirectory = KeptByExclusions(QString::fromStdString(options->exclude)),
+            .choosesArchive = MaskFilter(QString::fromStdString(options->mask)),
+            .pattern = {.text = options->text,
+                        .options = PatternOptionsOf(*options),
+                        .quoteRadius = options->radius},
+            .inside = options->inside};
         plan.names =
             ListedFiles(options->dir, *options,
                         options->subdirs ? walk::NameSorter(SortNativeNames) : walk::SortByBytes);
         if (options->subdirs) {
             plan.subfolders = true;
             plan.sortNames = SortNativeNames;
-            plan.acceptsFile = FilesOf(*options);
-            plan.acceptsDirectory = KeptByExclusions(QString::fromStdString(options->exclude));
         }
         search::Search search(window, std::move(plan), {.threads = options->threads});
         search.AddRemainingFiles();

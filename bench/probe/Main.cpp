@@ -27,7 +27,7 @@ int Usage() {
         "[--export PATH] [--copy-all] [--settings FILE] TEXT DIR\n"
         "OPTIONS: [--ignore-case] [--all-encodings] [--regex | --hex] [--word] [--subdirs] "
         "[--threads N]\n"
-        "         [--mask LIST] [--exclude LIST] [--skip-binary]\n",
+        "         [--mask LIST] [--exclude LIST] [--skip-binary] [--inside | --no-inside]\n",
         stderr);
     return probe::ExitUsage;
 }

@@ -14,7 +14,7 @@ using Arguments = std::vector<std::string>;
 
 // What the modes are asked: [--radius N] [--quiet] [--ignore-case]
 // [--all-encodings] [--regex | --hex] [--word] [--subdirs] [--threads N]
-// [--mask LIST] [--exclude LIST] [--skip-binary] [--file NAME]
+// [--mask LIST] [--exclude LIST] [--skip-binary] [--inside | --no-inside] [--file NAME]
 // [--stop-after MS] [--export PATH] [--copy-all] TEXT DIR.
 struct Options {
     int radius = 10;
@@ -30,6 +30,8 @@ struct Options {
     std::string mask = "*.*";
     std::string exclude;
     bool skipBinary = false;
+    // Archives and documents searched inside, as the window does at first.
+    bool inside = true;
     std::optional<std::string> file;  // only where the mode takes it
     int stopAfterMs = -1;             // presses "Detiene" this long after the start
     // Window mode: the table exported after the search (--export PATH), as
@@ -50,7 +52,7 @@ engine::PatternOptions PatternOptionsOf(const Options& options);
 // The pattern options as usage text.
 inline constexpr const char* PatternUsage =
     "[--ignore-case] [--all-encodings] [--regex | --hex] [--word] [--subdirs] [--threads N] "
-    "[--mask LIST] [--exclude LIST] [--skip-binary]";
+    "[--mask LIST] [--exclude LIST] [--skip-binary] [--inside | --no-inside]";
 
 // --engine [--radius N] [--quiet] PATTERN OPTIONS TEXT DIR. A text that is
 // not a valid pattern ends the probe with status 2 and the window's message

@@ -55,6 +55,8 @@ std::optional<Options> ParseOptions(const Arguments& arguments, bool takesWindow
             options.exclude = arguments[++i];
         } else if (arg == "--skip-binary") {
             options.skipBinary = true;
+        } else if (arg == "--inside" || arg == "--no-inside") {
+            options.inside = arg == "--inside";
         } else if (arg == "--file" && hasValue && takesWindowOptions) {
             options.file = arguments[++i];
         } else if (arg == "--stop-after" && hasValue && takesWindowOptions) {

@@ -90,11 +90,16 @@ void LineWriter::Flush() {
     std::fflush(out_);
 }
 
-void PrintSkipped(LineWriter& out, std::string_view path, search::SkipReason reason) {
+void PrintSkipped(LineWriter& out, std::string_view path, search::SkipReason reason,
+                  std::string_view detail) {
     out.Raw("skipped\t");
     out.Escaped(path);
     out.Char('\t');
-    out.Escaped(SkipReasonText(reason).toUtf8().toStdString());
+    if (detail.empty()) {
+        out.Escaped(SkipReasonText(reason).toUtf8().toStdString());
+    } else {
+        out.Escaped(detail);
+    }
     out.Char('\n');
 }
 

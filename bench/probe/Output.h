@@ -38,7 +38,9 @@ class LineWriter {
 };
 
 // `skipped<TAB>path<TAB>reason`: a place the search could not read, the path
-// and the reason as the window words it, escaped like the rows.
-void PrintSkipped(LineWriter& out, std::string_view path, search::SkipReason reason);
+// and the reason as the window words it (`detail` where the reason is a place
+// inside a file's), escaped like the rows.
+void PrintSkipped(LineWriter& out, std::string_view path, search::SkipReason reason,
+                  std::string_view detail = {});
 
 }  // namespace probe

@@ -164,7 +164,7 @@ void PrintTable(const TForm1& form, bool withRows) {
         out.Char('\n');
     }
     for (const SkippedPlace& place : form.UnreadPlaces()) {
-        PrintSkipped(out, place.path.toStdString(), place.reason);
+        PrintSkipped(out, place.path.toStdString(), place.reason, place.detail.toStdString());
     }
 }
 
@@ -197,6 +197,7 @@ int Search(const Options& options) {
         form.Excluye1->trigger();
     }
     form.Omitearchivosbinarios1->setChecked(options.skipBinary);
+    form.Buscadentro1->setChecked(options.inside);
     form.TrackBar1->setValue(options.radius);
     form.Edit1->setText(QString::fromUtf8(options.text));
     form.Ignoramaysculas1->setChecked(options.ignoreCase);

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ArchiveBuilder.h"
 #include "inside/ArchiveErrors.h"
 #include "inside/ArchiveWalk.h"
+#include "inside/ZipDirectory.h"
 
 namespace inside {
 namespace {
@@ -190,11 +192,15 @@ TEST(ArchiveWalk, StopsADecompressionBombAndGoesOnWhereItCan) {
     EXPECT_EQ(zip.members, (std::map<std::string, std::string>{{"ruido.bin", Shown(noise)},
                                                                {"fin.txt", "fin"}}));
 
-    // A compressed tar cannot skip past the bomb without decompressing it.
-    const Walked tar = WalkAll(BuildArchive(Layout::TarXz, members), "a.tar.xz", limits);
-    EXPECT_EQ(tar.readFailures,
-              (std::map<std::string, std::string>{{"bomba.bin", std::string(ReasonBomb)}}));
-    EXPECT_TRUE(tar.members.empty());
+    // A compressed tar cannot skip past the bomb without decompressing it
+    // (a gzip one is inflated by igzip where it is built in).
+    for (const auto& [layout, name] :
+         {std::pair{Layout::TarXz, "a.tar.xz"}, std::pair{Layout::TarGzip, "a.tar.gz"}}) {
+        const Walked tar = WalkAll(BuildArchive(layout, members), name, limits);
+        EXPECT_EQ(tar.readFailures,
+                  (std::map<std::string, std::string>{{"bomba.bin", std::string(ReasonBomb)}}));
+        EXPECT_TRUE(tar.members.empty());
+    }
 
     // A bomb one level down stops that level only.
     const std::string nested = BuildArchive(
@@ -203,6 +209,18 @@ TEST(ArchiveWalk, StopsADecompressionBombAndGoesOnWhereItCan) {
     EXPECT_EQ(inner.readFailures,
               (std::map<std::string, std::string>{{"bomba.gz > bomba", std::string(ReasonBomb)}}));
     EXPECT_EQ(inner.members, (std::map<std::string, std::string>{{"fin.txt", "fin"}}));
+}
+
+// gzip writes several members one after the other for appended files: they
+// read as one stream, and bytes after the last member are left, as gzip does.
+TEST(ArchiveWalk, AGzipOfSeveralMembersReadsAsOne) {
+    const std::string first = NoiseBytes(3 << 20, 3);
+    const std::string joined =
+        Compress("gzip", first) + Compress("gzip", "y el final") + std::string(512, '\0');
+    const Walked walked = WalkAll(joined, "log.gz");
+    EXPECT_EQ(walked.members,
+              (std::map<std::string, std::string>{{"log", Shown(first + "y el final")}}));
+    EXPECT_TRUE(walked.readFailures.empty());
 }
 
 TEST(ArchiveWalk, ReportsAnEncryptedMember) {
@@ -260,6 +278,44 @@ TEST(ArchiveWalk, LooksLikeAContainerButIsNone) {
     EXPECT_EQ(inner.members, (std::map<std::string, std::string>{{"falso.gz", fake}}));
     ASSERT_EQ(inner.notContainers.count("falso.gz"), 1u);
     EXPECT_FALSE(inner.notContainers.at("falso.gz").empty());
+}
+
+}  // namespace
+}  // namespace inside
+
+namespace inside {
+namespace {
+
+// A zip's entries split in ranges: each member in exactly one walk, as
+// workers that share a zip see them; the count comes from the end record.
+TEST(ArchiveWalk, RangesOfAZipsEntriesCoverItOnce) {
+    std::vector<MemberFile> members;
+    for (int i = 0; i < 9; ++i) {
+        members.push_back({"d" + std::to_string(i % 3) + "/m" + std::to_string(i) + ".txt",
+                           "miembro " + std::to_string(i)});
+    }
+    members.push_back({"anidado.zip", BuildArchive(Layout::ZipStored, {{"x.txt", "dentro"}})});
+    const std::string zip = BuildArchive(Layout::ZipDeflated, members);
+    MemorySource source(zip);
+    const std::optional<std::uint64_t> entries = ZipEntryCount(source);
+    ASSERT_TRUE(entries.has_value());
+    EXPECT_EQ(*entries, 10U);
+
+    const Walked whole = WalkAll(zip, "a.zip");
+    std::map<std::string, std::string> joined;
+    for (const auto& [first, end] : std::vector<std::pair<std::uint64_t, std::uint64_t>>{
+             {0, 3}, {3, 4}, {4, 9}, {9, UINT64_MAX}}) {
+        const Walked part = WalkAll(zip, "a.zip", {.firstEntry = first, .endEntry = end});
+        for (const auto& [path, bytes] : part.members) {
+            EXPECT_TRUE(joined.emplace(path, bytes).second) << path << " walked twice";
+        }
+    }
+    EXPECT_EQ(joined, whole.members);
+    EXPECT_EQ(joined.count("anidado.zip > x.txt"), 1U);
+
+    const std::string notZip = "PK\x05\x06 corto";
+    MemorySource junk(notZip);
+    EXPECT_EQ(ZipEntryCount(junk), std::nullopt);
 }
 
 }  // namespace

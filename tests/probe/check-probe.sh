@@ -156,4 +156,26 @@ actual=$("$probe" --engine hola "$dir/unread" | grep '^skipped')
 actual=$(QT_QPA_PLATFORM=offscreen "$probe" hola "$dir/unread" 2>/dev/null | grep -E '^(skipped|summary)')
 [[ "$actual" =~ ^summary.*' \xc2\xb7 1 sin leer'$'\n'"$expected"$ ]] ||
     fail "window skipped" "summary ... 1 sin leer, then $expected" "$actual"
+# Inside archives, as the window searches at first (and with --inside): each
+# member's rows under "archive › member", offsets in the member's bytes;
+# --no-inside searches the archive's own, compressed, bytes.
+arch="$dir/arch"
+mkdir -p "$arch/src/c"
+printf 'una aguja' >"$arch/src/c/d.txt"
+tar -C "$arch/src" -czf "$arch/a.tar.gz" c
+rm -rf "$arch/src"
+expected="$arch/a.tar.gz \\xe2\\x80\\xba c/d.txt	5	una [aguja]"
+actual=$("$probe" --engine aguja "$arch")
+[[ "$actual" == "$expected" ]] || fail "engine inside an archive" "$expected" "$actual"
+actual=$("$probe" --engine --inside aguja "$arch")
+[[ "$actual" == "$expected" ]] || fail "engine --inside" "$expected" "$actual"
+actual=$("$probe" --engine --no-inside aguja "$arch")
+[[ -z "$actual" ]] || fail "engine --no-inside" "" "$actual"
+actual=$(window_rows "1 coincidencia en 1 archivo" aguja "$arch")
+expected="$expected	9
+			
+status	Archivos encontrados: 1"
+[[ "$actual" == "$expected" ]] || fail "window inside an archive" "$expected" "$actual"
+actual=$(QT_QPA_PLATFORM=offscreen "$probe" --no-inside --quiet aguja "$arch" 2>/dev/null)
+[[ "$actual" =~ ^rows\ 1\ files\ 0\  ]] || fail "window --no-inside" "rows 1 files 0 ..." "$actual"
 echo "probe output as expected"

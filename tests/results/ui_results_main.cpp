@@ -7,6 +7,7 @@
 #include "DisplayTextTest.h"
 #include "ResultsExportTest.h"
 #include "ResultsGridTest.h"
+#include "ResultsInsideTest.h"
 #include "ResultsModelTest.h"
 #include "ResultsOrderTest.h"
 
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
     }
     {
         ResultsOrderTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
+        ResultsInsideTest test;
         failures += QTest::qExec(&test, argc, argv);
     }
     {

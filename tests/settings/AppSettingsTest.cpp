@@ -37,6 +37,8 @@ void ExpectDefaults(const AppSettings& settings) {
           SearchOption::AllEncodings, SearchOption::SkipBinary, SearchOption::Preview}) {
         QVERIFY(!settings.Option(option));
     }
+    // Documents and archives are searched inside until the user says no.
+    QVERIFY(settings.Option(SearchOption::Inside));
     QCOMPARE(settings.Pattern(), PatternKind::Literal);
     QCOMPARE(settings.Radius(), 10);
     QVERIFY(settings.ClearsTable());
@@ -163,6 +165,7 @@ void AppSettingsTest::ResetBringsBackTheDefaults() {
         AppSettings settings(scratch.Path());
         settings.SetRadius(20);
         settings.SetOption(SearchOption::Preview, true);
+        settings.SetOption(SearchOption::Inside, false);
         settings.AddSearchText(QStringLiteral("hola"));
         settings.SetEditorCommandText(QString());
         settings.Reset();

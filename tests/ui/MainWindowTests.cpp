@@ -155,6 +155,7 @@ void MainWindowTests::startsIdleWithEveryComponentNamed() {
         {w.Todaslascodificaciones1, "&Todas las codificaciones", "Todaslascodificaciones1", false},
         {nullptr, QString(), "", false},
         {w.Omitearchivosbinarios1, "&Omite archivos binarios", "Omitearchivosbinarios1", false},
+        {w.Buscadentro1, "Busca dentro de documentos y &comprimidos", "Buscadentro1", true},
         {w.Excluye1, "E&xcluye...", "Excluye1", false, false},
         {nullptr, QString(), "", false},
         {w.Vistaprevia1, "&Vista previa", "Vistaprevia1", false},

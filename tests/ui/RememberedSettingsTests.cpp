@@ -272,6 +272,8 @@ void RememberedSettingsTests::settingsComeBackInANewWindow() {
                                 w.Todaslascodificaciones1, w.Omitearchivosbinarios1}) {
             option->setChecked(true);
         }
+        QVERIFY(w.Buscadentro1->isChecked());
+        w.Buscadentro1->setChecked(false);
         w.Expresinregular1->setChecked(true);
         w.TrackBar1->setValue(33);
         w.CheckBox1->setChecked(false);
@@ -303,6 +305,7 @@ void RememberedSettingsTests::settingsComeBackInANewWindow() {
         QVERIFY2(option->isChecked(), qPrintable(option->objectName()));
     }
     QVERIFY(!w.Textoliteral1->isChecked());
+    QVERIFY(!w.Buscadentro1->isChecked());
     QCOMPARE(w.TrackBar1->value(), 33);
     QCOMPARE(w.Label3->text(), QString("Radio de &citas: 33"));
     QVERIFY(!w.CheckBox1->isChecked());
@@ -340,6 +343,7 @@ void RememberedSettingsTests::noSettingsLeaveTheWindowAsDesigned() {
     QVERIFY(w.CheckBox1->isChecked());
     QVERIFY(w.Textoliteral1->isChecked());
     QVERIFY(!w.Omitearchivosbinarios1->isChecked());
+    QVERIFY(w.Buscadentro1->isChecked());
     QCOMPARE(w.Exclusions(), QString());
     QVERIFY(w.Folders()->RecentFolders().isEmpty());
     QVERIFY(w.Settings()->SearchTexts().isEmpty());
@@ -400,6 +404,7 @@ void RememberedSettingsTests::resetBringsBackTheDefaults() {
         AppSettings kept(file);
         kept.SetRadius(40);
         kept.SetOption(SearchOption::SkipBinary, true);
+        kept.SetOption(SearchOption::Inside, false);
         kept.SetPattern(engine::PatternKind::Bytes);
         kept.SetClearsTable(false);
         kept.SetPreviewShown(true);
@@ -441,6 +446,7 @@ void RememberedSettingsTests::resetBringsBackTheDefaults() {
     QCOMPARE(w.TrackBar1->value(), 10);
     QCOMPARE(w.Label3->text(), QString("Radio de &citas: 10"));
     QVERIFY(!w.Omitearchivosbinarios1->isChecked());
+    QVERIFY(w.Buscadentro1->isChecked());
     QVERIFY(w.Textoliteral1->isChecked());
     QVERIFY(w.CheckBox1->isChecked());
     QVERIFY(!w.Vistaprevia1->isChecked());

@@ -22,6 +22,8 @@
 #include "ui/forms/DesktopOpener.h"
 #include "ui/forms/ResultsHost.h"
 #include "ui/preview/FileMatchLines.h"
+#include "ui/preview/InsideCopier.h"
+#include "ui/preview/InsideCopies.h"
 #include "ui/results/CsvExport.h"
 #include "ui/results/JsonLinesExport.h"
 #include "ui/results/ResultsGrid.h"
@@ -54,8 +56,16 @@ QByteArray ParentFolder(const QByteArray& file) {
 
 }  // namespace
 
-ResultsActions::ResultsActions(ResultsHost& host, QObject* parent) : QObject(parent), form_(host) {
+ResultsActions::ResultsActions(ResultsHost& host, QObject* parent)
+    : QObject(parent), form_(host), copier_(new InsideCopier(this)) {
     setObjectName("ResultsActions1");
+    connect(copier_, &InsideCopier::Made, this, [this](quint64, const QByteArray& copy) {
+        form_.SetStatus(QString());
+        form_.OpenFile(copy);
+    });
+    connect(copier_, &InsideCopier::Failed, this, [this](quint64, const QString& failure) {
+        form_.SetStatus("No se pudo abrir " + PathDisplayText(copyingPath_) + ": " + failure);
+    });
     ChooseExportFile = [this] { return AskExportFile(); };
     ShowExportFailure = [this](const QString& message) {
         QMessageBox box(QMessageBox::Warning, "Error", message, QMessageBox::Ok, form_.Window());
@@ -176,10 +186,24 @@ QByteArray ResultsActions::RowFile(qint64 gridRow) const {
 }
 
 void ResultsActions::OpenRowFile(qint64 gridRow) {
-    const QByteArray file = RowFile(gridRow);
-    if (!file.isEmpty()) {
-        form_.OpenFile(file);
+    ResultsModel::Match match;
+    if (gridRow < 1 || !form_.Results()->ReadMatch(gridRow, match) || match.fileGridRow < 0) {
+        return;
     }
+    if (match.member.isEmpty()) {
+        form_.OpenFile(match.path);  // a document opens as itself
+        return;
+    }
+    // A member opens from a read-only copy of its bytes.
+    copier_->Cancel();
+    const QByteArray copy = InsideCopies::Program().MadeCopyOf(match.path, match.member, false);
+    if (!copy.isEmpty()) {
+        form_.OpenFile(copy);
+        return;
+    }
+    copyingPath_ = match.path;
+    copier_->Request(match.path, match.member, false);
+    form_.SetStatus("Preparando " + PathDisplayText(match.path) + "...");
 }
 
 void ResultsActions::ShowRowFolder(qint64 gridRow) {

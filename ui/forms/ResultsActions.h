@@ -18,6 +18,7 @@
 
 #include "ui/results/GridCells.h"
 
+class InsideCopier;
 class QAction;
 class QMenu;
 class QShortcut;
@@ -52,6 +53,8 @@ class ResultsActions final : public QObject {
     ItemShower ShowInFileManager;
 
     // Grid rows: row 1 is the table's first row. Rows without a file do nothing.
+    // A member opens from a copy of its bytes, made first on a worker thread
+    // where it was not yet; a newer open cancels one still waiting.
     void OpenRowFile(qint64 gridRow);
     void ShowRowFolder(qint64 gridRow);
     // The selected cells, or every match row, as tab-separated lines to the
@@ -92,6 +95,8 @@ class ResultsActions final : public QObject {
     void ShowInFileManagerOverDBus(const QByteArray& file, std::function<void()> otherwise);
 
     ResultsHost& form_;
+    InsideCopier* copier_ = nullptr;  // of members to open
+    QByteArray copyingPath_;          // the archive of the member being copied
     QShortcut* copyShortcut_ = nullptr;
     void CreateEditorItem();
     void OpenCurrentRowInEditor();

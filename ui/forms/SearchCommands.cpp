@@ -53,17 +53,22 @@ search::SearchPlan SearchCommands::PlanFor(int count, const std::function<QByteA
     search::SearchPlan plan{.directory = files->Directory().toStdString(),
                             .pattern = {.text = controls_.searchText->text().toUtf8().toStdString(),
                                         .options = controls_.options->Options(),
-                                        .quoteRadius = controls_.radius->value()}};
+                                        .quoteRadius = controls_.radius->value()},
+                            .inside = controls_.options->SearchesInside()};
     plan.names.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
         const QByteArray name = nameAt(i);
         plan.names.emplace_back(name.constData(), std::size_t(name.size()));
     }
+    // The masks and exclusions choose the walk's files and folders, and the
+    // members of archives; an archive the mask takes by its own name has all
+    // its members searched, but for the exclusions.
+    plan.acceptsFile = MaskAndExclusionFilter(files->Mask(), files->Exclusions());
+    plan.acceptsDirectory = KeptByExclusions(files->Exclusions());
+    plan.choosesArchive = MaskFilter(files->Mask());
     if (subfolders) {
         plan.subfolders = true;
         plan.sortNames = SortNativeNames;
-        plan.acceptsFile = MaskAndExclusionFilter(files->Mask(), files->Exclusions());
-        plan.acceptsDirectory = KeptByExclusions(files->Exclusions());
     }
     return plan;
 }

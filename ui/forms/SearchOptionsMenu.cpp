@@ -25,6 +25,7 @@ constexpr Item kOptionItems[] = {
     {"Palabrascompletas1", "&Palabras completas"},
     {"Todaslascodificaciones1", "&Todas las codificaciones"},
     {"Omitearchivosbinarios1", "&Omite archivos binarios"},
+    {"Buscadentro1", "Busca dentro de documentos y &comprimidos"},
 };
 
 QAction* AddCheckable(QMenu* menu, const Item& item) {
@@ -56,9 +57,14 @@ SearchOptionsMenu::SearchOptionsMenu(QMenu* menu) : QObject(menu) {
             menu->addSeparator();
         }
         options_[i] = AddCheckable(menu, kOptionItems[i]);
+        options_[i]->setChecked(DefaultOption(SearchOption(i)));
     }
     OptionItem(SearchOption::SkipBinary)
         ->setToolTip("No revisa los archivos con un byte nulo en sus primeros 8 KiB, salvo UTF-16");
+    OptionItem(SearchOption::Inside)
+        ->setToolTip(
+            "Revisa el texto de los documentos (Word, Excel, PowerPoint, OpenDocument, "
+            "EPUB, PDF) y los archivos dentro de los comprimidos (zip, 7z, tar, gz...)");
     // Once every toggle exists: checking a kind enables the toggles it uses.
     kinds_[0]->setChecked(true);
 }
@@ -100,6 +106,10 @@ bool SearchOptionsMenu::IncludesSubfolders() const {
     return OptionItem(SearchOption::Subfolders)->isChecked();
 }
 
+bool SearchOptionsMenu::SearchesInside() const {
+    return OptionItem(SearchOption::Inside)->isChecked();
+}
+
 engine::PatternOptions SearchOptionsMenu::Options() const {
     const auto on = [this](SearchOption option) { return OptionItem(option)->isChecked(); };
     return engine::EffectiveOptions({.ignoreCase = on(SearchOption::IgnoreCase),
@@ -114,7 +124,8 @@ void SearchOptionsMenu::SetEnabled(bool enabled) {
     for (QAction* kind : kinds_) {
         kind->setEnabled(enabled);
     }
-    for (SearchOption option : {SearchOption::Subfolders, SearchOption::SkipBinary}) {
+    for (SearchOption option :
+         {SearchOption::Subfolders, SearchOption::SkipBinary, SearchOption::Inside}) {
         OptionItem(option)->setEnabled(enabled);
     }
     EnableForKind();

@@ -25,7 +25,8 @@ class SearchOptionsMenu final : public QObject {
   public:
     // Adds to menu the kinds (literal text checked), a separator, "Incluye
     // subcarpetas", "Ignora mayúsculas", "Palabras completas", "Todas las
-    // codificaciones", a separator and "Omite archivos binarios", all off.
+    // codificaciones", a separator, "Omite archivos binarios" and "Busca dentro
+    // de documentos y comprimidos"; all off but the last (DefaultOption).
     explicit SearchOptionsMenu(QMenu* menu);
 
     // The action that chooses kind.
@@ -39,6 +40,8 @@ class SearchOptionsMenu final : public QObject {
 
     engine::PatternKind Kind() const;
     bool IncludesSubfolders() const;
+    // Whether documents and archives are searched inside (SearchPlan::inside).
+    bool SearchesInside() const;
     // The options the next search uses, as its pattern's kind uses them.
     engine::PatternOptions Options() const;
 
@@ -54,7 +57,7 @@ class SearchOptionsMenu final : public QObject {
 
     // In the order of engine::PatternKind: literal, regex, bytes.
     std::array<QAction*, 3> kinds_{};
-    // In the order of SearchOption, up to SkipBinary.
-    std::array<QAction*, 5> options_{};
+    // In the order of SearchOption, up to Inside.
+    std::array<QAction*, 6> options_{};
     bool enabled_ = true;
 };

@@ -80,6 +80,34 @@ std::size_t SearchSession::AddMatches(std::span<const engine::QuotedMatch> match
     return std::size_t(added);
 }
 
+bool SearchSession::OpenInnerBlock(const std::string& path, const search::Inner& inner,
+                                   std::int64_t size, const engine::FileStamp& stamp) {
+    ResultsModel::Inside inside{.text = inner.text, .pdf = inner.pdf};
+    for (const std::string& component : inner.member) {
+        inside.member.append(QByteArray::fromStdString(component));
+    }
+    resultsFull_ = !host_.Results()->OpenInnerBlock(QByteArray::fromStdString(path), inside, size,
+                                                    byteSequenceQuotes_, stamp);
+    return !resultsFull_;
+}
+
+void SearchSession::SetMatchPlaces(std::span<const search::TextPlace> places) {
+    ResultsModel& results = *host_.Results();
+    const auto count = static_cast<qint64>(places.size());
+    for (qint64 i = 0; i < count; ++i) {
+        const search::TextPlace& place = places[static_cast<std::size_t>(i)];
+        results.SetMatchPlace(count - 1 - i, QString::fromStdString(place.where), place.page);
+    }
+}
+
+void SearchSession::NoteUnreadInside(const std::string& path,
+                                     const std::vector<std::string>& member,
+                                     const std::string& reason) {
+    unreadPlaces_.push_back({QByteArray::fromStdString(search::InnerPath(path, member)),
+                             {search::SkipReason::Kind::Inside, 0},
+                             QString::fromStdString(reason)});
+}
+
 void SearchSession::CountFileFound() {
     ++files_;
     host_.CountFileFound();

@@ -59,6 +59,11 @@ class SearchSession final : public search::SearchWindow {
                   engine::Encoding encoding) override;
     std::size_t AddMatches(std::span<const engine::QuotedMatch> matches,
                            std::string_view quotes) override;
+    bool OpenInnerBlock(const std::string& path, const search::Inner& inner, std::int64_t size,
+                        const engine::FileStamp& stamp) override;
+    void SetMatchPlaces(std::span<const search::TextPlace> places) override;
+    void NoteUnreadInside(const std::string& path, const std::vector<std::string>& member,
+                          const std::string& reason) override;
     void CountFileFound() override;
     void NoteSkipped(const std::string& path, search::SkipReason reason) override;
     void ProcessMessages() override;

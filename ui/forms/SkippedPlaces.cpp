@@ -63,6 +63,8 @@ QString SkipReasonText(search::SkipReason reason) {
             return WithCause("no se pudo leer entero", reason.error);
         case Kind::MatchesCut:
             return QStringLiteral("una coincidencia pudo pasar de 64 KiB y se cortó");
+        case Kind::Inside:
+            return QStringLiteral("no se pudo leer por dentro");
         case Kind::PartlySearched:
             break;
     }
@@ -86,7 +88,10 @@ QVariant SkippedPlacesModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const SkippedPlace& place = places_[static_cast<std::size_t>(index.row())];
-    return index.column() == 0 ? PathDisplayText(place.path) : SkipReasonText(place.reason);
+    if (index.column() == 0) {
+        return PathDisplayText(place.path);
+    }
+    return place.detail.isEmpty() ? SkipReasonText(place.reason) : place.detail;
 }
 
 QVariant SkippedPlacesModel::headerData(int section, Qt::Orientation orientation, int role) const {

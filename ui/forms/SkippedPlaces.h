@@ -14,8 +14,9 @@
 class QWidget;
 
 struct SkippedPlace {
-    QByteArray path;  // as the file system spells it
+    QByteArray path;  // as the file system spells it; a member after " › "
     search::SkipReason reason;
+    QString detail{};  // the reason of a place inside a file (SkipReason::Kind::Inside)
 };
 
 // Whether the reason makes the place unread (a file a regular expression

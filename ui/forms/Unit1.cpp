@@ -159,6 +159,7 @@ void TForm1::CreateMenu() {
     Palabrascompletas1 = SearchOptionsMenu1->OptionItem(SearchOption::WholeWords);
     Todaslascodificaciones1 = SearchOptionsMenu1->OptionItem(SearchOption::AllEncodings);
     Omitearchivosbinarios1 = SearchOptionsMenu1->OptionItem(SearchOption::SkipBinary);
+    Buscadentro1 = SearchOptionsMenu1->OptionItem(SearchOption::Inside);
     Acercade1 = MainMenu1->addAction("&Acerca de...");
     Acercade1->setObjectName("Acercade1");
     setMenuBar(MainMenu1);

@@ -114,6 +114,7 @@ class TForm1 : public QMainWindow,
     // Which files: "Opciones" > "Omite archivos binarios" and "Excluye..."
     // (names left out of the file list and of walks).
     QAction* Omitearchivosbinarios1 = nullptr;
+    QAction* Buscadentro1 = nullptr;
     QAction* Excluye1 = nullptr;
 
     // Reaching a folder: "Programa" > "Abre una carpeta...", "Carpetas

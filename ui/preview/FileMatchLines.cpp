@@ -21,7 +21,9 @@ FileMatchLines::FileMatchLines(const ResultsModel& model, std::function<bool()> 
     : model_(model), keepGoing_(std::move(keepGoing)) {}
 
 std::optional<MatchLine> FileMatchLines::LineOf(const ResultsModel::Match& match) {
-    if (match.fileGridRow < 0 || stopped_) {
+    // A member's bytes or a document's text are not the file on disk: their
+    // lines are left unknown rather than counted in the container.
+    if (match.fileGridRow < 0 || stopped_ || !match.member.isEmpty() || match.inText) {
         return std::nullopt;
     }
     const std::int64_t key = KeyOf(match);

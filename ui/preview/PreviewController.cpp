@@ -8,6 +8,8 @@
 #include "ui/common/DisplayText.h"
 #include "ui/common/UnexpectedError.h"
 #include "ui/editor/DefaultEditor.h"
+#include "ui/preview/InsideCopier.h"
+#include "ui/preview/InsideCopies.h"
 #include "ui/preview/LineLocator.h"
 #include "ui/preview/PreviewPanel.h"
 #include "ui/results/ResultsGrid.h"
@@ -60,7 +62,9 @@ PreviewController::PreviewController(PreviewHost& host, const PreviewControls& c
       controls_(controls),
       gridMinimumHeight_(controls.grid->minimumHeight()),
       locator_(controls.panel->Locator()),
-      editorLocator_(new preview::LineLocator(this)) {
+      editorLocator_(new preview::LineLocator(this)),
+      copier_(new InsideCopier(this)),
+      editorCopier_(new InsideCopier(this)) {
     AskEditorCommand = [grid = controls.grid](const QString& current) {
         return AskEditorCommandInDialog(grid->window(), current);
     };
@@ -77,6 +81,22 @@ PreviewController::PreviewController(PreviewHost& host, const PreviewControls& c
                     ReportingFailures([&] { StartEditor(editorPath_, where); });
                 }
             });
+    connect(copier_, &InsideCopier::Made, this, [this](quint64, const QByteArray& copy) {
+        ReportingFailures([&] { ShowPreviewOfCopy(copy); });
+    });
+    connect(copier_, &InsideCopier::Failed, this, [this](quint64, const QString& failure) {
+        controls_.panel->Clear();
+        host_.SetStatus("No se pudo leer " + PathDisplayText(copying_.path) + ": " + failure);
+    });
+    connect(editorCopier_, &InsideCopier::Made, this, [this](quint64, const QByteArray& copy) {
+        ReportingFailures([&] {
+            ReadFromCopy(editorCopying_, copy);
+            OpenMatchInEditor(editorCopying_);
+        });
+    });
+    connect(editorCopier_, &InsideCopier::Failed, this, [this](quint64, const QString& failure) {
+        host_.SetStatus("No se pudo leer " + PathDisplayText(editorCopying_.path) + ": " + failure);
+    });
     // A file that cannot be read up to the match still opens, at its start.
     connect(editorLocator_, &preview::LineLocator::Failed, this, [this](quint64 ticket) {
         if (ticket == editorTicket_) {
@@ -90,6 +110,7 @@ PreviewController::PreviewController(PreviewHost& host, const PreviewControls& c
 void PreviewController::Vistaprevia1Click() {
     PreviewPanel* panel = controls_.panel;
     if (!controls_.previewItem->isChecked()) {
+        copier_->Cancel();
         panel->Clear();
         panel->hide();
         controls_.grid->setMinimumHeight(gridMinimumHeight_);
@@ -110,13 +131,30 @@ void PreviewController::ShowPreviewOfCurrentRow() {
     if (!controls_.previewItem->isChecked()) {
         return;
     }
+    copier_->Cancel();
     ResultsModel::Match match;
     const GridCell cell = controls_.grid->CurrentCell();
     if (!cell.IsValid() || !ReadFileMatch(*controls_.results, cell.row, match)) {
         controls_.panel->Clear();
         return;
     }
+    // A member's or a document's row: its bytes or its text, from a copy,
+    // made first where it was not yet.
+    if (!ReadAsOwnFile(match)) {
+        copying_ = match;
+        controls_.panel->ShowPreparing();
+        copier_->Request(match.path, match.member, match.inText);
+        return;
+    }
     controls_.panel->ShowMatch(RequestOf(match));
+}
+
+void PreviewController::ShowPreviewOfCopy(const QByteArray& copy) {
+    if (!controls_.previewItem->isChecked()) {
+        return;
+    }
+    ReadFromCopy(copying_, copy);
+    controls_.panel->ShowMatch(RequestOf(copying_));
 }
 
 // A quote's line and column, when the file's kept index finds them at once;
@@ -124,7 +162,9 @@ void PreviewController::ShowPreviewOfCurrentRow() {
 // next time.
 QString PreviewController::QuoteLineColumn(GridCell cell) const {
     ResultsModel::Match match;
-    if (cell.col != 2 || !ReadFileMatch(*controls_.results, cell.row, match)) {
+    // Inside a file, only a copy made already: a tooltip reads no archive.
+    if (cell.col != 2 || !ReadFileMatch(*controls_.results, cell.row, match) ||
+        !ReadAsOwnFile(match)) {
         return {};
     }
     const std::int64_t offset = match.position - 1;
@@ -188,6 +228,20 @@ void PreviewController::OpenInEditor(qint64 gridRow) {
     if (!ReadFileMatch(*controls_.results, gridRow, match)) {
         return;
     }
+    editorCopier_->Cancel();
+    if (!ReadAsOwnFile(match)) {
+        // Opens once the copy of the member or the text is made.
+        editorLocator_->Cancel();
+        editorTicket_ = 0;
+        editorCopying_ = match;
+        editorCopier_->Request(match.path, match.member, match.inText);
+        host_.SetStatus("Preparando " + PathDisplayText(match.path) + "...");
+        return;
+    }
+    OpenMatchInEditor(match);
+}
+
+void PreviewController::OpenMatchInEditor(const ResultsModel::Match& match) {
     editorLocator_->Cancel();
     editorTicket_ = 0;
     if (CurrentEditorCommand().IsDesktopOpener()) {

@@ -13,12 +13,13 @@
 
 #include "ui/editor/EditorCommand.h"
 #include "ui/results/GridCells.h"
+#include "ui/results/ResultsModel.h"
 
+class InsideCopier;
 class QAction;
 class QSplitter;
 class PreviewPanel;
 class ResultsGrid;
-class ResultsModel;
 namespace preview {
 class LineLocator;
 struct LineColumn;
@@ -82,6 +83,9 @@ class PreviewController final : public QObject {
     // Reads the file only while the panel shows, and only around the match.
     void ShowPreviewOfCurrentRow();
     QString QuoteLineColumn(GridCell cell) const;
+    // The row's match, read from its copy, once it is made.
+    void ShowPreviewOfCopy(const QByteArray& copy);
+    void OpenMatchInEditor(const ResultsModel::Match& match);
     const EditorCommand& CurrentEditorCommand() const;
     void StartEditor(const QByteArray& path, const preview::LineColumn& where);
 
@@ -94,6 +98,12 @@ class PreviewController final : public QObject {
     preview::LineLocator* locator_ = nullptr;
     preview::LineLocator* editorLocator_ = nullptr;
     quint64 editorTicket_ = 0;
+    // A row inside a file waits for its copy, made on a worker thread: the
+    // preview's, and the editor's, so that neither cancels the other.
+    InsideCopier* copier_ = nullptr;
+    ResultsModel::Match copying_;
+    InsideCopier* editorCopier_ = nullptr;
+    ResultsModel::Match editorCopying_;
     QByteArray editorPath_;
     // Found from the desktop when first needed.
     mutable std::optional<EditorCommand> command_;

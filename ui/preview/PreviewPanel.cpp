@@ -89,6 +89,12 @@ void PreviewPanel::ShowFile(const QByteArray& path) {
     file_->setAccessibleName(whole.isEmpty() ? QString() : "Archivo: " + whole);
 }
 
+void PreviewPanel::ShowPreparing() {
+    Clear();
+    content_.notice = QStringLiteral("Preparando el texto...");
+    ShowHeader();
+}
+
 QString PreviewPanel::HeaderText() const {
     return header_->text();
 }

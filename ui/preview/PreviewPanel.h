@@ -24,6 +24,9 @@ class PreviewPanel final : public QWidget {
     void ShowMatch(const preview::PreviewRequest& request);
     // Shows nothing, as when no match is selected.
     void Clear();
+    // Says that the text is being prepared: a copy of a member or of a
+    // document's text, made before the match can be shown.
+    void ShowPreparing();
 
     const preview::PreviewContent& Content() const { return content_; }
     // What the header line says.

@@ -69,6 +69,7 @@ class CsvLines final : public ExportLines {
     CsvLines(const ResultsModel& model, char separator, MatchLines* matchLines)
         : model_(model),
           anyTyped_(model.HasTypedText()),
+          members_(model.HasMembers()),
           separator_(separator),
           matchLines_(matchLines) {}
 
@@ -78,8 +79,13 @@ class CsvLines final : public ExportLines {
             out += name;
             out += separator_;
         }
-        out.back() = '\r';
-        out += '\n';
+        // Only a table with rows inside archives has members to show.
+        if (members_) {
+            out += "Miembro";
+        } else {
+            out.pop_back();
+        }
+        out += "\r\n";
     }
 
     void AppendRow(std::string& out, qint64 gridRow, const ResultsModel::Match& match) override {
@@ -112,6 +118,10 @@ class CsvLines final : public ExportLines {
         out += separator_;
         if (!AppendTyped(3, gridRow)) {
             out += sizeField_;
+        }
+        if (members_) {
+            out += separator_;
+            out += memberField_;
         }
         out += "\r\n";
     }
@@ -157,6 +167,16 @@ class CsvLines final : public ExportLines {
         const QByteArray path = PathDisplayText(match_->path).toUtf8();
         AppendField(pathField_, std::string_view(path.constData(), path.size()), separator_);
         AppendNumber(sizeField_, match_->size);
+        memberField_.clear();
+        if (members_ && !match_->member.isEmpty()) {
+            QStringList member;
+            for (const QByteArray& component : match_->member) {
+                member << PathDisplayText(component);
+            }
+            const QByteArray joined =
+                member.join(QString::fromUtf16(ResultsModel::MemberSeparator)).toUtf8();
+            AppendField(memberField_, std::string_view(joined.constData(), joined.size()), separator_);
+        }
     }
 
     bool AppendTyped(int col, qint64 gridRow) {
@@ -171,6 +191,7 @@ class CsvLines final : public ExportLines {
 
     const ResultsModel& model_;
     const bool anyTyped_;
+    const bool members_;
     const char separator_;
     MatchLines* const matchLines_;
     std::string* out_ = nullptr;
@@ -179,6 +200,7 @@ class CsvLines final : public ExportLines {
     qint64 fileRow_ = -1;
     std::string pathField_;
     std::string sizeField_;
+    std::string memberField_;
 };
 
 }  // namespace

@@ -167,6 +167,10 @@ class JsonLines final : public ExportLines {
         AppendNumber(out, matchLength > 0 ? shape.before : 0);
         out += R"(,"match_length":)";
         AppendNumber(out, matchLength);
+        if (match.page > 0) {
+            out += R"(,"page":)";
+            AppendNumber(out, match.page);
+        }
         out += "}\n";
     }
 
@@ -184,8 +188,28 @@ class JsonLines final : public ExportLines {
             AppendData(beforePosition_,
                        std::string_view(match.path.constData(), std::size_t(match.path.size())));
             AppendNumber(beforeEncoding_, match.size);
+            AppendInside(beforePosition_, match);
         }
         beforePosition_ += R"(,"position":)";
+    }
+
+    // A member's path, outermost first, and whether positions count bytes of
+    // a document's text.
+    static void AppendInside(std::string& out, const ResultsModel::Match& match) {
+        if (!match.member.isEmpty()) {
+            out += R"(,"member":[)";
+            for (const QByteArray& component : match.member) {
+                if (&component != &match.member.front()) {
+                    out += ',';
+                }
+                AppendData(out, std::string_view(component.constData(),
+                                                 static_cast<std::size_t>(component.size())));
+            }
+            out += ']';
+        }
+        if (match.inText) {
+            out += R"(,"in":"text")";
+        }
     }
 
     MatchLines* const matchLines_;

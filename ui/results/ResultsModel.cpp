@@ -57,25 +57,32 @@ ResultsModel::ResultsModel(QObject* parent)
 
 bool ResultsModel::OpenFileBlock(const QByteArray& path, qint64 size, bool byteSequence,
                                  const engine::FileStamp& stamp) {
+    return OpenBlockOf(path, {}, 0, size, byteSequence, stamp);
+}
+
+bool ResultsModel::OpenBlockOf(const QByteArray& path, const QByteArray& member,
+                               std::uint8_t inside, qint64 size, bool byteSequence,
+                               const engine::FileStamp& stamp) {
     const bool addRow = rows_.size() > 1;  // the old last row stays empty as the separator
     const qint64 last = rows_.size() - (addRow ? 0 : 1);
     // A second block opened in the same row replaces the first.
     const bool replace = !addRow && blocks_.size() > 0 && blocks_.back().modelRow == last;
     const auto length = static_cast<std::uint32_t>(
         std::min<qsizetype>(path.size(), std::numeric_limits<std::uint32_t>::max()));
-    if (!MayGrow(addRow ? 1 : 0, replace ? 0 : 1, length)) {
+    const auto memberLength = static_cast<std::uint32_t>(
+        std::min<qsizetype>(member.size(), std::numeric_limits<std::uint32_t>::max()));
+    if (!MayGrow(addRow ? 1 : 0, replace ? 0 : 1, qint64{length} + memberLength)) {
         return false;
     }
     const std::uint64_t mark = text_.Used();
     if (addRow) {
         AppendEmptyRow();
     }
-    const Block block{text_.Append(std::string_view(path.constData(), length)),
-                      length,
-                      size,
-                      last,
-                      byteSequence,
-                      stamp};
+    const std::uint64_t pathOffset = text_.Append(std::string_view(path.constData(), length));
+    if (memberLength > 0) {
+        text_.Append(std::string_view(member.constData(), memberLength));
+    }
+    const Block block{pathOffset, length, size, last, byteSequence, stamp, memberLength, inside};
     if (replace) {
         blocks_.back() = block;
     } else {
@@ -257,6 +264,9 @@ void ResultsModel::Clear() {
     edits_.squeeze();
     farPositions_.clear();
     farPositions_.squeeze();
+    textPlaces_.clear();
+    textPlaces_.squeeze();
+    memberBlocks_ = 0;
     AppendEmptyRow();
     published_ = 1;
     matchRows_ = 0;

@@ -14,7 +14,9 @@
 #include <QAbstractTableModel>
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -47,6 +49,27 @@ class ResultsModel final : public QAbstractTableModel {
     // that what is there later can be told apart.
     bool OpenFileBlock(const QByteArray& path, qint64 size, bool byteSequence = false,
                        const engine::FileStamp& stamp = {});
+    // Where a block's rows lie when the search looked inside its file: in a
+    // member of an archive (its path, one component per container, outermost
+    // first), in the text a document's reader sees, or both.
+    struct Inside {
+        QList<QByteArray> member;
+        bool text = false;  // positions are bytes of the extracted text
+        bool pdf = false;   // ... of a PDF's text: places are pages
+    };
+    // As OpenFileBlock, for rows inside the file at `path`: the Ruta cell
+    // shows "path › member › ..." (MemberSeparator), while the path and the
+    // member stay apart for opening and export. A block costs the member's
+    // bytes once; its rows cost what any row does.
+    bool OpenInnerBlock(const QByteArray& path, const Inside& inside, qint64 size,
+                        bool byteSequence = false, const engine::FileStamp& stamp = {});
+    static constexpr char16_t MemberSeparator[] = u" \u203A ";
+    // Where a match of a document's text lies ("página 3"), and a PDF's page
+    // (0 for other documents): for the match `back` match rows above the
+    // last one added (0: the last).
+    void SetMatchPlace(qint64 back, const QString& where, quint32 page);
+    // Whether any block lies inside an archive: exports add a member column.
+    bool HasMembers() const { return memberBlocks_ > 0; }
     // Position, quote, where the match sits in the quote (as BuildQuote
     // says) and the quote's encoding into the last row, then a new empty last
     // row. A shape that does not fit the quote is not taken. A quote too long
@@ -146,6 +169,13 @@ class ResultsModel final : public QAbstractTableModel {
         qint64 size = 0;
         engine::FileStamp stamp;  // unknown where the search could not tell
         qint64 blockHint = -1;    // speeds up reading the rows in order
+        // Inside the file at `path`: the member, outermost first (empty for
+        // the file's own bytes or text); whether position counts bytes of a
+        // document's text, where that is, and a PDF's page (0 otherwise).
+        QList<QByteArray> member;
+        bool inText = false;
+        QString place;
+        quint32 page = 0;
     };
     // False for rows without a match; reuses match's buffers, so reading rows
     // in order into one Match costs no allocation per row.
@@ -196,6 +226,8 @@ class ResultsModel final : public QAbstractTableModel {
     static constexpr int kPositionBits = 41;
     static constexpr std::uint64_t kFarPosition = (std::uint64_t{1} << kPositionBits) - 1;
     // Sorted by modelRow: the table only grows at the bottom.
+    // A member's components follow the path in the text, each after a NUL
+    // (a byte no name holds), `memberLength` bytes in all.
     struct Block {
         std::uint64_t pathOffset;
         std::uint32_t pathLength;
@@ -203,6 +235,14 @@ class ResultsModel final : public QAbstractTableModel {
         qint64 modelRow;
         bool byteSequence;
         engine::FileStamp stamp;
+        std::uint32_t memberLength = 0;
+        std::uint8_t inside = 0;  // InsideText | InsidePdf
+    };
+    static constexpr std::uint8_t InsideText = 1;
+    static constexpr std::uint8_t InsidePdf = 2;
+    struct TextPlace {
+        QString where;
+        quint32 page = 0;
     };
     // The block opened last while it has no match yet: what withdrawing it
     // takes back.
@@ -256,6 +296,13 @@ class ResultsModel final : public QAbstractTableModel {
         return ordered_ ? qint64{shown_[gridRow - 1]} : gridRow - 1;
     }
     qint64 PositionAt(qint64 modelRow) const;
+    bool OpenBlockOf(const QByteArray& path, const QByteArray& member, std::uint8_t inside,
+                     qint64 size, bool byteSequence, const engine::FileStamp& stamp);
+    // ResultsModelInside.cpp: the path as the Ruta cell holds it, the member
+    // apart, and the lines a tooltip adds for a row inside a file.
+    QByteArray BlockPath(const Block& block) const;
+    QList<QByteArray> MemberOf(const Block& block) const;
+    void AddInsideLines(const Block& block, qint64 modelRow, QStringList& lines) const;
     bool MayGrow(qint64 newRows, qint64 newBlocks, qint64 textBytes);
     qint64 AddRun(std::span<const engine::QuotedMatch> matches, std::string_view quotes);
     void AppendEmptyRow();
@@ -284,7 +331,9 @@ class ResultsModel final : public QAbstractTableModel {
     ChunkedStore<Block> blocks_;
     ByteArena text_;
     QHash<qint64, QString> edits_;
-    QHash<qint64, qint64> farPositions_;  // by model row
+    QHash<qint64, qint64> farPositions_;   // by model row
+    QHash<qint64, TextPlace> textPlaces_;  // by model row: rows of documents' text only
+    qint64 memberBlocks_ = 0;
     qint64 published_ = 0;
     qint64 matchRows_ = 0;
     qint64 budget_;

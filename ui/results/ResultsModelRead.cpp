@@ -58,6 +58,7 @@ QString ResultsModel::CellToolTip(int col, qint64 gridRow) const {
     }
     if (const Block* file = FileOf(modelRow)) {
         lines << QStringLiteral("Tamaño: ") + CountText(file->size);
+        AddInsideLines(*file, modelRow, lines);
     }
     if (isMatch && col == 2) {
         lines << QStringLiteral("Codificación: ") +
@@ -135,6 +136,10 @@ bool ResultsModel::ReadStoredMatch(qint64 storedGridRow, Match& match) const {
         match.path.clear();
         match.size = 0;
         match.stamp = {};
+        match.member.clear();
+        match.inText = false;
+        match.place.clear();
+        match.page = 0;
         return true;
     }
     const Block& block = blocks_[match.blockHint];
@@ -143,6 +148,17 @@ bool ResultsModel::ReadStoredMatch(qint64 storedGridRow, Match& match) const {
         LoadInto(block.pathOffset, block.pathLength, match.path);
         match.size = block.size;
         match.stamp = block.stamp;
+        match.member = MemberOf(block);
+        match.inText = (block.inside & InsideText) != 0;
+    }
+    match.place.clear();
+    match.page = 0;
+    if (match.inText) {
+        const auto place = textPlaces_.constFind(modelRow);
+        if (place != textPlaces_.cend()) {
+            match.place = place->where;
+            match.page = place->page;
+        }
     }
     return true;
 }
@@ -303,8 +319,7 @@ QByteArray ResultsModel::StoredBytes(int col, qint64 modelRow) const {
             if (!block) {
                 return {};
             }
-            return col == 0 ? Load(block->pathOffset, block->pathLength)
-                            : QByteArray::number(block->size);
+            return col == 0 ? BlockPath(*block) : QByteArray::number(block->size);
         }
     }
 }

@@ -54,6 +54,8 @@ QString OptionKey(SearchOption option) {
             return QStringLiteral("options/allEncodings");
         case SearchOption::SkipBinary:
             return QStringLiteral("options/skipBinary");
+        case SearchOption::Inside:
+            return QStringLiteral("options/inside");
         case SearchOption::Preview:
             return QStringLiteral("options/preview");
     }
@@ -210,7 +212,7 @@ void AppSettings::SetColumnWidths(const QList<int>& widths) {
 }
 
 bool AppSettings::Option(SearchOption option) const {
-    return ReadBool(file_, OptionKey(option)).value_or(false);
+    return ReadBool(file_, OptionKey(option)).value_or(DefaultOption(option));
 }
 
 void AppSettings::SetOption(SearchOption option, bool on) {

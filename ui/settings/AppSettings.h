@@ -27,15 +27,21 @@
 // regular", "Bytes en hexadecimal".
 using engine::PatternKind;
 
-// The search options the "Opciones" menu ticks, each off at first.
+// The search options the "Opciones" menu ticks, each off at first but Inside.
 enum class SearchOption : std::uint8_t {
     Subfolders,    // "Incluye subcarpetas"
     IgnoreCase,    // "Ignora mayúsculas"
     WholeWords,    // "Palabras completas"
     AllEncodings,  // "Todas las codificaciones"
     SkipBinary,    // "Omite archivos binarios"
+    Inside,        // "Busca dentro de documentos y comprimidos"
     Preview,       // "Vista previa": the panel under the grid shown
 };
+
+// What an option is before anyone ticked it.
+constexpr bool DefaultOption(SearchOption option) {
+    return option == SearchOption::Inside;
+}
 
 // Where the window was: its geometry when not maximized (the frame left out) and
 // whether it was maximized.

@@ -249,7 +249,7 @@ void SettingsBinder::ShowDefaultSettings() {
         header->resizeSection(col, header->defaultSectionSize());
     }
     for (const auto& [option, item] : controls_.options) {
-        item->setChecked(false);
+        item->setChecked(DefaultOption(option));
     }
     controls_.kinds.front().second->setChecked(true);
     ShowRadius(AppSettings::MinRadius);
