@@ -126,10 +126,13 @@ int main(int argc, char** argv) {
         const long long cpuStart = ThreadCpuNs();
         const QString path = QString::fromLocal8Bit(exportPath);
         const auto exportTo = path.endsWith(".jsonl") ? ExportJsonLines : ExportCsv;
-        const ExportResult result = exportTo(model, path, [](qint64, qint64) {
-            QApplication::processEvents();
-            return true;
-        });
+        const ExportResult result = exportTo(
+            model, path,
+            [](qint64, qint64) {
+                QApplication::processEvents();
+                return true;
+            },
+            nullptr);
         if (result.outcome != ExportOutcome::Saved) {
             std::fprintf(stderr, "%s\n", qPrintable(result.message));
             return 1;

@@ -94,11 +94,11 @@ void ResultsInsideTest::exportsNameMembersAndText() {
     const QString csv = dir.filePath("r.csv");
     QCOMPARE(ExportCsv(model, csv).outcome, ExportOutcome::Saved);
     const QList<QByteArray> lines = ReadAll(csv).split('\n');
-    QCOMPARE(lines[0], QByteArray("\xEF\xBB\xBFRuta,Posición,Cita,Tamaño,Miembro\r"));
-    QCOMPARE(lines[1], QByteArray("/d/plano.txt,3,a[x]b,10,\r"));
-    QVERIFY2(lines[2].startsWith("/d/a.zip,7,m[x]n,40,b.tar.gz" + kSeparator.toUtf8() + "c/d"),
+    QCOMPARE(lines[0], QByteArray("\xEF\xBB\xBFRuta,Posición,Línea,Columna,Cita,Tamaño,Miembro\r"));
+    QCOMPARE(lines[1], QByteArray("/d/plano.txt,3,,,a[x]b,10,\r"));
+    QVERIFY2(lines[2].startsWith("/d/a.zip,7,,,m[x]n,40,b.tar.gz" + kSeparator.toUtf8() + "c/d"),
              lines[2]);
-    QCOMPARE(lines[4], QByteArray("/d/libro.pdf,2,[x]y,900,\r"));
+    QCOMPARE(lines[4], QByteArray("/d/libro.pdf,2,,,[x]y,900,\r"));
 
     const QString json = dir.filePath("r.jsonl");
     QCOMPARE(ExportJsonLines(model, json).outcome, ExportOutcome::Saved);
@@ -114,11 +114,11 @@ void ResultsInsideTest::exportsNameMembersAndText() {
     QVERIFY2(rows[3].endsWith(R"(,"page":1})"), rows[3]);
     QVERIFY2(rows[4].endsWith(R"(,"page":3})"), rows[4]);
 
-    // A table without members keeps its four columns.
+    // A table without members has no "Miembro" column.
     ResultsModel plain;
     plain.OpenFileBlock("/d/plano.txt", 10);
     AddShaped(plain, 3, "a[x]b");
     plain.PublishRows();
     QCOMPARE(ExportCsv(plain, csv).outcome, ExportOutcome::Saved);
-    QVERIFY(ReadAll(csv).startsWith("\xEF\xBB\xBFRuta,Posición,Cita,Tamaño\r\n"));
+    QVERIFY(ReadAll(csv).startsWith("\xEF\xBB\xBFRuta,Posición,Línea,Columna,Cita,Tamaño\r\n"));
 }

@@ -1,11 +1,14 @@
 // The options bar: the same actions as the "Opciones" menu, in step both
 // ways, with access keys and tooltips, driven through the real window.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenuBar>
 #include <QSet>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "WindowTestSupport.h"
@@ -46,8 +49,8 @@ void SearchOptionsBarTests::buttonsAreTheMenusItems() {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QList<QAction*> expected{
-        w.Textoliteral1,    w.Expresinregular1,   w.Bytesenhexadecimal1,    w.Incluyesubcarpetas1,
-        w.Ignoramaysculas1, w.Palabrascompletas1, w.Todaslascodificaciones1};
+        w.Textoliteral1,    w.Expresinregular1,   w.Bytesenhexadecimal1,     w.Incluyesubcarpetas1,
+        w.Ignoramaysculas1, w.Palabrascompletas1, w.Todaslascodificaciones1, w.Buscadentro1};
     QCOMPARE(BarItems(w), expected);
     for (QAction* action : expected) {
         QToolButton* button = ButtonOf(w, action);
@@ -103,6 +106,16 @@ void SearchOptionsBarTests::accessKeysToggleAndAreTheirOwn() {
     for (QAction* menu : w.MainMenu1->actions()) {
         taken << QKeySequence::mnemonic(menu->text());
     }
+    const QToolBar* bar = w.findChild<QToolBar*>("SearchOptionsBar");
+    QVERIFY(bar != nullptr);
+    for (const QAbstractButton* button : w.findChildren<QAbstractButton*>()) {
+        if (button->parent() != bar) {
+            taken << QKeySequence::mnemonic(button->text());
+        }
+    }
+    for (const QLabel* label : w.findChildren<QLabel*>()) {
+        taken << QKeySequence::mnemonic(label->text());
+    }
     for (QAction* action : BarItems(w)) {
         const QKeySequence key = QKeySequence::mnemonic(action->iconText());
         QVERIFY2(!key.isEmpty() && !taken.contains(key), qPrintable(action->iconText()));
@@ -115,7 +128,7 @@ void SearchOptionsBarTests::accessKeysToggleAndAreTheirOwn() {
     }
     const bool before = w.Incluyesubcarpetas1->isChecked();
     // A key clicks its button the way Qt shows it: a moment later.
-    QTest::keyClick(&w, Qt::Key_C, Qt::AltModifier);
+    QTest::keyClick(&w, Qt::Key_U, Qt::AltModifier);
     QTRY_COMPARE(w.Incluyesubcarpetas1->isChecked(), !before);
     QTest::keyClick(&w, Qt::Key_G, Qt::AltModifier);
     QTRY_COMPARE(w.OptionsMenu()->Kind(), engine::PatternKind::Regex);

@@ -21,10 +21,10 @@ std::vector<Toggle> Toggles(const SearchOptionsMenu& menu) {
         {menu.KindItem(PatternKind::Literal), "Te&xto",
          "Texto literal: busca el texto tal como se escribe"},
         {menu.KindItem(PatternKind::Regex), "Re&gex", "Expresión regular (PCRE2)"},
-        {menu.KindItem(PatternKind::Bytes), "Bytes &hex",
+        {menu.KindItem(PatternKind::Bytes), "&Hex",
          "Bytes en hexadecimal: una secuencia de bytes, como EF BB BF"},
         {nullptr, nullptr, nullptr},
-        {menu.OptionItem(SearchOption::Subfolders), "Sub&carpetas",
+        {menu.OptionItem(SearchOption::Subfolders), "S&ubcarpetas",
          "Incluye subcarpetas: busca también en ellas"},
         {menu.OptionItem(SearchOption::IgnoreCase), "&Mayúsculas",
          "Ignora mayúsculas: no distingue mayúsculas de minúsculas"},
@@ -32,6 +32,9 @@ std::vector<Toggle> Toggles(const SearchOptionsMenu& menu) {
          "Palabras completas: solo coincidencias que son palabras enteras"},
         {menu.OptionItem(SearchOption::AllEncodings), "Codificacio&nes",
          "Todas las codificaciones: busca el texto también en UTF-16 y en Windows-1252"},
+        {menu.OptionItem(SearchOption::Inside), "&Dentro",
+         "Busca dentro de documentos y comprimidos: el texto de Word, Excel, PDF..., y los "
+         "archivos de zip, 7z, tar..."},
     };
 }
 

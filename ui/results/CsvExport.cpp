@@ -175,7 +175,8 @@ class CsvLines final : public ExportLines {
             }
             const QByteArray joined =
                 member.join(QString::fromUtf16(ResultsModel::MemberSeparator)).toUtf8();
-            AppendField(memberField_, std::string_view(joined.constData(), joined.size()), separator_);
+            AppendField(memberField_, std::string_view(joined.constData(), joined.size()),
+                        separator_);
         }
     }
 
