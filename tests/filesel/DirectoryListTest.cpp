@@ -1,7 +1,9 @@
+#include <QAccessible>
 #include <QtTest>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "tests/filesel/ReportedFailures.h"
 #include "tests/filesel/SampleDirectory.h"
@@ -73,6 +75,7 @@ class DirectoryListTest final : public QObject {
   private slots:
     void initTestCase();
     void ListsPathThenSubdirectories();
+    void ScreenReadersGetATreeWithLevels();
     void SingleClickOpensNothing();
     void OpensItem_data();
     void OpensItem();
@@ -99,6 +102,58 @@ void DirectoryListTest::ListsPathThenSubdirectories() {
     QCOMPARE(lists.directories.ItemPath(int(path.size())), sample_->PathOf("alpha"));
     QCOMPARE(lists.files.Directory(), sample_->Path());
     QVERIFY(FileNames(lists.files).contains("b.txt"));
+}
+
+// The tree's items in reading order, each with its depth below the tree (1 for the root).
+void Walk(QAccessibleInterface* node, int depth, QList<std::pair<QString, int>>& items) {
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* item = node->child(i);
+        QVERIFY(item != nullptr);
+        QCOMPARE(item->role(), QAccessible::TreeItem);
+        QCOMPARE(item->parent(), node);
+        QCOMPARE(node->indexOfChild(item), i);
+        items.append({item->text(QAccessible::Name), depth});
+        Walk(item, depth + 1, items);
+    }
+}
+
+// Each row as the tree reads it: its name, its level from 1 at the root.
+QList<std::pair<QString, int>> Rows(const DirectoryListBox& list) {
+    QList<std::pair<QString, int>> rows;
+    for (int row = 0; row < list.model()->rowCount(); ++row) {
+        const QModelIndex index = list.model()->index(row, 0);
+        rows.append({index.data().toString(), index.data(DirectoryListBox::LevelRole).toInt() + 1});
+    }
+    return rows;
+}
+
+void DirectoryListTest::ScreenReadersGetATreeWithLevels() {
+    Lists lists;
+    DirectoryListBox& list = lists.directories;
+    list.SetDirectory(sample_->Path());
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(&list);
+    QCOMPARE(tree->role(), QAccessible::Tree);
+    QCOMPARE(tree->childCount(), 1);  // the root
+
+    for (const QByteArray& shown : {sample_->Path(), sample_->PathOf("alpha")}) {
+        list.SetDirectory(shown);
+        QList<std::pair<QString, int>> items;
+        Walk(tree, 1, items);
+        QCOMPARE(items, Rows(list));
+        const int pathLength = int(PathParts(shown).size());
+        QCOMPARE(items.size() > pathLength, shown == sample_->Path());  // alpha has none
+        QCOMPARE(items[pathLength - 1].second, pathLength);             // the folder shown
+    }
+    // The folder shown is expanded, its subfolders under it.
+    list.SetDirectory(sample_->Path());
+    QAccessibleInterface* item = tree->child(0);
+    for (int depth = 1; depth < PathParts(sample_->Path()).size(); ++depth) {
+        QVERIFY(item->state().expanded);
+        item = item->child(0);
+    }
+    QCOMPARE(item->childCount(), 3);
+    QCOMPARE(item->child(0)->text(QAccessible::Name), QStringLiteral("alpha"));
+    QVERIFY(!item->child(0)->state().expanded);
 }
 
 void DirectoryListTest::SingleClickOpensNothing() {

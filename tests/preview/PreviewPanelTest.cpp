@@ -54,12 +54,18 @@ void PreviewPanelTest::ShowsTheLinesAndWhereTheMatchIs() {
     QCOMPARE(AccessibleName(Header(panel)), QStringLiteral("Línea 50, columna 3 · UTF-8"));
     PreviewView* view = panel.View();
     QCOMPARE(AccessibleName(view), QStringLiteral("Vista previa"));
-    QCOMPARE(AccessibleText(view), QStringLiteral("line 46\nline 47\nline 48\nline 49\nline 50\n"
-                                                  "line 51\nline 52\nline 53\nline 54"));
+    // As many lines on each side as the view's height shows (more than four at 300 px).
+    const int around = panel.ContextLinesThatFit();
+    QVERIFY(around > preview::ContextLines);
+    QStringList lines;
+    for (int line = 50 - around; line <= 50 + around; ++line) {
+        lines.append(QStringLiteral("line %1").arg(line));
+    }
+    QCOMPARE(AccessibleText(view), lines.join(u'\n'));
     QCOMPARE(Selected(*view), QStringLiteral("ne 50"));
     QCOMPARE(view->textCursor().position(), AccessibleText(view).indexOf(QStringLiteral("ne 50")));
     QVERIFY(view->isReadOnly());
-    QCOMPARE(view->FirstLineNumber(), 46);
+    QCOMPARE(view->FirstLineNumber(), 50 - around);
     QVERIFY(view->MarginWidth() > 0);
 
     panel.Clear();
@@ -82,7 +88,7 @@ void PreviewPanelTest::DeepMatchShowsAtOnceAndItsLineFollows() {
 
     QVERIFY(counted.wait(10000));
     QCOMPARE(AccessibleName(Header(panel)), QStringLiteral("Línea 300000, columna 1 · UTF-8"));
-    QCOMPARE(panel.View()->FirstLineNumber(), 299996);
+    QCOMPARE(panel.View()->FirstLineNumber(), 300000 - panel.ContextLinesThatFit());
     QVERIFY(panel.View()->MarginWidth() > 0);
 
     // The file's count is kept: a match nearby shows its line at once.

@@ -28,6 +28,15 @@ class ScratchFile {
     QTemporaryDir dir_;
 };
 
+// "text:kind" for each past search, newest first.
+QStringList Described(const QList<PastSearch>& searches) {
+    QStringList described;
+    for (const PastSearch& search : searches) {
+        described.append(search.text + ':' + PatternKindName(search.kind));
+    }
+    return described;
+}
+
 void ExpectDefaults(const AppSettings& settings) {
     QCOMPARE(settings.Placement(kOneScreen), std::nullopt);
     QCOMPARE(settings.SplitterSizes(QStringLiteral("main"), 2), QList<int>{});
@@ -61,6 +70,9 @@ class AppSettingsTest final : public QObject {
     void EveryValueComesBack();
     void RecentListsPutTheNewestFirstOnce();
     void ResetBringsBackTheDefaults();
+    void PastSearchesKeepTheirKinds_data();
+    void PastSearchesKeepTheirKinds();
+    void PastSearchesComeBackWithTheirKinds();
     void BadValuesFallBackOneByOne();
     void PlacementMustBeOnAScreen_data();
     void PlacementMustBeOnAScreen();
@@ -173,6 +185,54 @@ void AppSettingsTest::ResetBringsBackTheDefaults() {
         ExpectDefaults(settings);
     }
     ExpectDefaults(AppSettings(scratch.Path()));
+}
+
+// The kinds are a list beside the texts, by position: a file from before they were
+// kept, or one edited by hand, reads its texts as searched as text.
+void AppSettingsTest::PastSearchesKeepTheirKinds_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("searches");
+
+    QTest::newRow("written before the kinds")
+        << QByteArray("texts=hola, a.b\n") << QStringList{"hola:literal", "a.b:literal"};
+    QTest::newRow("a kind for each text")
+        << QByteArray("texts=hola, a.b, EF BB\ntextKinds=literal, regex, hex\n")
+        << QStringList{"hola:literal", "a.b:regex", "EF BB:hex"};
+    QTest::newRow("fewer kinds, an unknown one")
+        << QByteArray("texts=a, b, c\ntextKinds=regex, difuso\n")
+        << QStringList{"a:regex", "b:literal", "c:literal"};
+    QTest::newRow("kinds without texts") << QByteArray("textKinds=regex, hex\n") << QStringList{};
+    QTest::newRow("texts left out keep the others' kinds in place")
+        << QByteArray("texts=a, , a, b\ntextKinds=regex, hex, literal, hex\n")
+        << QStringList{"a:regex", "b:hex"};
+}
+
+void AppSettingsTest::PastSearchesKeepTheirKinds() {
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, searches);
+    const ScratchFile scratch;
+    scratch.Write("[search]\n" + file);
+    const AppSettings settings(scratch.Path());
+    QCOMPARE(Described(settings.PastSearches()), searches);
+}
+
+void AppSettingsTest::PastSearchesComeBackWithTheirKinds() {
+    const ScratchFile scratch;
+    {
+        AppSettings settings(scratch.Path());
+        settings.AddSearchText(QStringLiteral("a.b"), PatternKind::Regex);
+        settings.AddSearchText(QStringLiteral("EF BB"), PatternKind::Bytes);
+        settings.AddSearchText(QStringLiteral("hola"));
+        settings.AddSearchText(QStringLiteral("EF BB"), PatternKind::Literal);  // now as text
+        QCOMPARE(settings.Sync(), QSettings::NoError);
+    }
+    AppSettings settings(scratch.Path());
+    QCOMPARE(Described(settings.PastSearches()),
+             (QStringList{"EF BB:literal", "hola:literal", "a.b:regex"}));
+    settings.SetPastSearches({{QStringLiteral("x+"), PatternKind::Regex}});
+    QCOMPARE(Described(settings.PastSearches()), QStringList{"x+:regex"});
+    settings.SetSearchTexts({QStringLiteral("x+")});
+    QCOMPARE(Described(settings.PastSearches()), QStringList{"x+:literal"});
 }
 
 // A file edited by hand: each bad value falls back alone, the good ones stand.

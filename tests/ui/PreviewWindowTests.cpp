@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
+#include <QTextBlock>
 #include <QToolTip>
+#include <algorithm>
 #include <utility>
 
 #include "WindowTestSupport.h"
@@ -84,6 +86,7 @@ class PreviewWindowTests final : public QObject {
     void previewIsOffAtStartAndF3TogglesIt();
     void previewShowsTheCurrentMatch_data();
     void previewShowsTheCurrentMatch();
+    void previewShowsAsManyLinesAsItsHeightAllows();
     void previewSaysTheFileChanged_data();
     void previewSaysTheFileChanged();
     void quoteToolTipGivesLineAndColumn();
@@ -147,6 +150,48 @@ void PreviewWindowTests::previewShowsTheCurrentMatch() {
     QCOMPARE(f.Header(), header);
     QVERIFY2(f.Shown().startsWith(shown), qPrintable(f.Shown()));
     QVERIFY(!f.Panel().Content().highlights.isEmpty());
+}
+
+// Lines "línea 1" to "línea 400", the match on line 200; the view's text is
+// the lines from its first shown, each once, in order, around the match.
+void PreviewWindowTests::previewShowsAsManyLinesAsItsHeightAllows() {
+    QByteArray content;
+    for (int i = 1; i <= 400; ++i) {
+        content += "línea " + QByteArray::number(i) + (i == 200 ? " hola\n" : "\n");
+    }
+    Found f("many.txt", content, "hola");
+    f.form->Vistaprevia1->trigger();
+    f.Click(2, 1);
+    QSplitter& splitter = *f.form->PreviewSplitter();
+    const int total = splitter.sizes()[0] + splitter.sizes()[1];
+    PreviewView& view = *f.Panel().View();
+
+    // Lines shown at each height; every one of them fits around the match.
+    const auto linesAt = [&](int panelHeight) {
+        splitter.setSizes({total - panelHeight, panelHeight});
+        const int fit = view.contentsRect().height() / view.fontMetrics().lineSpacing();
+        const int expected = 2 * std::max(fit, 4) + 1;
+        if (!QTest::qWaitFor([&] { return view.blockCount() == expected; }, 5000)) {
+            qWarning("at %d px: %d lines, %d expected", panelHeight, view.blockCount(), expected);
+            return -1;
+        }
+        const QStringList lines = f.Shown().split(u'\n');
+        const int first = 200 - (lines.size() - 1) / 2;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (!lines[i].startsWith("línea " + QString::number(first + i))) {
+                return -1;
+            }
+        }
+        return int(lines.size());
+    };
+    const int low = linesAt(total / 5);
+    const int high = linesAt(total * 4 / 5);
+    QVERIFY(low > 0);
+    QVERIFY2(high > low, qPrintable(QString("%1 then %2 lines").arg(low).arg(high)));
+    QVERIFY(view.FirstLineNumber() == 0 || view.FirstLineNumber() == 200 - (high - 1) / 2);
+    QCOMPARE(view.textCursor().block().text(), QString("línea 200 hola"));
+    QCOMPARE(linesAt(total / 5), low);  // lower again: fewer
+    QCOMPARE(f.Header(), QString("Línea 200, columna 11 · UTF-8"));
 }
 
 void PreviewWindowTests::previewSaysTheFileChanged_data() {

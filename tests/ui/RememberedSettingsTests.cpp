@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QUrl>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "WindowTestSupport.h"
 #include "ui/common/DisplayText.h"
@@ -93,6 +95,7 @@ class RememberedSettingsTests : public QObject {
     void ctrlLTakesATypedPath();
     void theFolderDialogAndTheRecentFolders();
     void pastSearchTextsAreOffered();
+    void aPastTextBringsBackItsKind();
     void settingsComeBackInANewWindow();
     void noSettingsLeaveTheWindowAsDesigned();
     void badSettingsFallBackOneByOne();
@@ -250,6 +253,68 @@ void RememberedSettingsTests::pastSearchTextsAreOffered() {
     QTest::keyClicks(w.Edit1, "D");  // completion as one types, letter case ignored
     QTRY_VERIFY(completer->popup()->isVisible());
     QCOMPARE(completer->currentCompletion(), QString("dos"));
+}
+
+// Each text comes back with the kind it was searched as, in a new window too;
+// picking it from the text box's list checks that kind again.
+void RememberedSettingsTests::aPastTextBringsBackItsKind() {
+    QTemporaryDir scratch;
+    const QString file = scratch.filePath("tivoza.conf");
+    WindowFixture f;
+    f.Write("a.txt", "a.b hola \xEF\xBB");
+    {
+        RememberingWindow first(file);
+        TForm1& w = *first.form;
+        QVERIFY(w.Folders()->ShowPath(Native(f.dir.path())));
+        for (const auto& [kind, text] :
+             {std::pair{w.Expresinregular1, "a.b"}, std::pair{w.Bytesenhexadecimal1, "EF BB"},
+              std::pair{w.Textoliteral1, "hola"}}) {
+            kind->setChecked(true);
+            w.Edit1->setText(text);
+            w.Button1->click();
+        }
+        w.close();
+    }
+    RememberingWindow second(file);
+    TForm1& w = *second.form;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.Settings()->SearchTexts(), (QStringList{"hola", "EF BB", "a.b"}));
+    QVERIFY(w.Textoliteral1->isChecked());
+
+    QCompleter* completer = w.Edit1->completer();
+    // The list as the text box offers it, once it caught up with the last search.
+    const auto listed = [&] {
+        QStringList texts;
+        for (int row = 0; row < completer->model()->rowCount(); ++row) {
+            texts.append(completer->model()->index(row, 0).data().toString());
+        }
+        return texts;
+    };
+    // Down the list to the text, as a user goes, then Enter, which searches it.
+    const auto pick = [&](const QString& text) {
+        QTRY_COMPARE(listed(), w.Settings()->SearchTexts());
+        w.Edit1->clear();
+        w.Edit1->setFocus();
+        QTest::keyClick(w.Edit1, Qt::Key_Down);
+        QTRY_VERIFY(completer->popup()->isVisible());
+        for (int i = 0; i <= listed().indexOf(text); ++i) {
+            QTest::keyClick(completer->popup(), Qt::Key_Down);
+        }
+        QTest::keyClick(completer->popup(), Qt::Key_Return);
+    };
+    for (const auto& [text, kind] :
+         {std::pair{"a.b", w.Expresinregular1}, std::pair{"EF BB", w.Bytesenhexadecimal1},
+          std::pair{"hola", w.Textoliteral1}}) {
+        pick(text);
+        QCOMPARE(w.Edit1->text(), QString(text));
+        QVERIFY2(kind->isChecked(), text);
+    }
+    // Each searched again as it was searched before.
+    QTRY_COMPARE(listed(), (QStringList{"hola", "EF BB", "a.b"}));
+    QCOMPARE(w.Settings()->PastSearches(), (QList<PastSearch>{{"hola", PatternKind::Literal},
+                                                              {"EF BB", PatternKind::Bytes},
+                                                              {"a.b", PatternKind::Regex}}));
 }
 
 void RememberedSettingsTests::settingsComeBackInANewWindow() {

@@ -7,6 +7,7 @@
 #include "ui/common/DesignScale.h"
 #include "ui/common/DisplayText.h"
 #include "ui/common/UnexpectedError.h"
+#include "ui/filesel/DirectoryListAccessible.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/NameDelegate.h"
 #include "ui/filesel/NativePath.h"
@@ -38,6 +39,7 @@ QByteArray Join(const QByteArray& directory, const QByteArray& name) {
 }  // namespace
 
 DirectoryListBox::DirectoryListBox(QWidget* parent) : QListView(parent) {
+    InstallDirectoryListAccessibility();
     model_ = new NameListModel({style()->standardIcon(QStyle::SP_DirClosedIcon),
                                 style()->standardIcon(QStyle::SP_DirOpenIcon)},
                                nullptr, this);

@@ -87,8 +87,11 @@ PreviewContent BuildPreview(const PreviewRequest& request) {
     // The bytes around the match; in a file that shrank, around its end.
     const std::int64_t center = std::clamp<std::int64_t>(request.position - 1, 0, size) & align;
     const std::int64_t length = std::clamp<std::int64_t>(request.length, 0, MaxMatchShown);
-    const std::int64_t from = std::max<std::int64_t>(center - ContextReach, 0) & align;
-    const std::int64_t to = std::min(size, center + length + ContextReach);
+    const int contextLines = std::max(request.contextLines, 0);
+    const std::int64_t reach =
+        ContextReach * std::max<std::int64_t>(1, (contextLines + ContextLines - 1) / ContextLines);
+    const std::int64_t from = std::max<std::int64_t>(center - reach, 0) & align;
+    const std::int64_t to = std::min(size, center + length + reach);
     QByteArray bytes(to - from, Qt::Uninitialized);
     const std::int64_t got = file.ReadAt(bytes.data(), bytes.size(), from);
     if (got < 0) {
@@ -108,7 +111,7 @@ PreviewContent BuildPreview(const PreviewRequest& request) {
     }
 
     const LineLayout layout =
-        LayOutLines(bytes, match, matchEnd, request.encoding, from == 0, fileEnd);
+        LayOutLines(bytes, match, matchEnd, request.encoding, from == 0, fileEnd, contextLines);
     if (!HasNul(bytes, layout, request.encoding)) {
         content.kind = PreviewContent::Kind::Text;
         const int mark =
@@ -128,8 +131,9 @@ PreviewContent BuildPreview(const PreviewRequest& request) {
     const std::int64_t lastRow = (from + std::max(matchEnd, match + 1) - 1) / HexRowBytes;
     // Rows start at multiples of HexRowBytes within the bytes read.
     const std::int64_t firstRead = (from + HexRowBytes - 1) / HexRowBytes * HexRowBytes;
-    const std::int64_t first = std::max(matchRow - HexContextRows * HexRowBytes, firstRead);
-    const std::int64_t last = std::min((lastRow + 1 + HexContextRows) * HexRowBytes, from + got);
+    const std::int64_t rows = std::max(HexContextRows, contextLines);
+    const std::int64_t first = std::max(matchRow - rows * HexRowBytes, firstRead);
+    const std::int64_t last = std::min((lastRow + 1 + rows) * HexRowBytes, from + got);
     DumpBytes(bytes, from, first, last, from + match, from + matchEnd, highlight, content);
     return content;
 }

@@ -17,13 +17,16 @@
 
 namespace preview {
 
-// Lines shown before the match's first line and after its last.
+// Lines shown before the match's first line and after its last, unless the request asks
+// for more (a taller panel); also the fewest a panel shows, however low.
 inline constexpr int ContextLines = 4;
-// Bytes read on each side of the match at most: longer lines show cut, with "…".
+// Bytes read on each side of the match at most for ContextLines lines, and as much again
+// for each further ContextLines: longer lines show cut, with "…".
 inline constexpr std::int64_t ContextReach = 4096;
 // Of a longer match, only its first bytes are shown.
 inline constexpr std::int64_t MaxMatchShown = 4096;
-// The dump: bytes per row, and rows before and after the match's.
+// The dump: bytes per row, and rows before and after the match's (as many as the
+// request's context lines, when it asks for more).
 inline constexpr int HexRowBytes = 16;
 inline constexpr int HexContextRows = 4;
 
@@ -36,6 +39,9 @@ struct PreviewRequest {
     // The matched bytes, when known: in a changed file, the match is highlighted only
     // where these bytes are still found at its position.
     QByteArray matched;
+    // Lines (or dump rows) shown before and after the match's: the panel asks for as many
+    // as its height shows, so that the text fills it wherever the match stands.
+    int contextLines = ContextLines;
 };
 
 struct TextRange {

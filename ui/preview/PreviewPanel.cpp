@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/common/DisplayText.h"
 #include "ui/preview/PreviewView.h"
@@ -49,7 +50,9 @@ void PreviewPanel::ShowMatch(const preview::PreviewRequest& request) {
         locator_->Cancel();
         counting_ = false;
     }
-    content_ = preview::BuildPreview(request);
+    request_ = request;
+    request_->contextLines = ContextLinesThatFit();
+    content_ = preview::BuildPreview(*request_);
     encoding_ = request.encoding;
     ShowFile(request.path);
     if (content_.kind == PreviewContent::Kind::Text &&
@@ -71,10 +74,25 @@ void PreviewPanel::Clear() {
         locator_->Cancel();
         counting_ = false;
     }
+    request_.reset();
     content_ = PreviewContent{};
     view_->Show(content_);
     ShowHeader();
     ShowFile(QByteArray());
+}
+
+int PreviewPanel::ContextLinesThatFit() const {
+    const int lineHeight = std::max(view_->fontMetrics().lineSpacing(), 1);
+    return std::max(preview::ContextLines, view_->contentsRect().height() / lineHeight);
+}
+
+// Reading again costs a few reads of the bytes around the match, only when the
+// number of lines changes, not on every pixel of a drag.
+void PreviewPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (request_ && request_->contextLines != ContextLinesThatFit()) {
+        ShowMatch(preview::PreviewRequest(*request_));
+    }
 }
 
 QString PreviewPanel::FileText() const {

@@ -2,10 +2,13 @@
 // The panel that shows the selected match in its file: a line that names the file and
 // says where the match is (line and column, or that the lines are being counted), in which
 // encoding, and whether the file changed since the search; below it the lines or bytes around the
-// match (PreviewView). The text appears at once; a line number that takes counting
-// follows from the line locator when it is ready.
+// match (PreviewView), as many on each side as the view's height shows, so that the text
+// fills it wherever the match stands; a resize that changes that number reads them again.
+// The text appears at once; a line number that takes counting follows from the line
+// locator when it is ready.
 
 #include <QWidget>
+#include <optional>
 
 #include "ui/preview/LineLocator.h"
 #include "ui/preview/PreviewContent.h"
@@ -35,11 +38,17 @@ class PreviewPanel final : public QWidget {
     // whole path. Empty when no match is shown.
     QString FileText() const;
     PreviewView* View() const { return view_; }
+    // Lines asked for on each side of the match: as many as the view's height shows,
+    // and never fewer than preview::ContextLines.
+    int ContextLinesThatFit() const;
     preview::LineLocator* Locator() const { return locator_; }
 
   signals:
     // The match's line and column arrived from a count on the worker thread.
     void LineCounted();
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void ShowHeader();
@@ -51,6 +60,8 @@ class PreviewPanel final : public QWidget {
     QLabel* header_;
     PreviewView* view_;
     preview::PreviewContent content_;
+    // The match shown, read again when the panel's height changes the lines that fit.
+    std::optional<preview::PreviewRequest> request_;
     engine::Encoding encoding_ = engine::Encoding::Utf8;
     quint64 ticket_ = 0;
     bool counting_ = false;

@@ -116,15 +116,15 @@ constexpr char16_t kCut = u'\u2026';  // "…"
 }  // namespace
 
 LineLayout LayOutLines(const QByteArray& bytes, std::int64_t match, std::int64_t matchEnd,
-                       engine::Encoding encoding, bool fileStart, bool fileEnd) {
+                       engine::Encoding encoding, bool fileStart, bool fileEnd, int contextLines) {
     const Units units(bytes, encoding);
     const int step = units.Step();
     LineLayout layout;
 
-    // Back from the match to the start of its line, then ContextLines lines more.
+    // Back from the match to the start of its line, then contextLines lines more.
     std::int64_t before = units.BreakBefore(match);
     std::int64_t first = before + step;
-    for (int lines = 0; lines < ContextLines && before >= 0; ++lines) {
+    for (int lines = 0; lines < contextLines && before >= 0; ++lines) {
         before = units.BreakBefore(before);
         first = before + step;
     }
@@ -133,7 +133,7 @@ LineLayout LayOutLines(const QByteArray& bytes, std::int64_t match, std::int64_t
         layout.cutBefore = !fileStart;
     }
 
-    // Forward, line by line, to ContextLines lines past the match's last line.
+    // Forward, line by line, to contextLines lines past the match's last line.
     const std::int64_t last = matchEnd > match ? matchEnd - step : match;
     int lastMatchLine = -1;
     layout.matchLine = -1;
@@ -157,7 +157,7 @@ LineLayout LayOutLines(const QByteArray& bytes, std::int64_t match, std::int64_t
         }
         begin = j + step;
         // After a last line break there is no line to show; nor past what was read.
-        if ((lastMatchLine >= 0 && index - lastMatchLine == ContextLines) || !units.Whole(begin)) {
+        if ((lastMatchLine >= 0 && index - lastMatchLine == contextLines) || !units.Whole(begin)) {
             break;
         }
     }

@@ -25,11 +25,12 @@ struct LineLayout {
     bool cutAfter = false;   // the last line goes on past them
 };
 
-// The match's lines, with up to ContextLines lines before and after, in `bytes` (which
+// The match's lines, with up to `contextLines` lines before and after, in `bytes` (which
 // start at an even file offset); match and matchEnd are relative offsets within them.
 // `fileStart`/`fileEnd`: the bytes begin or end where the file does.
 LineLayout LayOutLines(const QByteArray& bytes, std::int64_t match, std::int64_t matchEnd,
-                       engine::Encoding encoding, bool fileStart, bool fileEnd);
+                       engine::Encoding encoding, bool fileStart, bool fileEnd,
+                       int contextLines = ContextLines);
 
 // Whether the bytes of the lines hold a NUL (a NUL unit for UTF-16).
 bool HasNul(const QByteArray& bytes, const LineLayout& layout, engine::Encoding encoding);

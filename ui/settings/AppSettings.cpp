@@ -35,6 +35,7 @@ const QString kRadius = QStringLiteral("search/radius");
 const QString kClearsTable = QStringLiteral("search/clear");
 const QString kPreviewShown = QStringLiteral("preview/shown");
 const QString kSearchTexts = QStringLiteral("search/texts");
+const QString kSearchTextKinds = QStringLiteral("search/textKinds");
 const QString kFilter = QStringLiteral("files/filter");
 const QString kTypedMasks = QStringLiteral("files/typedMasks");
 const QString kExclusions = QStringLiteral("files/exclusions");
@@ -115,6 +116,20 @@ bool OnAScreen(const QRect& window, const QList<QRect>& screens) {
 
 bool UnfitSearchText(const QString& text) {
     return text.isEmpty() || text.size() > AppSettings::MaxRememberedTextLength;
+}
+
+// Each text once, with the kind it was first listed with, at most MaxSearchTexts.
+QList<PastSearch> CleanedSearches(const QList<PastSearch>& searches) {
+    QList<PastSearch> kept;
+    for (const PastSearch& search : searches) {
+        const bool listed = std::any_of(kept.begin(), kept.end(), [&](const PastSearch& other) {
+            return other.text == search.text;
+        });
+        if (!UnfitSearchText(search.text) && !listed && kept.size() < AppSettings::MaxSearchTexts) {
+            kept.append(search);
+        }
+    }
+    return kept;
 }
 
 bool UnfitMasks(const QString& masks) {
@@ -320,19 +335,52 @@ void AppSettings::SetEditorCommandText(const QString& command) {
     file_.setValue(kEditorCommand, command);
 }
 
-QStringList AppSettings::SearchTexts() const {
-    return Cleaned(settings::ReadStringList(file_, kSearchTexts).value_or(QStringList{}),
-                   MaxSearchTexts, UnfitSearchText);
+QList<PastSearch> AppSettings::PastSearches() const {
+    const QStringList texts = settings::ReadStringList(file_, kSearchTexts).value_or(QStringList{});
+    const QStringList kinds =
+        settings::ReadStringList(file_, kSearchTextKinds).value_or(QStringList{});
+    QList<PastSearch> searches;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const PatternKind kind = i < kinds.size()
+                                     ? PatternKindNamed(kinds[i]).value_or(PatternKind::Literal)
+                                     : PatternKind::Literal;
+        searches.append({texts[i], kind});
+    }
+    return CleanedSearches(searches);
 }
 
-void AppSettings::AddSearchText(const QString& text) {
+QStringList AppSettings::SearchTexts() const {
+    QStringList texts;
+    for (const PastSearch& search : PastSearches()) {
+        texts.append(search.text);
+    }
+    return texts;
+}
+
+void AppSettings::AddSearchText(const QString& text, PatternKind kind) {
     if (UnfitSearchText(text)) {
         return;
     }
-    file_.setValue(kSearchTexts,
-                   PutFirst(SearchTexts(), text, MaxSearchTexts, std::equal_to<QString>()));
+    QList<PastSearch> searches = PastSearches();
+    searches.prepend({text, kind});
+    SetPastSearches(searches);
+}
+
+void AppSettings::SetPastSearches(const QList<PastSearch>& searches) {
+    QStringList texts;
+    QStringList kinds;
+    for (const PastSearch& search : CleanedSearches(searches)) {
+        texts.append(search.text);
+        kinds.append(PatternKindName(search.kind));
+    }
+    file_.setValue(kSearchTexts, texts);
+    file_.setValue(kSearchTextKinds, kinds);
 }
 
 void AppSettings::SetSearchTexts(const QStringList& texts) {
-    file_.setValue(kSearchTexts, Cleaned(texts, MaxSearchTexts, UnfitSearchText));
+    QList<PastSearch> searches;
+    for (const QString& text : texts) {
+        searches.append({text, PatternKind::Literal});
+    }
+    SetPastSearches(searches);
 }

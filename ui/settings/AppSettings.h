@@ -52,6 +52,14 @@ struct WindowPlacement {
     bool operator==(const WindowPlacement&) const = default;
 };
 
+// A past search text and the kind of pattern it was searched as.
+struct PastSearch {
+    QString text;
+    PatternKind kind = PatternKind::Literal;
+
+    bool operator==(const PastSearch&) const = default;
+};
+
 class AppSettings {
   public:
     static constexpr int MaxRecentFolders = 10;
@@ -131,11 +139,18 @@ class AppSettings {
     std::optional<QString> EditorCommandText() const;
     void SetEditorCommandText(const QString& command);
 
-    // Past search texts, newest first, at most MaxSearchTexts, none empty.
+    // Past searches, newest first, at most MaxSearchTexts, none empty, each text once.
+    // Kept as two lists, the texts and their kinds' names by position, so that a file
+    // written before the kinds were kept reads as it did: a text without a kind (or
+    // with an unknown one) was searched as text.
+    QList<PastSearch> PastSearches() const;
+    // Their texts alone.
     QStringList SearchTexts() const;
-    // Puts the text first, once; an empty or overlong text is not kept.
-    void AddSearchText(const QString& text);
-    // The whole list, newest first, kept as SearchTexts reads it.
+    // Puts the text first, once, with its kind; an empty or overlong text is not kept.
+    void AddSearchText(const QString& text, PatternKind kind = PatternKind::Literal);
+    // The whole list, newest first, kept as PastSearches reads it.
+    void SetPastSearches(const QList<PastSearch>& searches);
+    // Texts searched as text.
     void SetSearchTexts(const QStringList& texts);
 
   private:

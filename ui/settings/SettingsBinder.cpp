@@ -14,7 +14,8 @@
 #include <QScreen>
 #include <QSlider>
 #include <QSplitter>
-#include <QStringListModel>
+#include <QStandardItemModel>
+#include <algorithm>
 #include <exception>
 
 #include "ui/common/UnexpectedError.h"
@@ -83,7 +84,10 @@ void RestoreSplitter(QSplitter* splitter, const AppSettings& settings, const QSt
 
 SettingsBinder::SettingsBinder(SettingsHost& host, const SettingsControls& controls,
                                QObject* parent)
-    : QObject(parent), host_(host), controls_(controls), searchTexts_(new QStringListModel(this)) {
+    : QObject(parent),
+      host_(host),
+      controls_(controls),
+      searchTexts_(new QStandardItemModel(this)) {
     ConfirmReset = [window = controls.window] {
         QMessageBox box(QMessageBox::Question, "Restablece la configuración", ResetQuestion(),
                         QMessageBox::NoButton, window);
@@ -103,25 +107,70 @@ SettingsBinder::SettingsBinder(SettingsHost& host, const SettingsControls& contr
     completer->setCompletionMode(QCompleter::PopupCompletion);
     field->setCompleter(completer);
     new OfferPastTexts(field, completer);
+    connect(completer, QOverload<const QString&>::of(&QCompleter::highlighted), this,
+            &SettingsBinder::CheckKindOf);
+    // By the text the box holds once a text is picked: with Enter, the completer
+    // reports a row it held before the search that Enter started reordered it.
+    connect(completer, QOverload<const QString&>::of(&QCompleter::activated), this,
+            [this, field] { CheckKindOf(field->text()); });
     ConnectReporting(controls_.resetItem, &QAction::triggered, this,
                      &SettingsBinder::Restablecelaconfiguracin1Click);
 }
 
 QStringList SettingsBinder::SearchTexts() const {
-    return searchTexts_->stringList();
+    QStringList texts;
+    for (const PastSearch& search : past_) {
+        texts.append(search.text);
+    }
+    return texts;
+}
+
+void SettingsBinder::ShowPastSearches(const QList<PastSearch>& searches) {
+    past_ = searches;
+    searchTexts_->clear();
+    for (const PastSearch& search : past_) {
+        auto* item = new QStandardItem(search.text);
+        item->setEditable(false);
+        searchTexts_->appendRow(item);
+    }
 }
 
 void SettingsBinder::RememberSearchText(const QString& text) {
     if (text.isEmpty() || text.size() > AppSettings::MaxRememberedTextLength) {
         return;
     }
-    QStringList texts = SearchTexts();
-    texts.removeAll(text);
-    texts.prepend(text);
-    while (texts.size() > AppSettings::MaxSearchTexts) {
-        texts.removeLast();
+    QList<PastSearch> searches = past_;
+    searches.removeIf([&](const PastSearch& search) { return search.text == text; });
+    searches.prepend({text, ChosenKind()});
+    if (searches.size() > AppSettings::MaxSearchTexts) {
+        searches.resize(AppSettings::MaxSearchTexts);
     }
-    searchTexts_->setStringList(texts);
+    // Enter on a text of the open list searches it from within the completer's
+    // handling of that key, which then completes the row it holds: the list is
+    // then reordered once that handling is over, not under it.
+    if (controls_.searchText->completer()->popup()->isVisible()) {
+        past_ = searches;
+        QMetaObject::invokeMethod(
+            this, [this] { ShowPastSearches(past_); }, Qt::QueuedConnection);
+    } else {
+        ShowPastSearches(searches);
+    }
+}
+
+// A text moved onto in the list, or picked from it, brings its kind with it,
+// so that Enter searches it as it was searched before.
+void SettingsBinder::CheckKindOf(const QString& picked) {
+    const auto found = std::find_if(past_.begin(), past_.end(), [&](const PastSearch& search) {
+        return search.text == picked;
+    });
+    if (found == past_.end()) {
+        return;
+    }
+    for (const auto& [kind, item] : controls_.kinds) {
+        if (kind == found->kind) {
+            item->setChecked(true);
+        }
+    }
 }
 
 void SettingsBinder::UseSettings(AppSettings* settings) {
@@ -167,7 +216,7 @@ void SettingsBinder::RestoreSettings(const AppSettings& settings) {
     Tolerating([&] { filter->ApplyText(settings.Filter()); });
     Tolerating([&] { host_.SetExclusions(settings.Exclusions()); });
     controls_.folders->SetRecentFolders(settings.RecentFolders());
-    searchTexts_->setStringList(settings.SearchTexts());
+    ShowPastSearches(settings.PastSearches());
     // The preview's share of the results column came back with its splitter.
     if (const std::optional<QString> editor = settings.EditorCommandText()) {
         controls_.preview->SetEditorCommandText(*editor);
@@ -205,7 +254,7 @@ void SettingsBinder::SaveSettings(AppSettings& settings) const {
     settings.SetExclusions(host_.Exclusions());
     settings.SetRecentFolders(controls_.folders->RecentFolders());
     settings.SetLastFolder(controls_.files->Directory());
-    settings.SetSearchTexts(SearchTexts());
+    settings.SetPastSearches(PastSearches());
     // Only a command the user set: the default follows the desktop.
     if (controls_.preview->EditorCommandChosen()) {
         settings.SetEditorCommandText(controls_.preview->EditorCommandText());
@@ -262,7 +311,7 @@ void SettingsBinder::ShowDefaultSettings() {
     filter->SetTypedMasks({});
     Tolerating([&] { host_.SetExclusions(QString()); });
     controls_.folders->SetRecentFolders({});
-    searchTexts_->setStringList({});
+    ShowPastSearches({});
     controls_.preview->ForgetEditorCommand();  // found from the desktop again
 }
 

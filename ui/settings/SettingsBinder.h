@@ -3,7 +3,8 @@
 // place, its splitters and columns, the options and the kind of pattern, the
 // radius and "Limpia", the filter and the typed masks, the exclusions, the
 // recent folders, the folder shown, the editor command and the past search
-// texts, which the text box offers. Values are read into the controls once
+// texts with the kind each was searched as, which the text box offers: a text
+// picked from its list brings its kind back. Values are read into the controls once
 // (UseSettings), written back when the window closes (WriteBack), and set back
 // to their defaults by "Restablece la configuración". The window creates the
 // controls; this reaches the window itself only through SettingsHost.
@@ -27,7 +28,7 @@ class QLineEdit;
 class QMainWindow;
 class QSlider;
 class QSplitter;
-class QStringListModel;
+class QStandardItemModel;
 class FileListBox;
 class FilterComboBox;
 class FolderNavigator;
@@ -96,7 +97,10 @@ class SettingsBinder final : public QObject {
 
     // Past search texts, newest first, which the text box offers.
     QStringList SearchTexts() const;
-    // The newest search text; one too long to keep is not remembered.
+    // The same with the kind each was searched as.
+    QList<PastSearch> PastSearches() const { return past_; }
+    // The newest search text, with the kind of pattern checked now; one too
+    // long to keep is not remembered.
     void RememberSearchText(const QString& text);
 
   private:
@@ -104,10 +108,15 @@ class SettingsBinder final : public QObject {
     void ShowDefaultSettings();
     void ShowRadius(int radius);
     PatternKind ChosenKind() const;
+    void ShowPastSearches(const QList<PastSearch>& searches);
+    // A past text moved onto or picked in the text box's list: its kind is checked again.
+    void CheckKindOf(const QString& picked);
 
     SettingsHost& host_;
     SettingsControls controls_;
     // What the window remembers; none until UseSettings.
     AppSettings* settings_ = nullptr;
-    QStringListModel* searchTexts_ = nullptr;
+    // Newest first; the text box's list shows their texts.
+    QList<PastSearch> past_;
+    QStandardItemModel* searchTexts_ = nullptr;
 };
