@@ -17,6 +17,7 @@ add_executable(engine_tests
   ${CMAKE_CURRENT_LIST_DIR}/engine/RegexPlanTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine/Pcre2grepAgreementTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine/RangeTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/engine/WindowsFileTests.cpp
 )
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
