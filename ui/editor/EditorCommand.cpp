@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <array>
 
+#include "ui/common/NativeBytes.h"
 #include "ui/editor/DetachedSpawn.h"
 
 namespace {
@@ -40,7 +41,7 @@ QByteArray Expand(const QString& word, const QByteArray& path, qint64 line, qint
             ++i;
             continue;
         }
-        out += QFile::encodeName(word.sliced(literalStart, i - literalStart));
+        out += NativeBytes(word.sliced(literalStart, i - literalStart));
         switch (found->kind) {
             case Placeholder::File:
                 out += path;
@@ -56,7 +57,7 @@ QByteArray Expand(const QString& word, const QByteArray& path, qint64 line, qint
         i += found->name.size();
         literalStart = i;
     }
-    out += QFile::encodeName(word.sliced(literalStart));
+    out += NativeBytes(word.sliced(literalStart));
     return out;
 }
 
@@ -65,7 +66,7 @@ QByteArray Expand(const QString& word, const QByteArray& path, qint64 line, qint
 // hands arguments over.
 bool SurvivesAsText(const QList<QByteArray>& arguments) {
     for (const QByteArray& argument : arguments) {
-        if (QFile::encodeName(QFile::decodeName(argument)) != argument) {
+        if (NativeBytes(FromNativeBytes(argument)) != argument) {
             return false;
         }
     }
@@ -113,11 +114,11 @@ bool StartDetached(const QList<QByteArray>& arguments) {
 #endif
     QStringList rest;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
-        rest.append(QFile::decodeName(arguments[i]));
+        rest.append(FromNativeBytes(arguments[i]));
     }
-    return QProcess::startDetached(QFile::decodeName(arguments.first()), rest);
+    return QProcess::startDetached(FromNativeBytes(arguments.first()), rest);
 }
 
 QString EditorFailureText(const QByteArray& program) {
-    return QStringLiteral("No se pudo abrir el editor ") + QFile::decodeName(program);
+    return QStringLiteral("No se pudo abrir el editor ") + FromNativeBytes(program);
 }

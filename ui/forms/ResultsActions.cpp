@@ -21,6 +21,7 @@
 #include "ui/filesel/NativePath.h"
 #include "ui/forms/DesktopOpener.h"
 #include "ui/forms/ResultsHost.h"
+#include "ui/forms/WindowsShell.h"
 #include "ui/results/CsvExport.h"
 #include "ui/results/JsonLinesExport.h"
 #include "ui/results/ResultsGrid.h"
@@ -64,7 +65,13 @@ ResultsActions::ResultsActions(ResultsHost& host, QObject* parent) : QObject(par
     };
     AskExportInstead = [this](const QString& command) { return AskToExportInstead(command); };
     ShowInFileManager = [this](const QByteArray& file, std::function<void()> otherwise) {
+#ifdef _WIN32
+        if (!windowsshell::ShowSelected(file)) {
+            otherwise();
+        }
+#else
         ShowInFileManagerOverDBus(file, std::move(otherwise));
+#endif
     };
     CreateMenu();
     CreateEditorItem();
