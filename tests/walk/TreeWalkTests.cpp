@@ -146,6 +146,28 @@ TEST(TreeWalk, VisitsFilesThenSubdirectoriesInTheCallersOrderWithoutFollowingDir
     }
 }
 
+// A junction back up the tree would make the walk endless if it were entered.
+TEST(TreeWalk, NeverEntersAJunction) {
+#ifndef _WIN32
+    TIVOZA_WINDOWS_ONLY("junctions (links to directories are tested above)");
+#else
+    ScratchTree tree;
+    tree.Dir("a");
+    tree.File("a/x.txt");
+    if (!tree.Junction("a/loop", "")) {
+        GTEST_SKIP() << "[no junctions here] the file system makes none (Wine)";
+    }
+    std::vector<walk::Entry> entries;
+    ASSERT_TRUE(walk::ListDirectory(walk::Directory::Open(tree.Root() + "/a"), entries));
+    const auto loop = std::find_if(entries.begin(), entries.end(),
+                                   [](const walk::Entry& entry) { return entry.name == "loop"; });
+    ASSERT_NE(loop, entries.end());
+    EXPECT_EQ(loop->kind, walk::EntryKind::DirectoryLink);
+    EXPECT_FALSE(walk::Directory::Open(tree.Root() + "/a").OpenChild("loop").IsOpen());
+    EXPECT_EQ(Visit(tree.Root(), {}), (std::vector<std::string>{"a/x.txt"}));
+#endif
+}
+
 TEST(TreeWalk, LeavesOutDirectoriesThatCannotBeOpened) {
     // Permissions would not do: tests may run as root, who reads anything. A
     // directory removed after its parent was listed cannot be opened by anyone.

@@ -26,6 +26,11 @@ class ScratchTree {
     // the link's directory, is one when the link is made).
     void Link(const std::string& relative, const std::string& target) const;
     void Fifo(const std::string& relative) const;  // POSIX only
+#ifdef _WIN32
+    // A junction at `relative` to the directory `target` (relative to the root);
+    // false where the file system makes none (Wine).
+    bool Junction(const std::string& relative, const std::string& target) const;
+#endif
 
   private:
     std::string root_;

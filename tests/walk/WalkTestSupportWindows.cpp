@@ -7,12 +7,15 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <winioctl.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 #include "WalkTestSupport.h"
 #include "engine/WindowsSystem.h"
@@ -83,6 +86,53 @@ void ScratchTree::Link(const std::string& relative, const std::string& target) c
     CreateSymbolicLinkW(link.c_str(), wideTarget.c_str(), flags);
     // Wine says it made a link and makes none.
     Require(GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES, "the link " + relative);
+}
+
+bool ScratchTree::Junction(const std::string& relative, const std::string& target) const {
+    const fs::path link = Below(root_, relative);
+    std::error_code error;
+    if (!fs::create_directory(link, error)) {
+        return false;
+    }
+    // A mount point's reparse data: the target in the NT form ("\??\C:\..."), then
+    // its printed form, each ending in a null, after the header of the union's
+    // MountPointReparseBuffer (the mingw headers leave the structure out).
+    const std::wstring printed = Below(root_, target).wstring().substr(4);
+    const std::wstring nt = L"\\??\\" + printed;
+    std::vector<WCHAR> names(nt.begin(), nt.end());
+    names.push_back(L'\0');
+    names.insert(names.end(), printed.begin(), printed.end());
+    names.push_back(L'\0');
+    struct Header {
+        DWORD tag;
+        WORD dataLength;
+        WORD reserved;
+        WORD substituteOffset;
+        WORD substituteLength;
+        WORD printOffset;
+        WORD printLength;
+    };
+    std::vector<char> buffer(sizeof(Header) + names.size() * sizeof(WCHAR));
+    const Header header{IO_REPARSE_TAG_MOUNT_POINT,
+                        static_cast<WORD>(buffer.size() - 8),
+                        0,
+                        0,
+                        static_cast<WORD>(nt.size() * sizeof(WCHAR)),
+                        static_cast<WORD>((nt.size() + 1) * sizeof(WCHAR)),
+                        static_cast<WORD>(printed.size() * sizeof(WCHAR))};
+    std::memcpy(buffer.data(), &header, sizeof header);
+    std::memcpy(buffer.data() + sizeof header, names.data(), names.size() * sizeof(WCHAR));
+    HANDLE handle = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    DWORD returned = 0;
+    const bool made =
+        DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, buffer.data(),
+                        static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr) != 0;
+    CloseHandle(handle);
+    return made && (GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 void ScratchTree::Fifo(const std::string& relative) const {
