@@ -1,13 +1,8 @@
 #ifdef _WIN32
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <winternl.h>
+#include "engine/WindowsApi.h"
+
+#include <winternl.h>  // after <windows.h>, which it needs
 
 #include <algorithm>
 #include <cerrno>

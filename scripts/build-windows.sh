@@ -47,36 +47,33 @@ unpack() {
   [[ -d $dir ]] || (cd "$cache/src" && dpkg-source -x --no-check "$1_$2.dsc" "$3" >/dev/null)
 }
 
-build_qt() {
-  if [[ -f $qt_prefix/.complete ]]; then
-    return
-  fi
-  fetch_sources "qt6-base=$qt_debian"
-  unpack qt6-base "$qt_debian" "qtbase-$qt_version"
-  local work=$cache/build/$(basename "$qt_prefix")
-  rm -rf "$work" "$qt_prefix"
-  cmake -S "$cache/src/qtbase-$qt_version" -B "$work" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$qt_prefix" "${qt_flags[@]}"
+# build_cached PACKAGE DEBIAN_VERSION DIR PREFIX FLAG...: the Debian source
+# PACKAGE, unpacked into $cache/src/DIR, built with CMake and the FLAGs and
+# installed into PREFIX, unless PREFIX is complete already. The build tree
+# goes once installed.
+build_cached() {
+  local package=$1 version=$2 dir=$3 prefix=$4
+  shift 4
+  [[ -f $prefix/.complete ]] && return
+  fetch_sources "$package=$version"
+  unpack "$package" "$version" "$dir"
+  local work
+  work=$cache/build/$(basename "$prefix")
+  rm -rf "$work" "$prefix"
+  cmake -S "$cache/src/$dir" -B "$work" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
   nice -n 10 cmake --build "$work" --parallel "$jobs"
   cmake --install "$work" >/dev/null
-  touch "$qt_prefix/.complete"
+  touch "$prefix/.complete"
   rm -rf "$work"
 }
 
+build_qt() {
+  build_cached qt6-base "$qt_debian" "qtbase-$qt_version" "$qt_prefix" "${qt_flags[@]}"
+}
+
 build_pcre2() {
-  if [[ -f $pcre2_prefix/.complete ]]; then
-    return
-  fi
-  fetch_sources "pcre2=$pcre2_debian"
-  unpack pcre2 "$pcre2_debian" "pcre2-$pcre2_version"
-  local work=$cache/build/$(basename "$pcre2_prefix")
-  rm -rf "$work" "$pcre2_prefix"
-  cmake -S "$cache/src/pcre2-$pcre2_version" -B "$work" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$pcre2_prefix" "${pcre2_flags[@]}"
-  nice -n 10 cmake --build "$work" --parallel "$jobs"
-  cmake --install "$work" >/dev/null
-  touch "$pcre2_prefix/.complete"
-  rm -rf "$work"
+  build_cached pcre2 "$pcre2_debian" "pcre2-$pcre2_version" "$pcre2_prefix" "${pcre2_flags[@]}"
 }
 
 build_tivoza() {

@@ -25,7 +25,8 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 # The DLLs the programs need, found where they are instead of copied: the
 # MinGW runtime and Qt.
 runtime=/usr/lib/gcc/$triple/$($triple-g++-posix -dumpversion)
-export WINEPATH="$(windows_path "$runtime");$(windows_path /usr/$triple/lib);$(windows_path "$qt_prefix/bin")"
+WINEPATH="$(windows_path "$runtime");$(windows_path /usr/$triple/lib);$(windows_path "$qt_prefix/bin")"
+export WINEPATH
 # Wine drops every variable whose name starts with QT_, so these are set
 # inside Wine's own shell. The offscreen platform finds fonts only there.
 fonts=$(windows_path /usr/share/fonts/truetype/dejavu)

@@ -3,9 +3,11 @@
 # scripts/test-windows.sh, sourced from the repository's root: where the
 # cross-built libraries are cached, with which flags, and the build tree.
 
+# shellcheck disable=SC2034  # read by the scripts that source this file
 jobs=$(nproc 2>/dev/null || echo 2)
 toolchain=$PWD/cmake/mingw-w64.cmake
 cache=${TIVOZA_WINDOWS_CACHE:-/var/cache/tivoza-windows}
+# shellcheck disable=SC2034
 build=${TIVOZA_WINDOWS_BUILD:-$PWD/build-win}
 triple=x86_64-w64-mingw32
 

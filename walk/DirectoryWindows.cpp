@@ -7,14 +7,9 @@
 // and as itself when it is a junction or a symbolic link, which is then
 // refused: the walk never goes through one, so it walks no loop.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <winternl.h>
+#include "engine/WindowsApi.h"
+
+#include <winternl.h>  // after <windows.h>, which it needs
 
 #include <cerrno>
 #include <utility>

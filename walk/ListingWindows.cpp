@@ -5,13 +5,7 @@
 // FIND_FIRST_EX_LARGE_FETCH asks for larger batches from the file system. The
 // attributes come with each entry, so no entry is looked up on its own.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "engine/WindowsApi.h"
 
 #include <cerrno>
 #include <cwctype>

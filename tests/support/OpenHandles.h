@@ -3,13 +3,7 @@
 // descriptors on Linux (/proc/self/fd), handles on Windows. Tests compare the
 // count before and after a search to find a handle left open.
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "engine/WindowsApi.h"
 #else
 #include <filesystem>
 #include <iterator>

@@ -1,13 +1,8 @@
 #ifdef _WIN32
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <winioctl.h>
+#include "engine/WindowsApi.h"
+
+#include <winioctl.h>  // after <windows.h>, which it needs
 
 #include <cstring>
 #include <filesystem>

@@ -2,18 +2,12 @@
 
 #include "ui/forms/WindowsShell.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <shellapi.h>
-#include <windows.h>
-
 #include <string>
 
+#include "engine/WindowsApi.h"
 #include "engine/WindowsSystem.h"
+
+#include <shellapi.h>  // after <windows.h>, which it needs
 
 namespace windowsshell {
 
