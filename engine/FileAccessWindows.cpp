@@ -1,36 +1,19 @@
 #ifdef _WIN32
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "engine/WindowsApi.h"
+
+#include <winternl.h>  // after <windows.h>, which it needs
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "engine/FileAccess.h"
+#include "engine/WindowsSystem.h"
 
 namespace engine {
 
 namespace {
-
-// Paths arrive as UTF-8 byte strings.
-std::wstring Widen(const std::string& path) {
-    if (path.empty()) {
-        return {};
-    }
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(std::max(length, 0)), L'\0');
-    if (length > 0) {
-        MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(),
-                            length);
-    }
-    return wide;
-}
 
 std::int64_t ReadAtOffset(HANDLE handle, void* buffer, std::int64_t count, std::int64_t offset) {
     OVERLAPPED where{};
@@ -44,16 +27,15 @@ std::int64_t ReadAtOffset(HANDLE handle, void* buffer, std::int64_t count, std::
     return got;
 }
 
-// Opens a disk file (not a directory) for reading, with its size in `size`;
-// null when that fails, with the reason in `failure` and `error`.
-HANDLE OpenDiskFile(const std::wstring& path, std::int64_t& size, FileIdentity& identity,
-                    OpenFailure& failure, int& error) {
-    // Others may go on reading and writing the file; it is only read here.
-    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        failure = OpenFailure::SystemError;
-        error = static_cast<int>(GetLastError());
+// Keeps `handle` when it is a disk file (not a directory), with its size and
+// identity; otherwise closes it. Null when the open failed or the file was
+// refused, with the reason in `failure` and `error`.
+HANDLE KeepDiskFile(HANDLE handle, std::int64_t& size, FileIdentity& identity, OpenFailure& failure,
+                    int& error) {
+    if (handle == nullptr) {
+        failure = errno == ENOTDIR || errno == EISDIR ? OpenFailure::NotRegular
+                                                      : OpenFailure::SystemError;
+        error = failure == OpenFailure::SystemError ? errno : 0;
         return nullptr;
     }
     BY_HANDLE_FILE_INFORMATION info{};
@@ -70,30 +52,22 @@ HANDLE OpenDiskFile(const std::wstring& path, std::int64_t& size, FileIdentity& 
     return handle;
 }
 
-// The directory's full path in the "\\?\" form, which has no length limit.
-std::wstring FinalPath(HANDLE directory) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetFinalPathNameByHandleW(directory, path.data(), static_cast<DWORD>(path.size()), 0);
-        if (length == 0) {
-            return {};
-        }
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(length);  // too small: length is the size it needs
-    }
-}
-
 }  // namespace
 
 bool ScanHandle::Open(const std::string& path) {
     Close();
     PassOpenGate();
     error_ = 0;
-    handle_ = OpenDiskFile(Widen(path), sizeAtOpen_, identity_, failure_, error_);
+    // Others may go on reading, writing, renaming and deleting the file while
+    // it is read here: a search never stands in another program's way.
+    HANDLE handle = CreateFileW(windows::SystemPath(path).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        handle = nullptr;
+        windows::LastErrno();
+    }
+    handle_ = KeepDiskFile(handle, sizeAtOpen_, identity_, failure_, error_);
     position_ = 0;
     return handle_ != nullptr;
 }
@@ -101,20 +75,13 @@ bool ScanHandle::Open(const std::string& path) {
 bool ScanHandle::OpenAt(NativeDirectory directory, const std::string& name, bool) {
     Close();
     PassOpenGate();
-    // Only the native API opens relative to a handle; the directory's final
-    // path joined with the name reaches the same file.
     error_ = 0;
-    std::wstring path = FinalPath(static_cast<HANDLE>(directory));
-    if (path.empty()) {
-        failure_ = OpenFailure::SystemError;
-        error_ = static_cast<int>(GetLastError());
-        return false;
-    }
-    if (path.back() != L'\\') {
-        path.push_back(L'\\');
-    }
-    path += Widen(name);
-    handle_ = OpenDiskFile(path, sizeAtOpen_, identity_, failure_, error_);
+    // Relative to the directory's handle, as openat does, with the same
+    // sharing as Open; a link to a file is followed, and a directory is
+    // refused by the look that follows.
+    HANDLE handle = windows::OpenRelative(directory, windows::ToUtf16(name),
+                                          GENERIC_READ | FILE_READ_ATTRIBUTES, 0);
+    handle_ = KeepDiskFile(handle, sizeAtOpen_, identity_, failure_, error_);
     position_ = 0;
     return handle_ != nullptr;
 }
@@ -153,7 +120,7 @@ std::int64_t ScanHandle::Read(void* buffer, std::int64_t count) {
         position_ += got;
     }
     if (got < 0) {
-        error_ = static_cast<int>(GetLastError());
+        error_ = windows::LastErrno();
     }
     return got;
 }
@@ -169,7 +136,7 @@ std::int64_t ScanHandle::ReadAt(void* buffer, std::int64_t count, std::int64_t o
         const std::int64_t part = ReadAtOffset(static_cast<HANDLE>(handle_), into + got,
                                                Capped(count - got), offset + got);
         if (part < 0) {
-            error_ = static_cast<int>(GetLastError());
+            error_ = windows::LastErrno();
             return -1;
         }
         if (part == 0) {
@@ -183,11 +150,11 @@ std::int64_t ScanHandle::ReadAt(void* buffer, std::int64_t count, std::int64_t o
 std::int64_t ScanHandle::Size(int& error) const {
     LARGE_INTEGER size{};
     if (handle_ == nullptr) {
-        error = static_cast<int>(ERROR_INVALID_HANDLE);
+        error = EBADF;
         return -1;
     }
     if (!GetFileSizeEx(static_cast<HANDLE>(handle_), &size)) {
-        error = static_cast<int>(GetLastError());
+        error = windows::LastErrno();
         return -1;
     }
     return size.QuadPart;

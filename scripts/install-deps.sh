@@ -6,7 +6,9 @@
 # program on a virtual X display), --screenshots for scripts/screenshots.sh
 # (a virtual X display, its tools, and Qt's GTK platform theme, which takes the
 # desktop font from GTK's settings), --fuzz for the fuzz targets (clang and its
-# libFuzzer runtime).
+# libFuzzer runtime), --windows for scripts/build-windows.sh and
+# scripts/test-windows.sh (the mingw-w64 cross compilers, Wine, wixl for the
+# MSI, zip, and dpkg-dev to unpack Debian's sources of Qt and PCRE2).
 set -euo pipefail
 
 packages=(
@@ -24,8 +26,12 @@ for option in "$@"; do
     --package) packages+=(dpkg-dev file desktop-file-utils appstream xvfb x11-utils) ;;
     --screenshots) packages+=(xvfb xdotool imagemagick qt6-gtk-platformtheme) ;;
     --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
+    --windows)
+      packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+        mingw-w64-tools wine64 wine wixl zip dpkg-dev xz-utils)
+      ;;
     *)
-      echo "usage: $0 [--bench] [--package] [--screenshots] [--fuzz]" >&2
+      echo "usage: $0 [--bench] [--package] [--screenshots] [--fuzz] [--windows]" >&2
       exit 2
       ;;
   esac

@@ -44,16 +44,26 @@ class Directory {
 
     bool IsOpen() const;
     NativeDirectory Native() const { return native_; }
+#ifdef _WIN32
+    // The path it was opened by, in the "\\?\" form: Windows lists a
+    // directory by its path (FindFirstFileExW).
+    const std::wstring& SystemPath() const {
+        return path_;
+    }
+#endif
     // Device and inode; all zero when they cannot be read.
     DirectoryIdentity Identity() const;
     void Close();
 
   private:
+#ifdef _WIN32
+    Directory(NativeDirectory native, std::wstring path);
+
+    NativeDirectory native_ = nullptr;
+    std::wstring path_;
+#else
     explicit Directory(NativeDirectory native) : native_(native) {}
 
-#ifdef _WIN32
-    NativeDirectory native_ = nullptr;
-#else
     NativeDirectory native_ = -1;
 #endif
 };

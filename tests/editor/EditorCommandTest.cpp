@@ -51,6 +51,8 @@ class EditorCommandTest final : public QObject {
     void PlaceholdersExpandInsideTheirWord();
     void DefaultComesFromTheDesktop_data();
     void DefaultComesFromTheDesktop();
+    void WindowsDefaultIsNotepadPlusPlusThenCodeThenNotepad_data();
+    void WindowsDefaultIsNotepadPlusPlusThenCodeThenNotepad();
     void PathReachesTheEditorAsOneArgument_data();
     void PathReachesTheEditorAsOneArgument();
     void FailureToStartIsReported_data();
@@ -191,6 +193,33 @@ void EditorCommandTest::DefaultComesFromTheDesktop() {
                              [&](const QString& program) { return programs.contains(program); }};
     QCOMPARE(DefaultEditorCommand(facts), command);
     QVERIFY(EditorCommand::Parse(command));
+}
+
+void EditorCommandTest::WindowsDefaultIsNotepadPlusPlusThenCodeThenNotepad_data() {
+    QTest::addColumn<QString>("visual");
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Notepad++ first") << "" << QStringList{"notepad", "code", "notepad++", "gedit"}
+                                     << "notepad++ -n{línea} -c{columna} {archivo}";
+    QTest::newRow("then Visual Studio Code")
+        << "" << QStringList{"notepad", "code", "kate"} << "code -g {archivo}:{línea}:{columna}";
+    QTest::newRow("then Notepad, without a line")
+        << "" << QStringList{"notepad", "gedit"} << "notepad {archivo}";
+    QTest::newRow("VISUAL still comes first")
+        << "subl" << QStringList{"notepad++"} << "subl {archivo}:{línea}:{columna}";
+    QTest::newRow("the desktop's editors are not Windows'") << "" << QStringList{"gedit"} << "";
+}
+
+void EditorCommandTest::WindowsDefaultIsNotepadPlusPlusThenCodeThenNotepad() {
+    QFETCH(QString, visual);
+    QFETCH(QStringList, installed);
+    QFETCH(QString, command);
+    const QSet<QString> programs(installed.begin(), installed.end());
+    const DesktopFacts facts{visual, QString(),
+                             [&](const QString& program) { return programs.contains(program); },
+                             true};
+    QCOMPARE(DefaultEditorCommand(facts), command);
+    QVERIFY(command.isEmpty() || EditorCommand::Parse(command));
 }
 
 void EditorCommandTest::PathReachesTheEditorAsOneArgument_data() {

@@ -10,20 +10,24 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include "TestSupport.h"
 #include "engine/Engine.h"
 #include "engine/PreparedPattern.h"
 #include "engine/Scanner.h"
 #include "engine/VirtualFileSystem.h"
+#include "tests/support/SystemOnly.h"
 
 using enginetest::TempDir;
 
+#ifndef _WIN32
 namespace {
 
 // The status flags the kernel recorded for a descriptor of this process.
@@ -55,15 +59,19 @@ bool OpensWithoutBlocking(engine::Scanner& scanner, const std::string& fifo) {
 }
 
 }  // namespace
+#endif
 
 TEST(OpenFile, OpensForReadingOnlyWithReadsThatWait) {
+#ifdef _WIN32
+    TIVOZA_POSIX_ONLY("read-only status flags in /proc");
+#else
     TempDir dir;
     const auto file = dir.Write("read-only", "a read-only XYZ file");
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
     const int directory = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(directory, 0);
     engine::Scanner scanner{engine::PreparedPattern("XYZ")};
-    const std::vector<std::pair<std::string, std::function<engine::Scan()>>> opens = {
+    const std::vector<std::pair<std::string, std::function<engine::Scan()> > > opens = {
         {"by path", [&] { return scanner.OpenFile(file); }},
         {"in its directory", [&] { return scanner.OpenFileAt(directory, "read-only"); }},
     };
@@ -90,17 +98,25 @@ TEST(OpenFile, OpensForReadingOnlyWithReadsThatWait) {
     // Run as root the mode bits do not matter; otherwise this file could not
     // be opened for writing.
     EXPECT_EQ(enginetest::ScanFile(file, "XYZ").positions, std::vector<std::int64_t>{13});
+#endif
 }
 
 TEST(OpenFile, SearchesALinkToARegularFile) {
+#ifdef _WIN32
+    TIVOZA_POSIX_ONLY("symbolic links, which Wine cannot make");
+#else
     TempDir dir;
     const auto file = dir.Write("target", "..XYZ");
     const auto link = (dir.Path() / "link").string();
     ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
     EXPECT_EQ(enginetest::ScanFile(link, "XYZ").positions, std::vector<std::int64_t>{3});
+#endif
 }
 
 TEST(OpenFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
+#ifdef _WIN32
+    TIVOZA_POSIX_ONLY("FIFOs, sockets and devices");
+#else
     TempDir dir;
     const auto fifo = (dir.Path() / "fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -126,12 +142,16 @@ TEST(OpenFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
     }
     EXPECT_EQ(enginetest::OpenDescriptorCount(), descriptors);
     ::close(sock);
+#endif
 }
 
 // A regular file of /proc may wait for good in its read (/proc/kmsg) or take
 // something away from another reader; one reached through a link, or one of
 // the folder a search starts in, is refused all the same.
 TEST(OpenFile, RefusesFilesOnVirtualFileSystemsHoweverReachedAndSaysWhy) {
+#ifdef _WIN32
+    TIVOZA_POSIX_ONLY("/proc");
+#else
     TempDir dir;
     dir.Write("plain", "Linux");
     ASSERT_EQ(::symlink("/proc/version", (dir.Path() / "version").c_str()), 0);
@@ -173,6 +193,7 @@ TEST(OpenFile, RefusesFilesOnVirtualFileSystemsHoweverReachedAndSaysWhy) {
     }
     ::close(proc);
     ::close(directory);
+#endif
 }
 
 TEST(OpenFile, ClosesAFileAnEarlierScanLeftOpen) {
@@ -215,6 +236,9 @@ TEST(OpenFile, ReadsOnInAFileThatGrewSinceItWasOpened) {
 
 // A sparse file costs no disk: only the pages written hold data.
 TEST(LargeFiles, PositionsAndQuotesPastTwoAndFourGibibytes) {
+#ifdef _WIN32
+    TIVOZA_POSIX_ONLY("sparse files made with ftruncate");
+#else
     constexpr std::int64_t GiB = std::int64_t{1} << 30;
     const std::vector<std::int64_t> offsets = {2 * GiB + 5, 4 * GiB + 7, 4 * GiB + 4096 - 2};
     TempDir dir;
@@ -239,4 +263,5 @@ TEST(LargeFiles, PositionsAndQuotesPastTwoAndFourGibibytes) {
     EXPECT_EQ(found.quotes,
               (std::vector<std::string>{zeros + "<<[Tivoza]>>" + zeros,
                                         zeros + "<<[Tivoza]>>" + zeros, zeros + "<<[Tivoza]>>"}));
+#endif
 }

@@ -11,6 +11,7 @@
 
 #include "TestSupport.h"
 #include "engine/Engine.h"
+#include "tests/support/SystemOnly.h"
 
 using enginetest::TempDir;
 
@@ -62,6 +63,9 @@ std::string Random(std::mt19937& random, std::int64_t size, const std::string& a
 }  // namespace
 
 TEST(GrepAgreement, SamePositionsOnGeneratedFiles) {
+#ifdef _WIN32
+    TIVOZA_POSIX_ONLY("GNU grep, run through the shell");
+#endif
     if (Grep() == nullptr) {
         GTEST_SKIP() << "grep is not installed";
     }

@@ -13,6 +13,7 @@
 #include "RegexModel.h"
 #include "TestSupport.h"
 #include "engine/Engine.h"
+#include "tests/support/SystemOnly.h"
 
 using enginetest::ModelMatch;
 using enginetest::TempDir;
@@ -55,6 +56,9 @@ std::vector<ModelMatch> Pcre2grepMatches(const TempDir& dir, const std::string& 
 }  // namespace
 
 TEST(Pcre2grepAgreement, SameMatchesOnGeneratedFiles) {
+#ifdef _WIN32
+    TIVOZA_POSIX_ONLY("pcre2grep, run through the shell");
+#endif
     if (Pcre2grep() == nullptr) {
         GTEST_SKIP() << "pcre2grep is not installed";
     }

@@ -10,7 +10,9 @@
 #include <system_error>
 #include <vector>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "TestSupport.h"
 #include "engine/Engine.h"
@@ -108,14 +110,22 @@ TEST(BuildQuote, QuotesTheMatchAfterTheBufferMovedOn) {
 
 namespace {
 
-std::int64_t SeenOffset = -1;
+[[maybe_unused]] std::int64_t SeenOffset = -1;
 
-void CheckQuoteKeepsTheScanOffset(engine::Scanner& scanner, engine::Scan& scan) {
+// POSIX: the quote's addressed reads leave the descriptor's position, from
+// which the scan reads on. Windows: every read names its offset and the handle
+// keeps the scan's position itself, so the matches found after the quote are
+// what shows it.
+void CheckQuoteKeepsTheScanOffset([[maybe_unused]] engine::Scanner& scanner, engine::Scan& scan) {
+#ifdef _WIN32
+    scan.BuildQuote(scan.MatchPosition(), 50);
+#else
     const int fd = scanner.FileHandle().NativeHandle();
     const off_t before = ::lseek(fd, 0, SEEK_CUR);
     scan.BuildQuote(scan.MatchPosition(), 50);
     EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), before);
     SeenOffset = before;
+#endif
 }
 
 }  // namespace
@@ -125,7 +135,9 @@ TEST(BuildQuote, LeavesTheScanWhereItWas) {
     const auto file = dir.Write("f", Filled(4 * B, '.', {{B - 2, "XYZ"}, {3 * B + 1, "XYZ"}}));
     const auto found = enginetest::ScanFile(file, "XYZ", 10, CheckQuoteKeepsTheScanOffset);
     EXPECT_EQ(found.positions, (std::vector<std::int64_t>{B - 1, 3 * B + 2}));
+#ifndef _WIN32
     EXPECT_GT(SeenOffset, 0);
+#endif
 }
 
 TEST(BuildQuote, TakesOnlyTheBytesAFileThatShrankStillHolds) {
@@ -138,7 +150,9 @@ TEST(BuildQuote, TakesOnlyTheBytesAFileThatShrankStillHolds) {
     ASSERT_TRUE(scan.FindFirstChar());
     ASSERT_TRUE(scan.MatchRest());
     ASSERT_EQ(scan.MatchPosition(), B + 1);
-    ASSERT_EQ(::truncate(file.c_str(), B - 4), 0);
+    std::error_code cut;
+    std::filesystem::resize_file(file, B - 4, cut);
+    ASSERT_FALSE(cut);
     // The context before the match lay in the block read earlier, so it is
     // read anew and only the 6 bytes still there are quoted. The context
     // after it was read with the current block and is quoted as read.
@@ -153,7 +167,8 @@ TEST(BuildQuote, TakesOnlyTheBytesAFileThatShrankStillHolds) {
     ASSERT_TRUE(next.ReadBlock());
     ASSERT_TRUE(next.FindFirstChar());
     ASSERT_TRUE(next.MatchRest());
-    ASSERT_EQ(::truncate(second.c_str(), B + 4), 0);
+    std::filesystem::resize_file(second, B + 4, cut);
+    ASSERT_FALSE(cut);
     EXPECT_EQ(next.BuildQuote(B - 2, 10), "..........[XYZ]klmn");
     next.Close();
 }

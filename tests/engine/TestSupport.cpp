@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include "engine/WindowsApi.h"
+#endif
+
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -32,8 +36,12 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::Write(const std::string& name, std::string_view bytes) const {
-    const std::string file = (path_ / name).string();
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    // The engine takes paths as UTF-8 on every system.
+    const std::filesystem::path path =
+        path_ / std::filesystem::path(std::u8string(name.begin(), name.end()));
+    const std::u8string utf8 = path.u8string();
+    const std::string file(utf8.begin(), utf8.end());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) {
         throw std::runtime_error("cannot write " + file);
@@ -191,12 +199,18 @@ std::string Utf8Of(char32_t c) {
 }
 
 int OpenDescriptorCount() {
+#ifdef _WIN32
+    DWORD count = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &count);
+    return static_cast<int>(count);
+#else
     int count = 0;
     for ([[maybe_unused]] const auto& entry :
          std::filesystem::directory_iterator("/proc/self/fd")) {
         ++count;
     }
     return count;
+#endif
 }
 
 }  // namespace enginetest

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <algorithm>
 
 #include "tests/filesel/TestSuites.h"
 #include "ui/filesel/DirectoryListBox.h"
@@ -25,6 +26,7 @@ class VolumeBoxTest final : public QObject {
     void MountFilter_data();
     void MountFilter();
     void ListsRootAndStartsOnCurrentVolume();
+    void ListsDriveLettersWithTheirLabels();
     void ChoosingRootMovesTheLists();
     void FollowsTheDirectoryList();
 };
@@ -69,6 +71,26 @@ void VolumeBoxTest::ListsRootAndStartsOnCurrentVolume() {
         QVERIFY2(root.size() <= box.Drive().size() || !current.startsWith(root + '/'),
                  "the box shows the innermost volume of the current directory");
     }
+}
+
+// Wine's drives: C: (its own folder) and Z: (the Linux tree), fixed disks both.
+void VolumeBoxTest::ListsDriveLettersWithTheirLabels() {
+#ifndef _WIN32
+    QSKIP("[Windows only] drive letters");
+#else
+    const std::vector<Volume> volumes = SearchableVolumes();
+    const auto c = std::find_if(volumes.begin(), volumes.end(),
+                                [](const Volume& volume) { return volume.root == "C:\\"; });
+    QVERIFY(c != volumes.end());
+    QVERIFY2(c->shown == "c:" || (c->shown.startsWith("c: [") && c->shown.endsWith(u']')),
+             qPrintable(c->shown));
+    for (const Volume& volume : volumes) {
+        QCOMPARE(volume.root.size(), 3);
+        QCOMPARE(volume.shown.left(2), QString::fromLatin1(volume.root.left(2)).toLower());
+    }
+    DriveComboBox box;
+    QVERIFY(RowOfRoot(box, "C:\\") >= 0);
+#endif
 }
 
 void VolumeBoxTest::ChoosingRootMovesTheLists() {

@@ -22,6 +22,7 @@
 #include "engine/Scanner.h"
 #include "search/Search.h"
 #include "search/SearchFile.h"
+#include "walk/JoinPath.h"
 
 using namespace std::string_literals;
 
@@ -90,7 +91,7 @@ std::vector<std::string> ScannedOneByOne(const std::string& directory,
     engine::Scanner scanner{engine::PreparedPattern(text, options)};
     std::string quote;
     for (const std::string& name : names) {
-        const std::string path = directory + "/" + name;
+        const std::string path = walk::JoinPath(directory, name);
         engine::Scan scan = scanner.OpenFile(path);
         if (!scan) {
             continue;

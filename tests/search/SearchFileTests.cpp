@@ -1,4 +1,5 @@
 #include "search/SearchFile.h"
+#include "tests/support/SystemOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "RecordingWindow.h"
 #include "engine/Engine.h"
 #include "search/Search.h"
+#include "tests/support/OpenHandles.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ constexpr auto Never = std::chrono::steady_clock::duration::max();
 constexpr auto Always = std::chrono::steady_clock::duration::zero();
 
 int OpenDescriptors() {
-    return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/fd"), {}));
+    return testsupport::OpenHandleCount();
 }
 
 class SearchFileTest : public ::testing::Test {
@@ -174,13 +176,16 @@ TEST_F(SearchFileTest, EveryDispatchShowsTheFileWhoseRowsAreAwaited) {
 
 TEST_F(SearchFileTest, ListedFilesAreOpenedInTheirDirectoryAndShownByTheirPath) {
     Write("a.txt", "..ab");
+#ifdef _WIN32
+    const std::vector<std::string> names = {"a.txt", "gone"};  // Windows has no FIFOs
+#else
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const std::vector<std::string> names = {"a.txt", "fifo", "gone"};
+#endif
     search::DispatchInterval = Never;
     RecordingWindow window;
     // The FIFO is never opened, nor noted: it is no file to search.
-    search::Search(
-        window,
-        {.directory = dir.string(), .names = {"a.txt", "fifo", "gone"}, .pattern = {.text = "ab"}})
+    search::Search(window, {.directory = dir.string(), .names = names, .pattern = {.text = "ab"}})
         .AddRemainingFiles();
     const std::string a = (dir / "a.txt").string();
     const std::vector<std::string> expected = {

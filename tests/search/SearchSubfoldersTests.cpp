@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <sys/stat.h>
+#endif
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "RecordingWindow.h"
+#include "tests/support/SystemOnly.h"
 
 namespace {
 
@@ -43,7 +45,10 @@ class SearchSubfoldersTest : public ::testing::Test {
         fs::create_directories((root / relative).parent_path());
         std::ofstream(root / relative, std::ios::binary) << content;
     }
-    std::string Path(const std::string& relative) const { return (root / relative).string(); }
+    // With the system's own separators, as the search shows it.
+    std::string Path(const std::string& relative) const {
+        return (root / relative).make_preferred().string();
+    }
 };
 
 void SortIgnoringCase(std::vector<std::string>& names) {
@@ -77,9 +82,13 @@ TEST_F(SearchSubfoldersTest, SearchesSubfoldersDepthFirstInTheCallersOrderThroug
     Write("A/x.txt", "hola hola");
     Write("A/deep/y.txt", "-hola");
     Write("A/no.txt", "nada");
+#ifdef _WIN32
+    Write("A/lf", "hola");  // Wine makes no links; Windows has no FIFOs
+#else
     fs::create_directory_symlink("..", root / "A/loop");
     fs::create_symlink("../b/1.txt", root / "A/lf");
     ASSERT_EQ(::mkfifo((root / "A/p").c_str(), 0600), 0);  // would wait for a writer
+#endif
 
     search::DispatchInterval = Never;
     RecordingWindow window;
@@ -170,6 +179,9 @@ TEST_F(SearchSubfoldersTest, BetweenDirectoriesTheStatusShowsOnlyAFileOfThisWalk
 // whole: folders queued ahead of the workers are held by path, not by handle,
 // once the search's share of descriptors is spent.
 TEST_F(SearchSubfoldersTest, ReadsEveryFileOfAWideTreeUnderALowOpenFileLimit) {
+#ifdef _WIN32
+    TIVOZA_POSIX_ONLY("an open-file limit (RLIMIT_NOFILE)");
+#else
     constexpr int Folders = 400;
     for (int i = 0; i < Folders; ++i) {
         Write(std::to_string(1000 + i) + "/x.txt", "hola");
@@ -195,6 +207,7 @@ TEST_F(SearchSubfoldersTest, ReadsEveryFileOfAWideTreeUnderALowOpenFileLimit) {
                                 [](const std::string& c) { return c.starts_with("skipped"); }),
                   0);
     }
+#endif
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "RecordingWindow.h"
 #include "search/Search.h"
 #include "search/SearchFile.h"
+#include "tests/support/OpenHandles.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 using searchtest::RecordingWindow;
 
 int OpenDescriptors() {
-    return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/fd"), {}));
+    return testsupport::OpenHandleCount();
 }
 
 class StressTest : public ::testing::Test {

@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -20,6 +21,7 @@
 #include "search/Search.h"
 #include "search/SearchFile.h"
 #include "tests/support/StuckReads.h"
+#include "tests/support/SystemOnly.h"
 
 namespace {
 
@@ -84,6 +86,9 @@ TEST_F(StuckReadTest, StopEndsTheSearchWhileAReadNeverReturnsAndTheNextSearchRun
 }
 
 TEST_F(StuckReadTest, TheProgramExitsWhileAReadNeverReturns) {
+#ifdef _WIN32
+    TIVOZA_POSIX_ONLY("an alarm signal ends a child that hangs");
+#else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     MakeStuck(Write("b.txt", "hola"));
     EXPECT_EXIT(
@@ -97,12 +102,16 @@ TEST_F(StuckReadTest, TheProgramExitsWhileAReadNeverReturns) {
             std::exit(Waiting == 1 ? 0 : 4);
         },
         ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 // A file of /proc reached through a link, in a subfolder or in the folder
 // searched: never read, and the window is told why. /proc/kmsg would wait for
 // the kernel's next message, and take it from the system's log reader.
 TEST_F(StuckReadTest, FilesOnVirtualFileSystemsAreNeverReadAndAreNoted) {
+#ifdef _WIN32
+    TIVOZA_POSIX_ONLY("/proc");
+#else
     fs::create_directories(dir / "sub");
     fs::create_symlink("/proc/version", dir / "sub/version");
     fs::create_symlink("/proc/kmsg", dir / "sub/log");
@@ -130,11 +139,15 @@ TEST_F(StuckReadTest, FilesOnVirtualFileSystemsAreNeverReadAndAreNoted) {
     const std::vector<std::string> procRows = {"skipped /proc/version virtual 0",
                                                "skipped /proc/cpuinfo virtual 0"};
     EXPECT_EQ(proc.RowCalls(), procRows);
+#endif
 }
 
 // A folder on a virtual file system is never entered, and the window is told
 // of each one, in the files' order.
 TEST_F(StuckReadTest, FoldersOnVirtualFileSystemsAreNoted) {
+#ifdef _WIN32
+    TIVOZA_POSIX_ONLY("/proc");
+#else
     RecordingWindow proc;
     search::Search(proc, {.directory = "/proc", .subfolders = true, .pattern = {.text = "Linux"}})
         .AddRemainingFiles();
@@ -147,6 +160,7 @@ TEST_F(StuckReadTest, FoldersOnVirtualFileSystemsAreNoted) {
                     (row.ends_with(" virtual 0") || row.ends_with(gone)))
             << row;
     }
+#endif
 }
 
 }  // namespace

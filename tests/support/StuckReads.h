@@ -2,8 +2,8 @@
 // A file whose reads wait, as on a network or FUSE file system that stopped
 // answering, until the test lets them go: installed as the engine's read
 // gate. Plain atomics only, so that a worker may still wait here while the
-// program exits.
-#include <sys/stat.h>
+// program exits. The file is told by its identity (inode on POSIX, file index
+// on Windows).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -20,8 +20,7 @@ inline std::atomic<bool> Released{false};
 inline std::atomic<int> Waiting{0};
 
 inline void HoldReadsOfTheStuckFile(const engine::ScanHandle& file) {
-    struct stat info {};
-    if (::fstat(file.NativeHandle(), &info) != 0 || info.st_ino != StuckInode) {
+    if (file.Identity().inode != StuckInode) {
         return;
     }
     ++Waiting;
@@ -37,12 +36,12 @@ inline void HoldReadsOfTheStuckFile(const engine::ScanHandle& file) {
 // Every read of the file at `path` waits from now on; false when it is not
 // there.
 inline bool MakeStuck(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    engine::ScanHandle probe;
+    if (!probe.Open(path)) {
         return false;
     }
     Released = false;
-    StuckInode = info.st_ino;
+    StuckInode = probe.Identity().inode;
     engine::ReadGateForTests = &HoldReadsOfTheStuckFile;
     return true;
 }

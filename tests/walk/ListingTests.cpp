@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/PreparedPattern.h"
 #include "engine/Scanner.h"
+#include "tests/support/SystemOnly.h"
 #include "walk/Directory.h"
 #include "walk/Listing.h"
 
@@ -20,8 +21,14 @@ namespace {
 using walk::EntryKind;
 using walktest::ScratchTree;
 
-// One of each kind of entry a directory can hold.
+// One of each kind of entry a directory can hold; on Windows, which has no
+// FIFOs and whose links Wine cannot make, the plain ones only.
 void MakeOneOfEach(const ScratchTree& tree) {
+#ifdef _WIN32
+    tree.File("plain");
+    tree.File("program.exe");
+    tree.Dir("dir");
+#else
     tree.File("plain");
     tree.File("program", 0750);
     tree.Dir("dir");
@@ -30,6 +37,7 @@ void MakeOneOfEach(const ScratchTree& tree) {
     tree.Link("loop", ".");
     tree.Link("broken", "nowhere");
     tree.Fifo("fifo");
+#endif
 }
 
 std::map<std::string, walk::Entry> ListByName(const walk::Directory& directory, bool withModes) {
@@ -43,6 +51,9 @@ std::map<std::string, walk::Entry> ListByName(const walk::Directory& directory, 
 }
 
 TEST(Listing, TellsEachKindOfEntry) {
+#ifdef _WIN32
+    TIVOZA_POSIX_ONLY("links and FIFOs");
+#else
     ScratchTree tree;
     MakeOneOfEach(tree);
     const walk::Directory directory = walk::Directory::Open(tree.Root());
@@ -75,6 +86,24 @@ TEST(Listing, TellsEachKindOfEntry) {
             }
         }
     }
+#endif
+}
+
+// Names are UTF-8 inside on every system, whatever the system's own form.
+TEST(Listing, ListsNamesAsUtf8AndOpensThemBack) {
+    ScratchTree tree;
+    const std::string name = "a\xc3\xb1o \xe2\x82\xac.txt";  // "año €.txt"
+    const std::string folder = "carpeta \xc3\xb1";
+    tree.Dir(folder);
+    tree.File(folder + "/" + name);
+    const walk::Directory directory = walk::Directory::Open(tree.Root() + "/" + folder);
+    ASSERT_TRUE(directory.IsOpen());
+    const auto byName = ListByName(directory, false);
+    ASSERT_EQ(byName.count(name), 1u);
+    EXPECT_EQ(byName.at(name).kind, EntryKind::File);
+    EXPECT_EQ(walktest::ReadAt(directory.Native(), name), folder + "/" + name);
+    const walk::Directory root = walk::Directory::Open(tree.Root());
+    EXPECT_EQ(root.OpenChild(folder).Identity(), directory.Identity());
 }
 
 TEST(Listing, ReadsALargeDirectoryInBatches) {
@@ -109,22 +138,25 @@ TEST(Listing, ReadsALargeDirectoryInBatches) {
 TEST(Directory, OpensPathsPastTheSystemLimitAndRefusesLinksAsChildren) {
     ScratchTree tree;
     tree.Dir("real");
+#ifndef _WIN32
     tree.Link("link", "real");
-    // 20 levels of 250 bytes: more than 5,000 bytes, past PATH_MAX (4,096).
-    const std::string deep = walktest::BuildDeepChain(tree, "real", 20, 250);
+#endif
+    const walktest::LongChain chain = walktest::PastPathLimit;
+    const std::string deep = walktest::BuildDeepChain(tree, "real", chain.depth, chain.nameLength);
     tree.File(deep + "/inside");
     const std::string longPath = tree.Root() + "/" + deep;
-    ASSERT_GT(longPath.size(), 4096u);
+    ASSERT_GT(longPath.size(), chain.systemLimit);
 
     const walk::Directory directory = walk::Directory::Open(longPath);
     ASSERT_TRUE(directory.IsOpen());
     EXPECT_EQ(walktest::ReadAt(directory.Native(), "inside"), deep + "/inside");
-    // The whole path through a link opens, as a path does.
-    EXPECT_TRUE(walk::Directory::Open(tree.Root() + "/link").IsOpen());
-
     const walk::Directory root = walk::Directory::Open(tree.Root());
     EXPECT_TRUE(root.OpenChild("real").IsOpen());
+#ifndef _WIN32
+    // The whole path through a link opens, as a path does; the child does not.
+    EXPECT_TRUE(walk::Directory::Open(tree.Root() + "/link").IsOpen());
     EXPECT_FALSE(root.OpenChild("link").IsOpen());
+#endif
     EXPECT_FALSE(root.OpenChild("missing").IsOpen());
     EXPECT_EQ(root.OpenChild("real").OpenParent().Identity(), root.Identity());
     EXPECT_FALSE(walk::Directory::Open(tree.Root() + "/missing/" + deep).IsOpen());
@@ -141,8 +173,12 @@ TEST(OpenFileAt, OpensRegularFilesAndLinksToThemOnly) {
         std::int64_t position;  // of the "a" in the file's content; 0: refused
     };
     // A FIFO is refused before it is opened: opening it would wait for a writer.
+#ifdef _WIN32
+    const Case cases[] = {{"plain", 3}, {"program.exe", 6}, {"dir", 0}, {"missing", 0}};
+#else
     const Case cases[] = {{"plain", 3},    {"program", 6}, {"file-link", 6}, {"dir", 0},
                           {"dir-link", 0}, {"broken", 0},  {"fifo", 0},      {"missing", 0}};
+#endif
     // Said to be listed as files, as after a walk whose entries were replaced
     // since: the same answers, and the FIFO's open still does not wait.
     for (const bool listedAsFile : {false, true}) {

@@ -2,8 +2,6 @@
 // vanish, deep trees, and virtual file systems.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -15,6 +13,7 @@
 
 #include "WalkTestSupport.h"
 #include "tests/support/AddressSpaceLimit.h"
+#include "tests/support/SystemOnly.h"
 #include "walk/TreeWalk.h"
 #include "walk/VirtualFileSystem.h"
 
@@ -39,6 +38,7 @@ std::vector<std::string> Visit(const std::string& root, walk::WalkOptions option
                 path += '/';
             }
             path += tree.FileName();
+            std::replace(path.begin(), path.end(), '\\', '/');
             const std::string content =
                 walktest::ReadAt(tree.FileDirectory().Native(), tree.FileName());
             visited.push_back(content == path ? path : path + " -> " + content);
@@ -89,21 +89,28 @@ TEST(TreeWalk, VisitsFilesThenSubdirectoriesInTheCallersOrderWithoutFollowingDir
     tree.File("a.txt");
     tree.File("B.txt");
     tree.File("c.log");
-    tree.Link("lf", "a.txt");
-    tree.Link("loop", ".");
-    tree.Link("broken", "nowhere");
-    tree.Fifo("fifo");
     tree.Dir("sub1");
     tree.File("sub1/x.txt");
     tree.File("sub1/Y.log");
-    tree.Link("sub1/up", "..");
     tree.Dir("sub1/deeper");
     tree.File("sub1/deeper/z.txt");
     tree.Dir("Sub2");
     tree.File("Sub2/w.txt");
     tree.File("Sub2/p.log");
+#ifdef _WIN32
+    // Wine makes no links: a plain file stands in for the link to a file.
+    const std::string fileLink = "lf";
+    tree.File("lf");
+#else
+    const std::string fileLink = "lf -> a.txt";
+    tree.Link("lf", "a.txt");
+    tree.Link("loop", ".");
+    tree.Link("broken", "nowhere");
+    tree.Fifo("fifo");
+    tree.Link("sub1/up", "..");
     tree.Fifo("Sub2/fifo2");
     tree.Link("sub1-link", "sub1");
+#endif
 
     const walk::NameSorter ignoringCase = [](std::vector<std::string>& names) {
         std::sort(names.begin(), names.end(),
@@ -123,11 +130,11 @@ TEST(TreeWalk, VisitsFilesThenSubdirectoriesInTheCallersOrderWithoutFollowingDir
     const Case cases[] = {
         {"byte order, every file",
          {},
-         {"B.txt", "a.txt", "c.log", "lf -> a.txt", "Sub2/p.log", "Sub2/w.txt", "sub1/Y.log",
+         {"B.txt", "a.txt", "c.log", fileLink, "Sub2/p.log", "Sub2/w.txt", "sub1/Y.log",
           "sub1/x.txt", "sub1/deeper/z.txt"}},
         {"reversed",
          {.sortNames = reversed},
-         {"lf -> a.txt", "c.log", "a.txt", "B.txt", "sub1/x.txt", "sub1/Y.log", "sub1/deeper/z.txt",
+         {fileLink, "c.log", "a.txt", "B.txt", "sub1/x.txt", "sub1/Y.log", "sub1/deeper/z.txt",
           "Sub2/w.txt", "Sub2/p.log"}},
         {"letter case ignored, .txt only, not the root's files",
          {.sortNames = ignoringCase, .acceptsFile = textOnly, .rootFiles = false},
@@ -137,6 +144,28 @@ TEST(TreeWalk, VisitsFilesThenSubdirectoriesInTheCallersOrderWithoutFollowingDir
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Visit(tree.Root(), c.options), c.visited);
     }
+}
+
+// A junction back up the tree would make the walk endless if it were entered.
+TEST(TreeWalk, NeverEntersAJunction) {
+#ifndef _WIN32
+    TIVOZA_WINDOWS_ONLY("junctions (links to directories are tested above)");
+#else
+    ScratchTree tree;
+    tree.Dir("a");
+    tree.File("a/x.txt");
+    if (!tree.Junction("a/loop", "")) {
+        GTEST_SKIP() << "[no junctions here] the file system makes none (Wine)";
+    }
+    std::vector<walk::Entry> entries;
+    ASSERT_TRUE(walk::ListDirectory(walk::Directory::Open(tree.Root() + "/a"), entries));
+    const auto loop = std::find_if(entries.begin(), entries.end(),
+                                   [](const walk::Entry& entry) { return entry.name == "loop"; });
+    ASSERT_NE(loop, entries.end());
+    EXPECT_EQ(loop->kind, walk::EntryKind::DirectoryLink);
+    EXPECT_FALSE(walk::Directory::Open(tree.Root() + "/a").OpenChild("loop").IsOpen());
+    EXPECT_EQ(Visit(tree.Root(), {}), (std::vector<std::string>{"a/x.txt"}));
+#endif
 }
 
 TEST(TreeWalk, LeavesOutDirectoriesThatCannotBeOpened) {
@@ -157,9 +186,8 @@ TEST(TreeWalk, LeavesOutDirectoriesThatCannotBeOpened) {
     };
     const auto visited = Visit(tree.Root(), options, [&](TreeWalk::Step step) {
         if (step == TreeWalk::Step::File && !removed) {
-            const int root = ::open(tree.Root().c_str(), O_RDONLY | O_DIRECTORY);
-            walktest::RemoveAt(root, "b");
-            ::close(root);
+            const walk::Directory root = walk::Directory::Open(tree.Root());
+            walktest::RemoveAt(root.Native(), "b");
             removed = true;
         }
     });
@@ -172,10 +200,11 @@ TEST(TreeWalk, LeavesOutDirectoriesThatCannotBeOpened) {
 
 TEST(TreeWalk, ReachesFilesBelowPathsPastTheSystemLimit) {
     ScratchTree tree;
-    const std::string deep = walktest::BuildDeepChain(tree, "", 20, 250);
+    const walktest::LongChain chain = walktest::PastPathLimit;
+    const std::string deep = walktest::BuildDeepChain(tree, "", chain.depth, chain.nameLength);
     tree.File(deep + "/deepest");
     tree.File("z");
-    ASSERT_GT(tree.Root().size() + deep.size(), 4096u);
+    ASSERT_GT(tree.Root().size() + deep.size(), chain.systemLimit);
     EXPECT_EQ(Visit(tree.Root(), {}), (std::vector<std::string>{"z", deep + "/deepest"}));
 }
 
@@ -183,7 +212,9 @@ TEST(TreeWalk, ReachesFilesBelowPathsPastTheSystemLimit) {
 // every level kept its own. The walk gets 32 MiB more than the process has;
 // on the way back up, the path is the level's own again.
 TEST(TreeWalk, MemoryGrowsWithTheDepthNotWithItsSquare) {
-#if !defined(__linux__) || defined(__SANITIZE_ADDRESS__)
+#ifdef _WIN32
+    TIVOZA_POSIX_ONLY("an address-space limit");
+#elif !defined(__linux__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "needs an address-space limit, which the address sanitizer does not take";
 #else
     constexpr int kDepth = 1200;
@@ -244,6 +275,9 @@ std::string MountOfType(const std::string& type) {
 }
 
 TEST(VirtualFileSystem, ToldByTheFileSystemType) {
+#ifdef _WIN32
+    TIVOZA_POSIX_ONLY("/proc and /sys");
+#else
     ScratchTree tree;
     struct Case {
         std::string path;
@@ -264,9 +298,13 @@ TEST(VirtualFileSystem, ToldByTheFileSystemType) {
         ASSERT_TRUE(directory.IsOpen());
         EXPECT_EQ(walk::IsOnVirtualFileSystem(directory), c.isVirtual);
     }
+#endif
 }
 
 TEST(VirtualFileSystem, NeverEnteredByTheWalk) {
+#ifdef _WIN32
+    TIVOZA_POSIX_ONLY("/proc");
+#else
     // Rooted at /proc, every subdirectory is on proc: nothing below is visited.
     int steps = 0;
     std::vector<std::string> notes;
@@ -284,6 +322,7 @@ TEST(VirtualFileSystem, NeverEnteredByTheWalk) {
     EXPECT_LT(steps, 100000);
     // Each one is told to the caller.
     EXPECT_NE(std::find(notes.begin(), notes.end(), "sys"), notes.end());
+#endif
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#ifndef _WIN32
+
 #include "WalkTestSupport.h"
 
 #include <cstdlib>
@@ -158,3 +160,5 @@ std::string ReadAt(int directory, const std::string& name) {
 }
 
 }  // namespace walktest
+
+#endif

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/FileAccess.h"
+
 namespace walktest {
 
 class ScratchTree {
@@ -20,12 +22,34 @@ class ScratchTree {
     // The file's content is its relative path, so a reader can tell which
     // file it opened.
     void File(const std::string& relative, int mode = 0644) const;
+    // A symbolic link (on Windows, to a directory when `target`, relative to
+    // the link's directory, is one when the link is made).
     void Link(const std::string& relative, const std::string& target) const;
-    void Fifo(const std::string& relative) const;
+    void Fifo(const std::string& relative) const;  // POSIX only
+#ifdef _WIN32
+    // A junction at `relative` to the directory `target` (relative to the root);
+    // false where the file system makes none (Wine).
+    bool Junction(const std::string& relative, const std::string& target) const;
+#endif
 
   private:
     std::string root_;
 };
+
+// Nested directories whose path is past the system's limit on a path looked
+// up in one piece: PATH_MAX (4,096 bytes) on Linux; MAX_PATH (260) on
+// Windows, past which a path needs the "\\?\" form (Wine, which runs on Linux,
+// reaches no further than PATH_MAX).
+struct LongChain {
+    int depth;
+    int nameLength;
+    std::size_t systemLimit;
+};
+#ifdef _WIN32
+inline constexpr LongChain PastPathLimit{8, 100, 260};
+#else
+inline constexpr LongChain PastPathLimit{20, 250, 4096};
+#endif
 
 // Builds `depth` nested directories of `nameLength` bytes each under `at`
 // (relative to the tree's root), one mkdirat at a time, and returns the
@@ -35,11 +59,12 @@ std::string BuildDeepChain(const ScratchTree& tree, const std::string& at, int d
 
 // Removes `name` inside the directory `parent` (a descriptor), whatever its
 // depth.
-void RemoveAt(int parent, const std::string& name);
+void RemoveAt(engine::NativeDirectory parent, const std::string& name);
 
+// Descriptors, or on Windows handles, the process holds open.
 int OpenDescriptorCount();
 
 // The whole content of the entry `name` of an open directory.
-std::string ReadAt(int directory, const std::string& name);
+std::string ReadAt(engine::NativeDirectory directory, const std::string& name);
 
 }  // namespace walktest

@@ -307,8 +307,9 @@ void AppendQuoteDisplayUtf8(std::string& out, std::string_view bytes, engine::En
 
 QString PathDisplayText(const QByteArray& nativePath) {
 #ifdef _WIN32
-    // Native names there are in the system's code page.
-    QString shown = QString::fromLocal8Bit(nativePath);
+    // Native names there are UTF-8 (ui/common/NativeBytes.h), converted from
+    // the system's UTF-16, so they always decode.
+    QString shown = QString::fromUtf8(nativePath);
     for (QChar& c : shown) {
         c = QChar(static_cast<char16_t>(Visible(c.unicode())));
     }

@@ -34,6 +34,14 @@ constexpr std::array<KnownEditor, 13> kEditors = {{
     {u"xed", u"+{línea} {archivo}", u"X-Cinnamon"},
 }};
 
+// On Windows: Notepad++ and Visual Studio Code, which take a line, then Notepad, which
+// every Windows has and which takes none.
+constexpr std::array<KnownEditor, 3> kWindowsEditors = {{
+    {u"notepad++", u"-n{línea} -c{columna} {archivo}", u""},
+    {u"code", u"-g {archivo}:{línea}:{columna}", u""},
+    {u"notepad", u"{archivo}", u""},
+}};
+
 // Editors that draw in a terminal: started from a window they would have none.
 constexpr std::array<QStringView, 13> kTerminalEditors = {
     u"vi", u"vim",    u"nvim", u"nano", u"pico",  u"micro", u"joe",
@@ -84,9 +92,15 @@ bool IsDesktopOf(const KnownEditor& editor, const QString& desktops) {
 }  // namespace
 
 DesktopFacts DesktopFacts::FromSystem() {
+#ifdef _WIN32
+    constexpr bool windows = true;
+#else
+    constexpr bool windows = false;
+#endif
     return {
         qEnvironmentVariable("VISUAL"), qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
-        [](const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }};
+        [](const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); },
+        windows};
 }
 
 QString DefaultEditorCommand(const DesktopFacts& facts) {
@@ -96,6 +110,14 @@ QString DefaultEditorCommand(const DesktopFacts& facts) {
     const auto installed = [&](const KnownEditor& editor) {
         return facts.installed && facts.installed(editor.program.toString());
     };
+    if (facts.windows) {
+        for (const KnownEditor& editor : kWindowsEditors) {
+            if (installed(editor)) {
+                return CommandOf(editor);
+            }
+        }
+        return QString();
+    }
     // Editors no desktop brings, which someone installed on purpose; then the
     // desktop's own; then the other desktops' editors.
     for (const KnownEditor& editor : kEditors) {

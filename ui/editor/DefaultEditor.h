@@ -8,6 +8,8 @@ struct DesktopFacts {
     QString desktop;  // $XDG_CURRENT_DESKTOP: names separated by ':', such as "ubuntu:GNOME"
     // Whether a program of that name is installed (found in PATH).
     std::function<bool(const QString& program)> installed;
+    // Whether the editors are Windows' (Notepad++, Visual Studio Code, Notepad).
+    bool windows = false;
 
     static DesktopFacts FromSystem();
 };
@@ -21,4 +23,5 @@ struct DesktopFacts {
 //   Geany, gVim, Emacs), then the current desktop's own editor (Kate, GNOME Text
 //   Editor...), then the other desktops' editors;
 // - else empty, which stands for the desktop's opener.
+// On Windows, after $VISUAL: Notepad++, Visual Studio Code, then Notepad.
 QString DefaultEditorCommand(const DesktopFacts& facts);

@@ -1,4 +1,5 @@
 #include "ui/editor/DetachedSpawn.h"
+#include "ui/common/NativeBytes.h"
 
 #ifdef Q_OS_UNIX
 
@@ -43,8 +44,7 @@ bool SpawnDetached(const QList<QByteArray>& arguments) {
     // Everything the children need is ready before the fork.
     QByteArray program = arguments.first();
     if (!program.contains('/')) {
-        program =
-            QFile::encodeName(QStandardPaths::findExecutable(QFile::decodeName(arguments.first())));
+        program = NativeBytes(QStandardPaths::findExecutable(FromNativeBytes(arguments.first())));
         if (program.isEmpty()) {
             return false;
         }

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <array>
 
+#include "ui/common/NativeBytes.h"
 #include "ui/editor/DetachedSpawn.h"
 
 namespace {
@@ -42,7 +43,7 @@ QByteArray Expand(const QString& word, const QByteArray& path, qint64 line, qint
             ++i;
             continue;
         }
-        out += QFile::encodeName(word.sliced(literalStart, i - literalStart));
+        out += NativeBytes(word.sliced(literalStart, i - literalStart));
         switch (found->kind) {
             case Placeholder::File:
                 out += path;
@@ -58,7 +59,7 @@ QByteArray Expand(const QString& word, const QByteArray& path, qint64 line, qint
         i += found->name.size();
         literalStart = i;
     }
-    out += QFile::encodeName(word.sliced(literalStart));
+    out += NativeBytes(word.sliced(literalStart));
     return out;
 }
 
@@ -67,7 +68,7 @@ QByteArray Expand(const QString& word, const QByteArray& path, qint64 line, qint
 // hands arguments over.
 bool SurvivesAsText(const QList<QByteArray>& arguments) {
     for (const QByteArray& argument : arguments) {
-        if (QFile::encodeName(QFile::decodeName(argument)) != argument) {
+        if (NativeBytes(FromNativeBytes(argument)) != argument) {
             return false;
         }
     }
@@ -115,13 +116,13 @@ bool StartDetached(const QList<QByteArray>& arguments) {
 #endif
     QStringList rest;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
-        rest.append(QFile::decodeName(arguments[i]));
+        rest.append(FromNativeBytes(arguments[i]));
     }
-    return QProcess::startDetached(QFile::decodeName(arguments.first()), rest);
+    return QProcess::startDetached(FromNativeBytes(arguments.first()), rest);
 }
 
 QString EditorFailureText(const QByteArray& program) {
-    const QString name = QFile::decodeName(program);
+    const QString name = FromNativeBytes(program);
     // Told after the fact, from what the file system shows of the program.
     const QString path = program.contains('/') ? name : QStandardPaths::findExecutable(name);
     const QFileInfo found(path);

@@ -8,17 +8,14 @@
 #include <string_view>
 #include <system_error>
 
-#ifdef _WIN32
-#include <filesystem>
-#else
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
-
-#include "walk/Listing.h"
 #endif
 
 #include "ui/filesel/NativeName.h"
 #include "walk/Directory.h"
+#include "walk/Listing.h"
 
 namespace {
 
@@ -36,31 +33,6 @@ void Add(DirectoryContents& contents, Kind kind, QByteArray name) {
     (kind == Kind::File ? contents.files : contents.subdirectories)
         .push_back({std::move(name), std::move(shown)});
 }
-
-#ifdef _WIN32
-
-namespace fs = std::filesystem;
-
-void ListEntries(const QByteArray& directory, DirectoryContents& contents) {
-    std::error_code error;
-    fs::directory_iterator it(fs::path(directory.toStdString()), error);
-    // A failed step ends the iteration and leaves its error behind.
-    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-        std::error_code typeError;
-        const bool isFile = it->is_regular_file(typeError);
-        const bool isDirectory = !typeError && !isFile && it->is_directory(typeError);
-        const Kind kind = typeError     ? Kind::Other
-                          : isFile      ? Kind::File
-                          : isDirectory ? Kind::Directory
-                                        : Kind::Other;
-        Add(contents, kind, QByteArray::fromStdString(it->path().filename().string()));
-    }
-    if (error) {
-        ThrowUnreadable(directory, error);
-    }
-}
-
-#else
 
 std::error_code LastError() {
     return {errno, std::generic_category()};
@@ -104,8 +76,6 @@ void ListEntries(const QByteArray& directory, DirectoryContents& contents) {
         }
     }
 }
-
-#endif
 
 // The positions of `count` names in the lists' order: the k-th name shown is the
 // order[k]-th. Comparing precomputed keys is a byte comparison; comparing the texts would

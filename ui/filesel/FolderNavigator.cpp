@@ -19,6 +19,7 @@
 #include <limits>
 
 #include "ui/common/DisplayText.h"
+#include "ui/common/NativeBytes.h"
 #include "ui/common/UnexpectedError.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/FileListBox.h"
@@ -34,7 +35,7 @@ QByteArray TypedPath(const QString& typed, const QByteArray& shownFolder) {
     if (text == u"~" || text.startsWith(u"~/")) {
         text = QDir::homePath() + text.mid(1);
     }
-    const QByteArray path = QFile::encodeName(text);
+    const QByteArray path = NativeBytes(text);
     if (path.isEmpty() || QDir::isAbsolutePath(text)) {
         return path;
     }
@@ -45,7 +46,7 @@ QByteArray TypedPath(const QString& typed, const QByteArray& shownFolder) {
 // is not UTF-8, and QUrl::toLocalFile would turn those bytes into U+FFFD.
 QByteArray DroppedPath(const QUrl& url) {
 #ifdef Q_OS_WIN
-    return QFile::encodeName(url.toLocalFile());
+    return NativeBytes(url.toLocalFile());
 #else
     return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
 #endif
@@ -100,7 +101,7 @@ FolderNavigator::FolderNavigator(FolderHost& host, const FolderControls& control
     FillRecentFoldersMenu();
     ChooseFolder = [window = controls.window, files = controls.files] {
         return QFileDialog::getExistingDirectory(window, "Abre una carpeta",
-                                                 QFile::decodeName(files->Directory()));
+                                                 FromNativeBytes(files->Directory()));
     };
     ConnectReporting(controls_.openFolderItem, &QAction::triggered, this,
                      &FolderNavigator::Abreunacarpeta1Click);
@@ -143,7 +144,7 @@ void FolderNavigator::Abreunacarpeta1Click() {
     }
     const QString folder = ChooseFolder();
     if (!folder.isEmpty()) {
-        ShowPath(QFile::encodeName(folder));
+        ShowPath(NativeBytes(folder));
     }
 }
 

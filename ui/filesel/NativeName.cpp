@@ -20,7 +20,7 @@ QLocale CollationLocale() {
 // PathDisplayText's own way.
 QString ShownName(const QByteArray& name) {
 #ifdef _WIN32
-    return PathDisplayText(name);  // names there are in the system's code page, not UTF-8
+    return PathDisplayText(name);  // names there are UTF-8 from the system's UTF-16
 #else
     bool ascii = true;
     for (const char c : name) {

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/FileAccess.h"
+#include "ui/common/NativeBytes.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/DirectoryReader.h"
 #include "ui/filesel/DriveComboBox.h"
@@ -101,7 +102,7 @@ void ShowWorkingFolder(DirectoryListBox& directories, DriveComboBox& volumes) {
     try {
         directories.SetDirectory(folder);
     } catch (const std::exception&) {
-        folder = QFile::encodeName(QDir::rootPath());
+        folder = NativeBytes(QDir::rootPath());
         directories.SetDirectory(folder);
     }
     volumes.ShowVolumeOf(folder);

@@ -10,12 +10,18 @@
 #include <string_view>
 #include <system_error>
 
+#ifdef _WIN32
+#include "engine/WindowsApi.h"
+#endif
+
 #include "ui/common/DisplayText.h"
+#include "ui/common/NativeBytes.h"
 #include "ui/filesel/NativePath.h"
 #include "walk/Directory.h"
 
 namespace {
 
+#ifndef _WIN32
 QString Shown(const QByteArray& root, const QStorageInfo& storage) {
     QString name = storage.isReady() ? storage.name() : QString();
     if (name.isEmpty()) {
@@ -24,15 +30,35 @@ QString Shown(const QByteArray& root, const QStorageInfo& storage) {
     const QString shownRoot = PathDisplayText(root);
     return name.isEmpty() ? shownRoot : shownRoot + QStringLiteral(" [") + name + u']';
 }
+#endif
 
 #ifdef _WIN32
 
+// Each drive letter, shown as "c: [Sistema]". Only fixed drives are asked for
+// their label: a removable, optical or network drive may not be ready, and
+// asking would wait for it (or for a disk); such a drive is listed by its
+// letter, and reading it when chosen says what is wrong.
 std::vector<Volume> ListVolumes() {
     std::vector<Volume> volumes;
-    for (const QFileInfo& drive : QDir::drives()) {
-        const QString root = QDir::toNativeSeparators(drive.absoluteFilePath());
-        const QByteArray nativeRoot = root.toLocal8Bit();
-        volumes.push_back({nativeRoot, Shown(nativeRoot, QStorageInfo(root))});
+    const DWORD drives = GetLogicalDrives();
+    for (int index = 0; index < 26; ++index) {
+        if ((drives & (DWORD{1} << index)) == 0) {
+            continue;
+        }
+        const wchar_t root[] = {wchar_t(L'A' + index), L':', L'\\', L'\0'};
+        const UINT type = GetDriveTypeW(root);
+        if (type == DRIVE_NO_ROOT_DIR || type == DRIVE_UNKNOWN) {
+            continue;
+        }
+        QString shown = QString(QChar(u'a' + index)) + u':';
+        wchar_t label[MAX_PATH + 1] = {};
+        if ((type == DRIVE_FIXED || type == DRIVE_RAMDISK) &&
+            GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr,
+                                  0) &&
+            label[0] != L'\0') {
+            shown += QStringLiteral(" [") + QString::fromWCharArray(label) + u']';
+        }
+        volumes.push_back({QString::fromWCharArray(root).toUtf8(), shown});
     }
     return volumes;
 }
@@ -53,7 +79,7 @@ bool IsDirectory(const QByteArray& path) {
 std::vector<Volume> ListVolumes() {
     std::vector<Volume> volumes;
     auto add = [&volumes](const QStorageInfo& storage) {
-        const QByteArray root = QFile::encodeName(storage.rootPath());
+        const QByteArray root = NativeBytes(storage.rootPath());
         const bool known = std::any_of(volumes.begin(), volumes.end(),
                                        [&root](const Volume& v) { return v.root == root; });
         if (!known && IsSearchableMount(root, storage.fileSystemType()) && IsDirectory(root)) {

@@ -4,6 +4,7 @@
 #include <QProcess>
 
 #include "ui/common/UnexpectedError.h"
+#include "ui/forms/WindowsShell.h"
 
 #if defined(Q_OS_UNIX)
 #include <sys/stat.h>
@@ -60,7 +61,12 @@ DesktopOpener::DesktopOpener(QString launcher, QObject* parent, QString folderQu
 
 void DesktopOpener::Open(const QByteArray& path, std::function<void()> failed) {
     if (launcher_.isEmpty()) {
-        if (!QDesktopServices::openUrl(LocalFileUrl(path))) {
+#ifdef _WIN32
+        const bool opened = windowsshell::Open(path);
+#else
+        const bool opened = QDesktopServices::openUrl(LocalFileUrl(path));
+#endif
+        if (!opened) {
             Fail(NoProgram, failed);
         }
         return;

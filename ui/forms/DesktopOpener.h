@@ -12,7 +12,8 @@
 // whether anything opened the file. So there the opener runs the launcher itself, never
 // through a shell, with a file URL that percent-encodes every byte of the path (names
 // that are not UTF-8 included), and takes its exit status for the outcome. Elsewhere
-// QDesktopServices answers for the platform's own opener.
+// QDesktopServices answers for the platform's own opener; on Windows, ShellExecuteW
+// (WindowsShell.h).
 //
 // A folder is never handed to this program itself: where the desktop's opener of
 // folders is Tivoza (a user may have chosen it), opening a folder fails instead of

@@ -24,6 +24,7 @@
 #include "ui/preview/FileMatchLines.h"
 #include "ui/preview/InsideCopier.h"
 #include "ui/preview/InsideCopies.h"
+#include "ui/forms/WindowsShell.h"
 #include "ui/results/CsvExport.h"
 #include "ui/results/JsonLinesExport.h"
 #include "ui/results/ResultsGrid.h"
@@ -75,7 +76,13 @@ ResultsActions::ResultsActions(ResultsHost& host, QObject* parent)
     };
     AskExportInstead = [this](const QString& command) { return AskToExportInstead(command); };
     ShowInFileManager = [this](const QByteArray& file, std::function<void()> otherwise) {
+#ifdef _WIN32
+        if (!windowsshell::ShowSelected(file)) {
+            otherwise();
+        }
+#else
         ShowInFileManagerOverDBus(file, std::move(otherwise));
+#endif
     };
     CreateMenu();
     CreateEditorItem();

@@ -82,6 +82,23 @@ NewlineKind NewlineKindOf(engine::Encoding encoding) {
     return NewlineKind::Byte;
 }
 
+namespace {
+
+// The last '\n' of the bytes, which hold one: glibc's memrchr, a loop where
+// there is none (Windows).
+const unsigned char* LastNewline(const unsigned char* bytes, std::size_t size) {
+#ifdef _WIN32
+    while (bytes[size - 1] != '\n') {
+        --size;
+    }
+    return bytes + size - 1;
+#else
+    return static_cast<const unsigned char*>(::memrchr(bytes, '\n', size));
+#endif
+}
+
+}  // namespace
+
 NewlineCount CountNewlines(const unsigned char* bytes, std::int64_t size, NewlineKind kind) {
     NewlineCount result;
     const std::int64_t words = size / 8;
@@ -91,8 +108,7 @@ NewlineCount CountNewlines(const unsigned char* bytes, std::int64_t size, Newlin
             result.count += bytes[i] == '\n';
         }
         if (result.count > 0) {
-            const void* last = ::memrchr(bytes, '\n', static_cast<std::size_t>(size));
-            result.lastEnd = static_cast<const unsigned char*>(last) - bytes + 1;
+            result.lastEnd = LastNewline(bytes, static_cast<std::size_t>(size)) - bytes + 1;
         }
         return result;
     }

@@ -8,6 +8,11 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+// GetProcessMemoryInfo from kernel32 (K32GetProcessMemoryInfo), without psapi.dll.
+#ifndef PSAPI_VERSION
+#define PSAPI_VERSION 2
+#endif
+#include <psapi.h>
 #else
 #include <sys/resource.h>
 #include <unistd.h>
@@ -119,7 +124,29 @@ qint64 ControlGroupHeadroom(const MemorySources& sources) {
 
 qint64 AddressSpaceHeadroom() {
 #if defined(_WIN32)
-    return kNoBound;
+    // A job object (a service, a CI runner, a sandbox) may cap the memory this
+    // process commits, or that of its whole job.
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION job{};
+    if (!QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation, &job, sizeof job,
+                                   nullptr)) {
+        return kNoBound;
+    }
+    qint64 cap = kNoBound;
+    const DWORD flags = job.BasicLimitInformation.LimitFlags;
+    if ((flags & JOB_OBJECT_LIMIT_PROCESS_MEMORY) != 0) {
+        cap = std::min(cap, static_cast<qint64>(job.ProcessMemoryLimit));
+    }
+    if ((flags & JOB_OBJECT_LIMIT_JOB_MEMORY) != 0) {
+        cap = std::min(cap, static_cast<qint64>(job.JobMemoryLimit));
+    }
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    if (cap == kNoBound ||
+        !GetProcessMemoryInfo(GetCurrentProcess(),
+                              reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                              sizeof counters)) {
+        return cap;
+    }
+    return std::max<qint64>(cap - static_cast<qint64>(counters.PrivateUsage), 0);
 #else
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {

@@ -1,6 +1,8 @@
 #include "ui/settings/AppSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QVariant>
 #include <algorithm>
@@ -161,6 +163,14 @@ QString AppSettings::DefaultFile() {
     if (!chosen.isEmpty()) {
         return chosen;
     }
+#ifdef Q_OS_WIN
+    // Portable use: a tivoza.ini beside the program, where one was put, keeps the
+    // settings with the program.
+    const QString portable = QCoreApplication::applicationDirPath() + QStringLiteral("/tivoza.ini");
+    if (QFileInfo::exists(portable)) {
+        return portable;
+    }
+#endif
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/tivoza/tivoza.conf");
 }

@@ -74,8 +74,9 @@ class AppSettings {
     // leave the user's alone.
     static constexpr const char* FileVariable = "TIVOZA_SETTINGS";
 
-    // The file the program uses: $TIVOZA_SETTINGS when set, else "tivoza/tivoza.conf"
-    // in the user's configuration folder.
+    // The file the program uses: $TIVOZA_SETTINGS when set; on Windows, tivoza.ini
+    // beside the program when it exists (portable use); else "tivoza/tivoza.conf" in
+    // the user's configuration folder.
     static QString DefaultFile();
 
     explicit AppSettings(const QString& file = DefaultFile());

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Runs the Windows build's tests under Wine: the engine, walk and search tests
+# (GoogleTest), then the window's tests (Qt Test) on the offscreen platform.
+# scripts/build-windows.sh builds them, in build-win/.
+#
+#   scripts/test-windows.sh [NAME...]   only the test programs named
+#
+# Tests that make sense on one system only are skipped on the other with a tag
+# ("[POSIX only]"); their count is printed with each program's totals. Exits
+# non-zero when any test failed or a program could not run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/windows-common.sh
+scripts/install-deps.sh --windows
+
+# Wine's own prefix, made once per machine; its first start takes a while.
+export WINEPREFIX=${WINEPREFIX:-$cache/wine}
+export WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"
+wineboot --init >/dev/null 2>&1 || true
+
+# A Linux path as Wine names it: drive Z: is the Linux tree.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# The DLLs the programs need, found where they are instead of copied: the
+# MinGW runtime and Qt.
+runtime=/usr/lib/gcc/$triple/$($triple-g++-posix -dumpversion)
+WINEPATH="$(windows_path "$runtime");$(windows_path /usr/$triple/lib);$(windows_path "$qt_prefix/bin")"
+export WINEPATH
+# Wine drops every variable whose name starts with QT_, so these are set
+# inside Wine's own shell. The offscreen platform finds fonts only there.
+fonts=$(windows_path /usr/share/fonts/truetype/dejavu)
+qt_plugins=$(windows_path "$qt_prefix/plugins")
+
+logs=$build/test-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+googletest=(engine_tests walk_tests search_tests)
+failed=0
+
+# run_googletest NAME: its totals from its own output.
+run_googletest() {
+  local name=$1 log=$logs/$1.txt status=0
+  wine "$build/tests/$name.exe" >"$log" 2>&1 || status=$?
+  local passed skipped failures posix
+  passed=$(grep -oP '^\[  PASSED  \] \K[0-9]+' "$log" || echo 0)
+  skipped=$(grep -oP '^\[  SKIPPED \] \K[0-9]+(?= test)' "$log" || echo 0)
+  failures=$(grep -oP '^\[  FAILED  \] \K[0-9]+(?= test)' "$log" || echo 0)
+  posix=$(grep -c '^\[POSIX only\]' "$log" || true)
+  report "$name" "$status" "$passed" "$failures" "$skipped" "$posix"
+}
+
+# run_qttest NAME: Qt Test writes its log to a file under Wine, not to stdout.
+run_qttest() {
+  local name=$1 log=$logs/$1.txt status=0
+  wine cmd /c "set QT_QPA_FONTDIR=$fonts&& set QT_PLUGIN_PATH=$qt_plugins&& $(windows_path "$build/tests/$name.exe") -platform offscreen -o $(windows_path "$log"),txt" \
+    >"$logs/$name.stdout" 2>&1 || status=$?
+  local totals passed failures skipped posix
+  totals=$(grep -oP '^Totals: \K.*' "$log" 2>/dev/null || echo '0 passed, 0 failed, 0 skipped')
+  passed=$(grep -oP '[0-9]+(?= passed)' <<<"$totals" || echo 0)
+  failures=$(grep -oP '[0-9]+(?= failed)' <<<"$totals" || echo 0)
+  skipped=$(grep -oP '[0-9]+(?= skipped)' <<<"$totals" || echo 0)
+  posix=$(grep -c 'POSIX only' "$log" 2>/dev/null || true)
+  report "$name" "$status" "$passed" "$failures" "$skipped" "$posix"
+}
+
+report() {
+  local name=$1 status=$2 passed=$3 failures=$4 skipped=$5 posix=$6
+  printf '%-24s %4d passed %3d failed %3d skipped (%d POSIX only)  exit %d\n' \
+    "$name" "$passed" "$failures" "$skipped" "$posix" "$status"
+  if [[ $status -ne 0 || $failures -ne 0 ]]; then
+    failed=1
+    echo "  log: $logs/$name.txt"
+  fi
+}
+
+wanted=("$@")
+if [[ ${#wanted[@]} -eq 0 ]]; then
+  for program in "$build"/tests/*.exe; do
+    wanted+=("$(basename "$program" .exe)")
+  done
+fi
+for name in "${wanted[@]}"; do
+  [[ -f $build/tests/$name.exe ]] || { echo "$name: not built" >&2; failed=1; continue; }
+  if [[ " ${googletest[*]} search_stress_tests " == *" $name "* ]]; then
+    run_googletest "$name"
+  else
+    run_qttest "$name"
+  fi
+done
+exit "$failed"
