@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
         const long long cpuStart = ThreadCpuNs();
         const QString path = QString::fromLocal8Bit(exportPath);
         const auto exportTo = path.endsWith(".jsonl") ? ExportJsonLines : ExportCsv;
+        // The table's files are made up: no lines are counted.
         const ExportResult result = exportTo(
             model, path,
             [](qint64, qint64) {

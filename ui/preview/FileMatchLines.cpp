@@ -27,6 +27,11 @@ std::optional<MatchLine> FileMatchLines::LineOf(const ResultsModel::Match& match
         return std::nullopt;
     }
     const std::int64_t key = KeyOf(match);
+    if (match.fileGridRow != currentFile_ && model_.ShowsAllRows()) {
+        // In the search's order a file's rows come together: the files before are done.
+        Forget();
+    }
+    currentFile_ = match.fileGridRow;
     const auto found = byKey_.find(key);
     const FileLines& file = found != byKey_.end() ? *found->second : Count(match, key);
     const std::int64_t offset = match.position - 1;
@@ -85,6 +90,12 @@ const FileMatchLines::FileLines& FileMatchLines::Count(const ResultsModel::Match
     }
     Keep(std::move(file));
     return kept_.back();
+}
+
+void FileMatchLines::Forget() {
+    kept_.clear();
+    byKey_.clear();
+    keptRows_ = 0;
 }
 
 void FileMatchLines::Keep(FileLines lines) {

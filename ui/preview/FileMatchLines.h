@@ -3,7 +3,8 @@
 // line index's one-pass count (LocateAscending). A file's lines are counted once for all
 // of its rows of one encoding when the export first meets one of them, and kept while
 // the export goes on, so rows shown sorted, with files interleaved, read no file twice.
-// Past MaxKeptRows kept places the oldest files are dropped and would be counted again.
+// In the search's own order only the current file is kept. Past MaxKeptRows kept places
+// the oldest files are dropped and would be counted again.
 // The column counts bytes from the line's first byte, after a byte-order mark on the
 // first line; a line ends after 0x0A (the 16-bit unit 0x000A in UTF-16), so a file that
 // ends its lines with CR alone is one line, as the preview shows it.
@@ -46,6 +47,7 @@ class FileMatchLines final : public MatchLines {
     const FileLines& Count(const ResultsModel::Match& match, std::int64_t key);
     std::vector<std::int64_t> OffsetsOf(const ResultsModel::Match& match) const;
     void Keep(FileLines lines);
+    void Forget();
 
     const ResultsModel& model_;
     const std::function<bool()> keepGoing_;
@@ -53,6 +55,7 @@ class FileMatchLines final : public MatchLines {
     std::list<FileLines> kept_;  // oldest first
     std::unordered_map<std::int64_t, std::list<FileLines>::iterator> byKey_;
     std::size_t keptRows_ = 0;
+    qint64 currentFile_ = -1;  // the last row's file
 };
 
 }  // namespace preview
