@@ -116,9 +116,42 @@ Compiled CompileAround(std::string_view text, std::string_view settings, std::st
 
 std::size_t InfoSize(const pcre2_code* code, std::uint32_t what);
 
-RegexCode ForMatching(Compiled compiled, std::uint32_t jitOptions) {
+// PCRE2 10.42's JIT, on subjects that are not all UTF-8, can miss matches
+// of a caseless negated class of one character with more than one other case
+// (`[^k]`: k, K and the Kelvin sign; s, the long s; sigma, micro...) and
+// report false ones. Such a pattern is left to the interpreter. Any class
+// `[^c]` of one letter among k and s, one character past ASCII or one given by
+// its code counts, in a pattern that may be caseless.
+bool JitMayMiss(std::string_view text, bool ignoreCase) {
+    if (!ignoreCase && text.find("(?") == std::string_view::npos) {
+        return false;
+    }
+    for (std::size_t at = text.find("[^"); at != std::string_view::npos;
+         at = text.find("[^", at + 2)) {
+        const std::string_view member = text.substr(at + 2, text.find(']', at + 3) - at - 2);
+        if (member.empty()) {
+            continue;
+        }
+        const auto first = static_cast<unsigned char>(member[0]);
+        const bool foldsWide = member.size() == 1 &&
+                               std::string_view("kKsS").find(member[0]) != std::string_view::npos;
+        const bool wide = first >= 0x80 && member.size() <= 4;
+        const bool byCode =
+            first == '\\' && member.size() > 1 &&
+            std::string_view("xoNu0123456789").find(member[1]) != std::string_view::npos;
+        if (foldsWide || wide || byCode) {
+            return true;
+        }
+    }
+    return false;
+}
+
+RegexCode ForMatching(Compiled compiled, std::uint32_t jitOptions, bool interpreted = false) {
     if (!compiled.code) {
         return {};
+    }
+    if (interpreted) {
+        return {compiled.code.release(), false};
     }
     // A pattern that opens with (*NO_JIT) compiles for the JIT "successfully"
     // into nothing, and the JIT's match then fails every time.
@@ -216,14 +249,16 @@ CompiledRegex CompileRegex(std::string_view text, const PatternOptions& options)
         CompileAround(matched, "(*NO_AUTO_POSSESS)", "(?:", ")(?C1)", compileOptions);
     RegexPlan plan = PlanRegex(text, options.ignoreCase);
     const bool keepsOut = EscapeAt(text, 'K').has_value();
+    const bool interpreted = JitMayMiss(text, options.ignoreCase);
     // (*ACCEPT) ends a match where it stands, before the wrapper's check of
     // what follows: the scan checks it on the match instead.
     const bool checksEnd = options.wholeWords && text.find("(*ACCEPT") != std::string_view::npos;
     return {std::make_shared<const Regex>(
                 RegexTraits{.keepsOut = keepsOut, .checksWordEnd = checksEnd},
                 ForMatching(std::move(compiled),
-                            PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_SOFT | PCRE2_JIT_PARTIAL_HARD),
-                ForMatching(std::move(bounded), PCRE2_JIT_COMPLETE), std::move(plan)),
+                            PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_SOFT | PCRE2_JIT_PARTIAL_HARD,
+                            interpreted),
+                ForMatching(std::move(bounded), PCRE2_JIT_COMPLETE, interpreted), std::move(plan)),
             std::nullopt};
 }
 

@@ -34,7 +34,19 @@ struct PdfPoolOptions {
     std::vector<std::string> command{};
     std::size_t processes = 2;
     std::chrono::milliseconds timeLimit{60000};
-    std::uint64_t memoryLimit = std::uint64_t{2} << 30;  // 0: none
+    // 0: none. A reader built with AddressSanitizer reserves terabytes of
+    // address space for its shadow and cannot start under a limit.
+#if defined(__SANITIZE_ADDRESS__)
+    std::uint64_t memoryLimit = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    std::uint64_t memoryLimit = 0;
+#else
+    std::uint64_t memoryLimit = std::uint64_t{2} << 30;
+#endif
+#else
+    std::uint64_t memoryLimit = std::uint64_t{2} << 30;
+#endif
 };
 
 struct PdfText {

@@ -235,7 +235,7 @@ TEST(RegexScan, WholeWordsHoldThroughAccept) {
 // A byte that begins no character is one byte that no class matches, also
 // in a caseless class holding k or s (which fold with the Kelvin sign and the
 // long s): PCRE2 10.42's JIT reads such a byte as the start of a character
-// and matches across the bytes after it.
+// and matches across the bytes after it, or misses a match after it.
 TEST(RegexScan, AStrayByteIsNoCharacterInACaselessClass) {
     struct Case {
         std::string text;
@@ -244,9 +244,13 @@ TEST(RegexScan, AStrayByteIsNoCharacterInACaselessClass) {
         std::vector<std::int64_t> lengths;
     };
     const Case cases[] = {
-        {"x\xFFkbbb"s, "[^k]b", {4}, {2}},       {"x\xC3kbbb"s, "[^k]?b", {4, 6}, {2, 1}},
-        {"x\xFFkbbb"s, "[^k]*b", {4}, {3}},      {"\xE2ksss."s, "[^s]s", {2}, {2}},
+        {"x\xFFkbbb"s, "[^k]b", {4}, {2}},
+        {"x\xC3kbbb"s, "[^k]?b", {4, 6}, {2, 1}},
+        {"x\xFFkbbb"s, "[^k]*b", {4}, {3}},
+        {"\xE2ksss."s, "[^s]s", {2}, {2}},
         {"x\xFFkbbb"s, "[^a]b", {3, 5}, {2, 2}},
+        {"x\xFF-bb"s, "[^k]+b", {3}, {3}},  // missed by the JIT
+        {"x\xFF-bb"s, "(?i)[^\\x{3c3}]+b", {3}, {3}},
     };
     TempDir dir;
     for (const Case& c : cases) {
