@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the tests that need no Qt (engine, walk, search, and the stress test
 # of the parallel search) into build-tsan with ThreadSanitizer, and runs them;
-# any report fails the test that caused it. No suppressions: our own code
-# must draw none.
+# any report fails the test that caused it. Our own code must draw no report:
+# the one suppression (tsan.supp) is for glibc's tzset, whose lock
+# ThreadSanitizer cannot see.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -21,7 +22,7 @@ build_tree build-tsan "${tests[@]}"
 single="Finder.HandsAdversarialClassInputToTheLinearSearchWithTheSameResults"
 single+=":LargeFiles.*:GrepAgreement.*:ReadSizes/ScanTest.*/Reads7"
 
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
 for test in "${tests[@]}"; do
   echo "--- $test"
   "build-tsan/tests/$test" --gtest_brief=1 --gtest_filter="-$single"

@@ -164,9 +164,6 @@ Search::Loop::Loop(SearchWindow& window, SearchPlan plan, SearchSettings setting
     Job& job = *job_;
     job.pattern.emplace(plan.pattern.text, plan.pattern.options);
     if (plan.inside) {
-        // libarchive converts members' times with localtime_r, whose first
-        // call sets up the time zone: done here, before the workers race to it.
-        tzset();
         StartInside(job, plan);
     }
     job.radius = plan.pattern.quoteRadius;
