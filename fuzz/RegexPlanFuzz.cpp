@@ -177,6 +177,50 @@ std::optional<std::vector<Span>> EngineMatches(std::string_view subject, std::st
     return scan.PartlySearched() ? std::nullopt : std::optional(found);
 }
 
+// The text between a match's ends, taken either way round (\K can put its
+// start after its end).
+std::string_view MatchedText(std::string_view subject, pcre2_match_data* match) {
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match);
+    const auto [low, high] = std::minmax(ovector[0], ovector[1]);
+    return subject.substr(low, high - low);
+}
+
+// Whether text is UTF-8 as PCRE2 takes it: shortest forms, no surrogates,
+// nothing past U+10FFFF.
+bool WellFormed(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if ((lead >= 0x80 && lead < 0xC2) || lead > 0xF4 || i + length > text.size()) {
+            return false;
+        }
+        std::uint32_t point = length == 1 ? lead : lead & (0x7Fu >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            point = point << 6 | (next & 0x3Fu);
+        }
+        constexpr std::uint32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < Least[length] || point > 0x10FFFF || (point >= 0xD800 && point < 0xE000)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+void PrintSpans(const char* who, const std::vector<Span>& spans) {
+    std::fprintf(stderr, "%s:", who);
+    for (const auto& [position, length] : spans) {
+        std::fprintf(stderr, " %lld+%lld", static_cast<long long>(position),
+                     static_cast<long long>(length));
+    }
+    std::fprintf(stderr, "\n");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -222,10 +266,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool limited = false;
     PCRE2_SIZE from = 0;
     while (from <= subject.size()) {
-        // The interpreter is the reference: PCRE2 10.42's JIT can match
-        // across a byte that begins no character.
-        const int rc = pcre2_match(compiled.regex->Code(), bytes, subject.size(), from,
-                                   PCRE2_NOTEMPTY | PCRE2_NO_JIT, match, context);
+        // PCRE2 as the engine runs it on the whole text: its JIT where the
+        // pattern has one, except for a match over a byte that begins no
+        // character, which PCRE2 10.42's JIT can make and the interpreter
+        // does not. (The two also differ on what ends at a stray byte: the
+        // interpreter takes it for the subject's end, so that no line starts
+        // after a line end before it; the JIT does not.)
+        int rc = pcre2_match(compiled.regex->Code(), bytes, subject.size(), from, PCRE2_NOTEMPTY,
+                             match, context);
+        if (rc >= 0 && !WellFormed(MatchedText(subject, match))) {
+            rc = pcre2_match(compiled.regex->Code(), bytes, subject.size(), from,
+                             PCRE2_NOTEMPTY | PCRE2_NO_JIT, match, context);
+        }
         if (rc < 0) {
             limited = rc != PCRE2_ERROR_NOMATCH;
             break;
@@ -243,6 +295,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pcre2_match_data_free(match);
     if (built && !limited) {
         const auto found = EngineMatches(subject, pattern, options);
+        if (found && *found != whole) {
+            PrintSpans("engine", *found);
+            PrintSpans("whole text", whole);
+        }
         Require(!found || *found == whole, "the engine and a search of the whole text differ");
     }
     return 0;
