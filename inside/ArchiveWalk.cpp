@@ -10,6 +10,7 @@
 #include "inside/ArchiveErrors.h"
 #include "inside/ArchiveReader.h"
 #include "inside/GzipInflateSource.h"
+#include "inside/MemberStream.h"
 
 namespace inside {
 namespace {

@@ -39,8 +39,8 @@
 #include <string>
 #include <vector>
 
+#include "inside/BombLimits.h"
 #include "inside/ByteSource.h"
-#include "inside/MemberStream.h"
 #include "inside/Recognition.h"
 
 namespace inside {

@@ -29,6 +29,7 @@ std::int64_t MemorySource::Seek(std::int64_t offset, int whence) {
     return static_cast<std::int64_t>(position_);
 }
 
+#ifndef _WIN32  // the Windows build has its own, in Unavailable.cpp
 FileSource::FileSource(const std::string& path) {
     descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor_ < 0) {
@@ -62,6 +63,8 @@ std::int64_t FileSource::Seek(std::int64_t offset, int whence) {
     const off_t position = ::lseek(descriptor_, static_cast<off_t>(offset), whence);
     return position < 0 ? -1 : static_cast<std::int64_t>(position);
 }
+
+#endif
 
 SourceOpener OpenerOfFile(std::string path) {
     return [path = std::move(path)]() -> std::unique_ptr<ByteSource> {

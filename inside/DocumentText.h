@@ -18,9 +18,9 @@
 #include <cstdint>
 #include <string>
 
+#include "inside/BombLimits.h"
 #include "inside/ByteSource.h"
 #include "inside/Location.h"
-#include "inside/MemberStream.h"
 #include "inside/Recognition.h"
 
 namespace inside {

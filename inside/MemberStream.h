@@ -14,14 +14,10 @@
 #include <string>
 
 #include "inside/ArchiveReader.h"
+#include "inside/BombLimits.h"
 #include "inside/ByteSource.h"
 
 namespace inside {
-
-struct BombLimits {
-    std::uint64_t ratio = 1000;
-    std::uint64_t floor = std::uint64_t{1} << 30;
-};
 
 class MemberStream final : public ByteSource {
   public:

@@ -163,7 +163,7 @@ Search::Loop::Loop(SearchWindow& window, SearchPlan plan, SearchSettings setting
     : window_(window) {
     Job& job = *job_;
     job.pattern.emplace(plan.pattern.text, plan.pattern.options);
-    if (plan.inside) {
+    if (plan.inside && InsideAvailable) {
         StartInside(job, plan);
     }
     job.radius = plan.pattern.quoteRadius;

@@ -56,6 +56,15 @@ struct SearchPlan {
     bool inside = false;
 };
 
+// Whether this build reads inside archives and documents: not the Windows
+// build, which has not the libraries for it (SearchPlan::inside is then
+// ignored).
+#ifdef TIVOZA_INSIDE_UNAVAILABLE
+inline constexpr bool InsideAvailable = false;
+#else
+inline constexpr bool InsideAvailable = true;
+#endif
+
 // Rows the workers may hold ahead of the loop by default, in bytes.
 inline constexpr std::int64_t DefaultHeldBytes = std::int64_t{4} << 20;
 

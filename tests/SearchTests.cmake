@@ -4,10 +4,11 @@ add_executable(search_tests
   search/SearchSubfoldersTests.cpp
   search/ParallelSearchTests.cpp
   search/StuckReadTests.cpp
-  search/InsideSearchTests.cpp
-  inside/ArchiveBuilder.h
-  inside/ArchiveBuilder.cpp
 )
+if(TIVOZA_INSIDE)
+  target_sources(search_tests PRIVATE search/InsideSearchTests.cpp inside/ArchiveBuilder.h
+                                      inside/ArchiveBuilder.cpp)
+endif()
 target_link_libraries(search_tests PRIVATE tivoza_search GTest::gtest_main)
 gtest_discover_tests(search_tests TEST_PREFIX "search." DISCOVERY_TIMEOUT 60)
 

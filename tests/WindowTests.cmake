@@ -21,13 +21,15 @@ endforeach()
 # Its folder past the path limit is built relative to directory handles, as the walk tests do.
 target_link_libraries(LongPathTests PRIVATE walk_test_support)
 
-# Archives built by the tests, and the PDF reader the search starts.
-add_executable(InsideWindowTests ui/InsideWindowTests.cpp inside/ArchiveBuilder.h
-                                 inside/ArchiveBuilder.cpp)
-set_target_properties(InsideWindowTests PROPERTIES AUTOMOC ON)
-target_link_libraries(InsideWindowTests PRIVATE window_test_support)
-add_dependencies(InsideWindowTests tivoza-pdftext)
-add_test(NAME InsideWindowTests COMMAND InsideWindowTests)
-set_tests_properties(InsideWindowTests PROPERTIES
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TIVOZA_SETTINGS=${CMAKE_CURRENT_BINARY_DIR}/InsideWindowTests.conf;TIVOZA_PDFTEXT=$<TARGET_FILE:tivoza-pdftext>"
-  TIMEOUT 300)
+if(TIVOZA_INSIDE)
+  # Archives built by the tests, and the PDF reader the search starts.
+  add_executable(InsideWindowTests ui/InsideWindowTests.cpp inside/ArchiveBuilder.h
+                                   inside/ArchiveBuilder.cpp)
+  set_target_properties(InsideWindowTests PROPERTIES AUTOMOC ON)
+  target_link_libraries(InsideWindowTests PRIVATE window_test_support)
+  add_dependencies(InsideWindowTests tivoza-pdftext)
+  add_test(NAME InsideWindowTests COMMAND InsideWindowTests)
+  set_tests_properties(InsideWindowTests PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TIVOZA_SETTINGS=${CMAKE_CURRENT_BINARY_DIR}/InsideWindowTests.conf;TIVOZA_PDFTEXT=$<TARGET_FILE:tivoza-pdftext>"
+    TIMEOUT 300)
+endif()

@@ -167,7 +167,7 @@ void FileListTest::ListsSortNamesTheSpanishWay() {
         if (asDirectories) {
             std::filesystem::create_directory(entry);
         } else {
-            QFile(QFile::decodeName(entry.c_str())).open(QIODevice::WriteOnly);
+            QFile(QFile::decodeName(path + '/' + name)).open(QIODevice::WriteOnly);
         }
     }
 

@@ -39,9 +39,11 @@ SampleDirectory::SampleDirectory() : path_(QFile::encodeName(temporary_.path()))
     fs::create_directory(PathOf("folder.txt").toStdString());
     fs::create_directory(PathOf("alpha").toStdString());
     WriteFile(PathOf("Sub/inner.txt"));
+#ifndef _WIN32
     if (::mkfifo(PathOf("pipe.txt").constData(), 0644) != 0) {
         throw std::runtime_error("cannot make a FIFO");
     }
+#endif
 }
 
 SampleDirectory::~SampleDirectory() {

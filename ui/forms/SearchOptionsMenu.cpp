@@ -4,6 +4,8 @@
 #include <QActionGroup>
 #include <QMenu>
 
+#include "search/Search.h"
+
 namespace {
 
 struct Item {
@@ -65,6 +67,7 @@ SearchOptionsMenu::SearchOptionsMenu(QMenu* menu) : QObject(menu) {
         ->setToolTip(
             "Revisa el texto de los documentos (Word, Excel, PowerPoint, OpenDocument, "
             "EPUB, PDF) y los archivos dentro de los comprimidos (zip, 7z, tar, gz...)");
+    OptionItem(SearchOption::Inside)->setVisible(search::InsideAvailable);
     // Once every toggle exists: checking a kind enables the toggles it uses.
     kinds_[0]->setChecked(true);
 }
@@ -107,7 +110,7 @@ bool SearchOptionsMenu::IncludesSubfolders() const {
 }
 
 bool SearchOptionsMenu::SearchesInside() const {
-    return OptionItem(SearchOption::Inside)->isChecked();
+    return search::InsideAvailable && OptionItem(SearchOption::Inside)->isChecked();
 }
 
 engine::PatternOptions SearchOptionsMenu::Options() const {
