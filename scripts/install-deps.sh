@@ -24,7 +24,7 @@ for option in "$@"; do
   case "$option" in
     --bench) packages+=(ripgrep hyperfine time ugrep poppler-utils unzip zip) ;;
     --package) packages+=(dpkg-dev file desktop-file-utils appstream xvfb x11-utils) ;;
-    --screenshots) packages+=(xvfb xdotool imagemagick qt6-gtk-platformtheme) ;;
+    --screenshots) packages+=(xvfb xdotool imagemagick qt6-gtk-platformtheme openbox) ;;
     --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
     --windows)
       packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
