@@ -17,8 +17,13 @@
 #include <fstream>
 #include <optional>
 
+#ifdef _WIN32
+#include <psapi.h>
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include "Modes.h"
 #include "Output.h"
@@ -97,6 +102,20 @@ void TypeMasks(TForm1& form, const std::string& masks) {
     QTest::keyClick(field, Qt::Key_Return);
 }
 
+#ifdef _WIN32
+// The working set stands for the resident memory.
+double ResidentMiB() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return double(counters.WorkingSetSize) / 1048576.0;
+}
+
+double PeakResidentMiB() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return double(counters.PeakWorkingSetSize) / 1048576.0;
+}
+#else
 double ResidentMiB() {
     std::ifstream statm("/proc/self/statm");
     long long pages = 0;
@@ -110,6 +129,7 @@ double PeakResidentMiB() {
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
 }
+#endif
 
 // "Copia todo" with the clock running: its time, the longest gap of the event
 // loop meanwhile, what it put on the clipboard, whether it asked to export
