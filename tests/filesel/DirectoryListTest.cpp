@@ -10,6 +10,7 @@
 #include "tests/filesel/TestSuites.h"
 #include "tests/support/Mouse.h"
 #include "tests/walk/WalkTestSupport.h"
+#include "ui/filesel/DirectoryListAccessible.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/FileListBox.h"
 
@@ -76,6 +77,7 @@ class DirectoryListTest final : public QObject {
     void initTestCase();
     void ListsPathThenSubdirectories();
     void ScreenReadersGetATreeWithLevels();
+    void ScreenReadersAreToldTheCurrentFolderAsATreeItem();
     void SingleClickOpensNothing();
     void OpensItem_data();
     void OpensItem();
@@ -154,6 +156,31 @@ void DirectoryListTest::ScreenReadersGetATreeWithLevels() {
     QCOMPARE(item->childCount(), 3);
     QCOMPARE(item->child(0)->text(QAccessible::Name), QStringLiteral("alpha"));
     QVERIFY(!item->child(0)->state().expanded);
+}
+
+// The current folder is the tree's focused item, found where the tree puts it: a list
+// view would name it by its flat row, which the tree reads as another item or none.
+void DirectoryListTest::ScreenReadersAreToldTheCurrentFolderAsATreeItem() {
+    Lists lists;
+    DirectoryListBox& list = lists.directories;
+    list.SetDirectory(sample_->Path());
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(&list);
+    for (const QByteArray& folder : {sample_->Path(), sample_->PathOf("alpha")}) {
+        const int row = RowOf(list, folder);
+        list.setCurrentIndex(list.model()->index(row, 0));
+        QAccessibleInterface* focused = tree->focusChild();
+        QVERIFY(focused != nullptr);
+        QCOMPARE(focused, DirectoryListItem(&list, row));
+        QCOMPARE(focused->text(QAccessible::Name), list.model()->index(row, 0).data().toString());
+        // Reached from the tree's root down, level by level.
+        QAccessibleInterface* above = focused;
+        int depth = 0;
+        while (above != tree) {
+            above = above->parent();
+            ++depth;
+        }
+        QCOMPARE(depth, list.model()->index(row, 0).data(DirectoryListBox::LevelRole).toInt() + 1);
+    }
 }
 
 void DirectoryListTest::SingleClickOpensNothing() {

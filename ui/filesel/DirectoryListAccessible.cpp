@@ -102,6 +102,11 @@ class DirectoryTree final : public QAccessibleWidget {
         const auto* item = dynamic_cast<const DirectoryItem*>(child);
         return item ? int(ChildRows(*List(), -1).indexOf(item->Row())) : -1;
     }
+    // The current folder, wherever it stands in the tree.
+    QAccessibleInterface* focusChild() const override {
+        const QModelIndex current = List()->currentIndex();
+        return current.isValid() ? ItemOf(List(), current.row()) : nullptr;
+    }
 };
 
 QAccessibleInterface* DirectoryItem::parent() const {
@@ -168,6 +173,20 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
 }
 
 }  // namespace
+
+QAccessibleInterface* DirectoryListItem(DirectoryListBox* list, int row) {
+    return row >= 0 && row < list->model()->rowCount() ? ItemOf(list, row) : nullptr;
+}
+
+void NotifyDirectoryListItem(DirectoryListBox* list, int row, QAccessible::Event what) {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    if (QAccessibleInterface* item = DirectoryListItem(list, row)) {
+        QAccessibleEvent event(item, what);
+        QAccessible::updateAccessibility(&event);
+    }
+}
 
 void InstallDirectoryListAccessibility() {
     static const bool installed = [] {

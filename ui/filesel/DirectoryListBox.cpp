@@ -154,6 +154,24 @@ void DirectoryListBox::keyPressEvent(QKeyEvent* event) {
     QListView::keyPressEvent(event);
 }
 
+void DirectoryListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QAbstractItemView::currentChanged(current, previous);  // not the list view's flat event
+    if (current.isValid()) {
+        NotifyDirectoryListItem(this, current.row(), QAccessible::Focus);
+    }
+}
+
+void DirectoryListBox::selectionChanged(const QItemSelection& selected,
+                                        const QItemSelection& deselected) {
+    if (const QModelIndex added = selected.indexes().value(0); added.isValid()) {
+        NotifyDirectoryListItem(this, added.row(), QAccessible::SelectionAdd);
+    }
+    if (const QModelIndex removed = deselected.indexes().value(0); removed.isValid()) {
+        NotifyDirectoryListItem(this, removed.row(), QAccessible::SelectionRemove);
+    }
+    QAbstractItemView::selectionChanged(selected, deselected);  // not the list view's
+}
+
 void DirectoryListBox::OpenItem(const QModelIndex& index) {
     if (index.isValid()) {
         Open(index.data(PathRole).toByteArray());

@@ -60,6 +60,12 @@ class DirectoryListBox final : public QListView {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A list view names the current and the selected row to screen readers by their
+    // flat place in the list; the tree these read (DirectoryListAccessible) names them
+    // as its own items.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
 
   private:
     void OpenItem(const QModelIndex& index);
