@@ -82,7 +82,7 @@ struct IndexedParts {
 
 IndexedParts ReadIndex(const SourceOpener& open, const DocumentLimits& limits,
                        const std::string& index, const std::string& element,
-                       const std::string& sharedStringsPart, std::vector<std::string>* shared) {
+                       const std::string& sharedStringsPart, SharedStringTable* shared) {
     IndexedParts parts;
     std::map<std::string, std::string> targets;
     const std::string relationships = index.substr(0, index.rfind('/') + 1) + "_rels/" +
@@ -126,7 +126,7 @@ std::set<std::string> PathSet(const std::vector<std::string>& paths) {
 
 DocumentText ReadWorkbook(const SourceOpener& open, const DocumentLimits& limits) {
     DocumentText document;
-    std::vector<std::string> shared;
+    SharedStringTable shared;
     const IndexedParts sheets =
         ReadIndex(open, limits, "xl/workbook.xml", "sheet", "xl/sharedStrings.xml", &shared);
     document.failure = sheets.failure;
