@@ -35,10 +35,13 @@ class PlainPart final : public ByteSource {
             Fail();
         }
         if (entry.method == 8) {
-            state_ = std::make_unique<inflate_state>();
+            // Neither is zeroed (87 KiB and 64 KiB a part): igzip's init
+            // sets all the state it reads, and the input is written before
+            // it is read.
+            state_ = std::make_unique_for_overwrite<inflate_state>();
             isal_inflate_init(state_.get());
             state_->crc_flag = ISAL_GZIP_NO_HDR;
-            input_ = std::make_unique<unsigned char[]>(InputBytes);
+            input_ = std::make_unique_for_overwrite<unsigned char[]>(InputBytes);
         }
     }
 
