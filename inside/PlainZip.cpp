@@ -5,10 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#ifdef TIVOZA_HAVE_ISAL
-#include <isa-l/crc.h>
-#include <isa-l/igzip_lib.h>
-#endif
+#include "inside/ZipBytes.h"
 
 namespace inside {
 
@@ -31,60 +28,10 @@ constexpr std::uint16_t EncryptionFlags = 0x0001 | 0x0040 | 0x2000;
 constexpr std::uint16_t Zip64Field = 0x0001;
 constexpr std::uint16_t UnicodePathField = 0x7075;
 
-}  // namespace
-
-namespace plain_zip {
-
+// A field of a zip's record (32 bits at most).
 std::uint32_t Little(std::string_view bytes, std::size_t at, std::size_t count) {
-    std::uint32_t value = 0;
-    for (std::size_t i = count; i-- > 0;) {
-        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    }
-    return value;
+    return static_cast<std::uint32_t>(LittleEndian(bytes, at, count));
 }
-
-// Exactly `count` bytes from `offset`, or fewer where the source ends or fails.
-std::string ReadAt(ByteSource& source, std::uint64_t offset, std::size_t count) {
-    std::string bytes(count, '\0');
-    const auto at = static_cast<std::int64_t>(offset);
-    if (source.Seek(at, SEEK_SET) != at) {
-        return {};
-    }
-    std::size_t got = 0;
-    while (got < count) {
-        const std::ptrdiff_t n = source.Read(bytes.data() + got, count - got);
-        if (n <= 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    return bytes;
-}
-
-// Whether the extra fields are well formed and none changes the reading.
-bool PlainExtra(std::string_view extra) {
-    while (!extra.empty()) {
-        if (extra.size() < 4) {
-            return false;
-        }
-        const std::uint32_t id = Little(extra, 0, 2);
-        const std::size_t length = Little(extra, 2, 2);
-        if (id == Zip64Field || id == UnicodePathField || extra.size() < 4 + length) {
-            return false;
-        }
-        extra.remove_prefix(4 + length);
-    }
-    return true;
-}
-
-}  // namespace plain_zip
-
-namespace {
-
-using plain_zip::Little;
-using plain_zip::PlainExtra;
-using plain_zip::ReadAt;
 
 bool PlainName(std::string_view name) {
     return !name.empty() && std::all_of(name.begin(), name.end(),
@@ -141,7 +88,7 @@ std::optional<PlainZip::Entry> DirectoryEntry(std::string_view directory, std::s
         (Little(fixed, 8, 2) & EncryptionFlags) == 0 && (entry.method == 0 || entry.method == 8) &&
         entry.compressedSize != Unset32 && entry.size != Unset32 && entry.headerOffset != Unset32 &&
         Little(fixed, 34, 2) == 0 && (entry.method != 0 || entry.compressedSize == entry.size) &&
-        PlainName(entry.name) && PlainExtra(extra) &&
+        PlainName(entry.name) && PlainExtraFields(extra) &&
         UnixType(Little(fixed, 4, 2), Little(fixed, 38, 4)) != LinkType;
     entry.regular = Regular(entry.name, Little(fixed, 4, 2), Little(fixed, 38, 4));
     at += whole;
@@ -149,6 +96,21 @@ std::optional<PlainZip::Entry> DirectoryEntry(std::string_view directory, std::s
 }
 
 }  // namespace
+
+bool PlainExtraFields(std::string_view extra) {
+    while (!extra.empty()) {
+        if (extra.size() < 4) {
+            return false;
+        }
+        const std::uint32_t id = Little(extra, 0, 2);
+        const std::size_t length = Little(extra, 2, 2);
+        if (id == Zip64Field || id == UnicodePathField || extra.size() < 4 + length) {
+            return false;
+        }
+        extra.remove_prefix(4 + length);
+    }
+    return true;
+}
 
 std::unique_ptr<PlainZip> PlainZip::Open(std::unique_ptr<ByteSource> source) {
     if (source == nullptr || !source->CanSeek()) {

@@ -82,11 +82,8 @@ class PlainZip {
     bool damaged_ = false;
 };
 
-// The helpers both files of PlainZip share.
-namespace plain_zip {
-std::uint32_t Little(std::string_view bytes, std::size_t at, std::size_t count);
-std::string ReadAt(ByteSource& source, std::uint64_t offset, std::size_t count);
-bool PlainExtra(std::string_view extra);
-}  // namespace plain_zip
+// Whether a header's extra fields are well formed and none changes how
+// libarchive reads the entry (shared by both files of PlainZip).
+bool PlainExtraFields(std::string_view extra);
 
 }  // namespace inside

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "inside/PlainZip.h"
+#include "inside/ZipBytes.h"
 
 #ifdef TIVOZA_HAVE_ISAL
 #include <isa-l/crc.h>
@@ -17,7 +18,9 @@ namespace inside {
 
 namespace {
 
-using plain_zip::Little;
+std::uint32_t Little(std::string_view bytes, std::size_t at, std::size_t count) {
+    return static_cast<std::uint32_t>(LittleEndian(bytes, at, count));
+}
 
 constexpr std::size_t LocalHeaderBytes = 30;
 constexpr std::uint16_t EncryptionFlags = 0x0001 | 0x0040 | 0x2000;
@@ -157,7 +160,7 @@ bool PlainZip::CheckLocalHeader(std::size_t index) {
         return true;
     }
     const std::string header =
-        plain_zip::ReadAt(*source_, entry.headerOffset, LocalHeaderBytes + entry.name.size());
+        ReadAt(*source_, entry.headerOffset, LocalHeaderBytes + entry.name.size());
     bool plain = header.size() == LocalHeaderBytes + entry.name.size() &&
                  std::string_view(header).starts_with(std::string_view("PK\x03\x04", 4)) &&
                  Little(header, 26, 2) == entry.name.size() &&
@@ -174,8 +177,8 @@ bool PlainZip::CheckLocalHeader(std::size_t index) {
     const std::uint64_t data =
         entry.headerOffset + LocalHeaderBytes + entry.name.size() + extraLength;
     if (plain && extraLength > 0) {
-        const std::string extra = plain_zip::ReadAt(*source_, data - extraLength, extraLength);
-        plain = extra.size() == extraLength && plain_zip::PlainExtra(extra);
+        const std::string extra = ReadAt(*source_, data - extraLength, extraLength);
+        plain = extra.size() == extraLength && PlainExtraFields(extra);
     }
     if (!plain || data + entry.compressedSize > directoryOffset_) {
         damaged_ = true;

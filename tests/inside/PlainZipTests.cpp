@@ -20,6 +20,8 @@ using testing::Layout;
 // One entry of a zip written byte by byte, stored, with the fields a case
 // bends.
 struct Entry {
+    Entry(std::string name, std::string bytes) : name(std::move(name)), bytes(std::move(bytes)) {}
+
     std::string name;
     std::string bytes;
     std::optional<std::uint32_t> crc;      // the right one where none
@@ -124,13 +126,12 @@ std::string Relationships(const std::string& target) {
 // A workbook's entries, the sheet last; `sheetPath` inside the zip.
 std::vector<Entry> WorkbookEntries(const std::string& sheetPath = "xl/worksheets/sheet1.xml") {
     return {
-        {.name = "[Content_Types].xml", .bytes = "<Types/>"},
-        {.name = "xl/workbook.xml", .bytes = Workbook},
-        {.name = "xl/_rels/workbook.xml.rels",
-         .bytes = Relationships(sheetPath.substr(std::string("xl/").size()))},
-        {.name = "xl/styles.xml", .bytes = "<styleSheet/>"},
-        {.name = "xl/sharedStrings.xml", .bytes = Shared},
-        {.name = sheetPath, .bytes = Sheet},
+        {"[Content_Types].xml", "<Types/>"},
+        {"xl/workbook.xml", Workbook},
+        {"xl/_rels/workbook.xml.rels", Relationships(sheetPath.substr(std::string("xl/").size()))},
+        {"xl/styles.xml", "<styleSheet/>"},
+        {"xl/sharedStrings.xml", Shared},
+        {sheetPath, Sheet},
     };
 }
 
@@ -181,9 +182,9 @@ TEST(PlainZip, GivesWhatLibarchiveGivesOrLeavesTheZipToIt) {
     link.back().madeBy = 3 << 8;
     link.back().external = 0120777u << 16;
     std::vector<Entry> twice = WorkbookEntries();
-    twice.push_back({.name = "xl/workbook.xml",
-                     .bytes = R"(<workbook xmlns:r="r"><sheets><sheet name="Otra" r:id="rId1"/>)"
-                              "</sheets></workbook>"});
+    twice.push_back({"xl/workbook.xml",
+                     R"(<workbook xmlns:r="r"><sheets><sheet name="Otra" r:id="rId1"/>)"
+                     "</sheets></workbook>"});
     std::vector<Entry> device = WorkbookEntries();
     device[2].madeBy = 3 << 8;
     device[2].external = 0060600u << 16;
