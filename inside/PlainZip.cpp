@@ -112,6 +112,10 @@ bool PlainExtraFields(std::string_view extra) {
     return true;
 }
 
+bool PlainZip::Available() {
+    return true;
+}
+
 std::unique_ptr<PlainZip> PlainZip::Open(std::unique_ptr<ByteSource> source) {
     if (source == nullptr || !source->CanSeek()) {
         return nullptr;
@@ -179,6 +183,10 @@ bool PlainZip::ReadDirectory() {
 }
 
 #else
+
+bool PlainZip::Available() {
+    return false;
+}
 
 std::unique_ptr<PlainZip> PlainZip::Open(std::unique_ptr<ByteSource>) {
     return nullptr;

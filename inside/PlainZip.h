@@ -48,6 +48,8 @@ class PlainZip {
         bool regular = true;
     };
 
+    // Whether this build reads zips plainly at all (ISA-L is built in).
+    static bool Available();
     // The zip in `source`, or nothing where it is not plain.
     static std::unique_ptr<PlainZip> Open(std::unique_ptr<ByteSource> source);
 

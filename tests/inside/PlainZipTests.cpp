@@ -166,7 +166,7 @@ std::string DamageData(std::string zip, const std::string& name) {
 struct Case {
     const char* what;
     std::string zip;
-    bool plain;  // whether the plain reading takes the zip
+    bool plain;  // whether the plain reading takes the zip, where it is built in
 };
 
 TEST(PlainZip, GivesWhatLibarchiveGivesOrLeavesTheZipToIt) {
@@ -219,11 +219,15 @@ TEST(PlainZip, GivesWhatLibarchiveGivesOrLeavesTheZipToIt) {
         EXPECT_EQ(read.locations.sheetNames, expected.locations.sheetNames);
         EXPECT_EQ(read.failure, expected.failure);
         EXPECT_EQ(read.truncated, expected.truncated);
-        EXPECT_EQ(DocumentZip(OpenerOfMemory(c.zip), true).Plain(), c.plain);
+        EXPECT_EQ(DocumentZip(OpenerOfMemory(c.zip), true).Plain(),
+                  c.plain && PlainZip::Available());
     }
 }
 
 TEST(PlainZip, ReadsAWorkbooksPartsAndSkipsTheRest) {
+    if (!PlainZip::Available()) {
+        GTEST_SKIP() << "built without ISA-L: libarchive reads every zip";
+    }
     const std::string zip = WriteZip(WorkbookEntries());
     DocumentZip plain(OpenerOfMemory(zip), true);
     ASSERT_TRUE(plain.Plain());
