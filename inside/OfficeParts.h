@@ -29,11 +29,10 @@ namespace inside {
 class WordPart final : public XmlHandler {
   public:
     WordPart(TextSink& sink, std::uint32_t firstParagraph)
-        : sink_(sink), paragraph_(firstParagraph - 1) {}
+        : XmlHandler(sink), sink_(sink), paragraph_(firstParagraph - 1) {}
     void Start(std::string_view name, const char** attributes) override;
     void End(std::string_view name) override;
     void Text(std::string_view text) override;
-    bool Done() const override { return sink_.Full(); }
     std::uint32_t LastParagraph() const { return paragraph_; }
 
   private:
@@ -84,11 +83,10 @@ class SharedStrings final : public XmlHandler {
 class SheetPart final : public XmlHandler {
   public:
     SheetPart(TextSink& sink, const SharedStringTable& shared, std::uint32_t sheet)
-        : sink_(sink), shared_(shared), sheet_(sheet) {}
+        : XmlHandler(sink), sink_(sink), shared_(shared), sheet_(sheet) {}
     void Start(std::string_view name, const char** attributes) override;
     void End(std::string_view name) override;
     void Text(std::string_view text) override;
-    bool Done() const override { return sink_.Full(); }
 
   private:
     // A cell's type (its t attribute), as far as it changes what is shown.
@@ -111,11 +109,10 @@ class SheetPart final : public XmlHandler {
 
 class SlidePart final : public XmlHandler {
   public:
-    explicit SlidePart(TextSink& sink) : sink_(sink) {}
+    explicit SlidePart(TextSink& sink) : XmlHandler(sink), sink_(sink) {}
     void Start(std::string_view name, const char** attributes) override;
     void End(std::string_view name) override;
     void Text(std::string_view text) override;
-    bool Done() const override { return sink_.Full(); }
 
   private:
     TextSink& sink_;
