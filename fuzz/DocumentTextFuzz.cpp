@@ -55,7 +55,7 @@ bool IsUtf8(const std::string& text) {
 // Every reader, each with what it writes into.
 struct Readers {
     inside::TextSink sink{TextLimit};
-    std::vector<std::string> shared{"compartida", "ñ"};
+    inside::SharedStringTable shared{"compartida", "ñ"};
     std::vector<std::string> sheetNames;
     std::map<std::string, std::string> targets;
     std::vector<inside::OrderedParts::Entry> entries;

@@ -8,12 +8,48 @@ namespace inside {
 namespace {
 
 constexpr int MaxRetriesInARow = 64;
+// Never shown: the document is then read again through libarchive.
+constexpr const char* GaveUpReason = "dañado";
 
 }  // namespace
 
-std::string ForEachPart(const SourceOpener& open, const BombLimits& bomb, const PartFilter& wanted,
-                        const PartVisitor& visit) {
-    std::unique_ptr<ByteSource> source = open ? open() : nullptr;
+DocumentZip::DocumentZip(SourceOpener open, bool plain) : open_(std::move(open)) {
+    if (plain && open_) {
+        plain_ = PlainZip::Open(open_());
+    }
+}
+
+std::string DocumentZip::ForEachPlainPart(const BombLimits& bomb, const PartFilter& wanted,
+                                          const PartVisitor& visit) {
+    for (std::size_t i = 0; i < plain_->Count(); ++i) {
+        if (!plain_->CheckLocalHeader(i)) {
+            gaveUp_ = true;
+            return GaveUpReason;
+        }
+        const std::string& name = plain_->At(i).name;
+        if (!wanted(name)) {
+            continue;
+        }
+        if (!plain_->At(i).regular) {
+            gaveUp_ = true;  // libarchive hands out no bytes of a folder or a device
+            return GaveUpReason;
+        }
+        const std::unique_ptr<ByteSource> part = plain_->Read(i, bomb);
+        std::string failure = visit(name, *part);
+        if (!failure.empty() || plain_->Damaged()) {
+            gaveUp_ = true;
+            return failure.empty() ? GaveUpReason : failure;
+        }
+    }
+    return {};
+}
+
+std::string DocumentZip::ForEachPart(const BombLimits& bomb, const PartFilter& wanted,
+                                     const PartVisitor& visit) {
+    if (plain_ != nullptr) {
+        return gaveUp_ ? GaveUpReason : ForEachPlainPart(bomb, wanted, visit);
+    }
+    std::unique_ptr<ByteSource> source = open_ ? open_() : nullptr;
     if (source == nullptr) {
         return "no se puede abrir";
     }

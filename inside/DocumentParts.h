@@ -1,6 +1,6 @@
 #pragma once
-// What the document readers share: one pass through a document's zip that
-// hands the wanted parts to a visitor, the feeding of a part to an XML
+// What the document readers share: passes through a document's zip that
+// hand the wanted parts to a visitor, the feeding of a part to an XML
 // handler, and the joining of parts' texts into the document's text.
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include "inside/ByteSource.h"
 #include "inside/DocumentText.h"
+#include "inside/PlainZip.h"
 #include "inside/TextSink.h"
 #include "inside/XmlReader.h"
 
@@ -20,10 +21,32 @@ using PartFilter = std::function<bool(const std::string& name)>;
 // Reads one wanted part; returns why it could not be read, or nothing.
 using PartVisitor = std::function<std::string(const std::string& name, ByteSource& bytes)>;
 
-// One pass through the zip the opener gives. Stops at the first part that
-// fails; returns why (Spanish), or nothing when every wanted part was read.
-std::string ForEachPart(const SourceOpener& open, const BombLimits& bomb, const PartFilter& wanted,
-                        const PartVisitor& visit);
+// A document's zip as its reader goes through it, in passes: plainly where
+// the zip allows it (see PlainZip.h: its directory is read once for all the
+// passes, and parts nobody wants are never read), else through libarchive,
+// from the opener, once a pass.
+class DocumentZip {
+  public:
+    // With `plain`, the plain reading where the zip allows it (Plain()).
+    DocumentZip(SourceOpener open, bool plain);
+    bool Plain() const { return plain_ != nullptr; }
+
+    // One pass through the zip, in its order. Stops at the first part that
+    // fails; returns why (Spanish), or nothing when every wanted part was read.
+    std::string ForEachPart(const BombLimits& bomb, const PartFilter& wanted,
+                            const PartVisitor& visit);
+    // Whether the plain reading met a part that failed: the document is to be
+    // read again through libarchive, which alone says why a zip is damaged.
+    bool GaveUp() const { return gaveUp_; }
+
+  private:
+    std::string ForEachPlainPart(const BombLimits& bomb, const PartFilter& wanted,
+                                 const PartVisitor& visit);
+
+    SourceOpener open_;
+    std::unique_ptr<PlainZip> plain_;
+    bool gaveUp_ = false;
+};
 
 // Feeds the whole part to the handler; returns why it stopped short, or
 // nothing (also when the handler's text is full).

@@ -17,13 +17,13 @@ constexpr std::size_t IndexLimit = 16 << 20;
 
 }  // namespace
 
-DocumentText ReadOpenDocument(const SourceOpener& open, DocumentFormat format,
+DocumentText ReadOpenDocument(DocumentZip& zip, DocumentFormat format,
                               const DocumentLimits& limits) {
     DocumentText document;
     TextSink sink(limits.maxText);
     bool found = false;
-    document.failure = ForEachPart(
-        open, limits.bomb, [](const std::string& name) { return name == "content.xml"; },
+    document.failure = zip.ForEachPart(
+        limits.bomb, [](const std::string& name) { return name == "content.xml"; },
         [&](const std::string&, ByteSource& bytes) {
             found = true;
             OdfContent content(sink, format, document.locations.sheetNames);
@@ -46,11 +46,11 @@ struct EpubIndex {
     std::string failure;
 };
 
-EpubIndex ReadEpubIndex(const SourceOpener& open, const DocumentLimits& limits) {
+EpubIndex ReadEpubIndex(DocumentZip& zip, const DocumentLimits& limits) {
     EpubIndex index;
     std::map<std::string, std::string> packages;  // path -> bytes: any .opf, kept
-    index.failure = ForEachPart(
-        open, limits.bomb,
+    index.failure = zip.ForEachPart(
+        limits.bomb,
         [](const std::string& name) {
             return name == "META-INF/container.xml" || name.ends_with(".opf");
         },
@@ -91,15 +91,15 @@ EpubIndex ReadEpubIndex(const SourceOpener& open, const DocumentLimits& limits) 
 
 }  // namespace
 
-DocumentText ReadEpub(const SourceOpener& open, const DocumentLimits& limits) {
+DocumentText ReadEpub(DocumentZip& zip, const DocumentLimits& limits) {
     DocumentText document;
-    const EpubIndex index = ReadEpubIndex(open, limits);
+    const EpubIndex index = ReadEpubIndex(zip, limits);
     document.failure = index.failure;
     const std::set<std::string> wanted(index.spine.begin(), index.spine.end());
     PartTexts texts(limits.maxText);
     if (document.failure.empty()) {
-        document.failure = ForEachPart(
-            open, limits.bomb, [&](const std::string& name) { return wanted.count(name) != 0; },
+        document.failure = zip.ForEachPart(
+            limits.bomb, [&](const std::string& name) { return wanted.count(name) != 0; },
             [&](const std::string& name, ByteSource& bytes) {
                 XhtmlPart part(texts.Add(name), 1);
                 std::string failure = FeedXml(bytes, part);
@@ -114,27 +114,45 @@ DocumentText ReadEpub(const SourceOpener& open, const DocumentLimits& limits) {
     return document;
 }
 
-DocumentText ExtractDocument(const SourceOpener& open, DocumentFormat format,
-                             const DocumentLimits& limits) {
+namespace {
+
+DocumentText ReadFormat(DocumentZip& zip, DocumentFormat format, const DocumentLimits& limits) {
     switch (format) {
         case DocumentFormat::Word:
-            return ReadWord(open, limits);
+            return ReadWord(zip, limits);
         case DocumentFormat::Spreadsheet:
-            return ReadWorkbook(open, limits);
+            return ReadWorkbook(zip, limits);
         case DocumentFormat::Presentation:
-            return ReadPresentation(open, limits);
+            return ReadPresentation(zip, limits);
         case DocumentFormat::OdfText:
         case DocumentFormat::OdfSheet:
         case DocumentFormat::OdfSlides:
-            return ReadOpenDocument(open, format, limits);
+            return ReadOpenDocument(zip, format, limits);
         case DocumentFormat::Epub:
-            return ReadEpub(open, limits);
+            return ReadEpub(zip, limits);
         case DocumentFormat::None:
             break;
     }
     DocumentText none;
     none.failure = "no es un documento";
     return none;
+}
+
+}  // namespace
+
+DocumentText ExtractDocument(const SourceOpener& open, DocumentFormat format,
+                             const DocumentLimits& limits) {
+    if (format != DocumentFormat::None) {
+        DocumentZip plain(open, true);
+        if (plain.Plain()) {
+            DocumentText document = ReadFormat(plain, format, limits);
+            if (!plain.GaveUp()) {
+                return document;
+            }
+        }
+    }
+    DocumentZip zip(open, false);
+    return ReadFormat(zip, format, limits);
 }
 
 }  // namespace inside

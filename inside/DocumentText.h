@@ -8,10 +8,10 @@
 //  - .odt: its text; .epub: its XHTML files in reading order.
 // Paragraphs end lines; a part never runs into the next one's line.
 //
-// The container is a zip read through libarchive, from sources the opener
-// gives (a workbook is read twice: its index and shared strings first, its
-// sheets then). Each part read counts against the decompression bomb limits
-// as an archive member does, and the text stops at `maxText` bytes
+// The container is a zip, read in passes (a workbook's index and shared
+// strings first, its sheets then): plainly where it is plain (PlainZip.h),
+// else through libarchive, from sources the opener gives. Each part read counts against the
+// decompression bomb limits as an archive member does, and the text stops at `maxText` bytes
 // (`truncated`). A document that cannot be read whole has `failure` set, in
 // Spanish; its text then holds what was read before.
 

@@ -42,11 +42,10 @@ class EpubPackage final : public XmlHandler {
 class XhtmlPart final : public XmlHandler {
   public:
     XhtmlPart(TextSink& sink, std::uint32_t firstParagraph)
-        : sink_(sink), paragraph_(firstParagraph - 1) {}
+        : XmlHandler(sink), sink_(sink), paragraph_(firstParagraph - 1) {}
     void Start(std::string_view name, const char** attributes) override;
     void End(std::string_view name) override;
     void Text(std::string_view text) override;
-    bool Done() const override { return sink_.Full(); }
     std::uint32_t LastParagraph() const { return paragraph_; }
 
   private:

@@ -24,11 +24,10 @@ class OdfContent final : public XmlHandler {
     static constexpr std::uint32_t MaxRepeats = 100;
 
     OdfContent(TextSink& sink, DocumentFormat format, std::vector<std::string>& sheetNames)
-        : sink_(sink), format_(format), sheetNames_(sheetNames) {}
+        : XmlHandler(sink), sink_(sink), format_(format), sheetNames_(sheetNames) {}
     void Start(std::string_view name, const char** attributes) override;
     void End(std::string_view name) override;
     void Text(std::string_view text) override;
-    bool Done() const override { return sink_.Full(); }
 
   private:
     void StartTable(const char** attributes);

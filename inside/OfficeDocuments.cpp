@@ -44,12 +44,12 @@ std::pair<int, long> WordPartOrder(const std::string& name) {
 
 }  // namespace
 
-DocumentText ReadWord(const SourceOpener& open, const DocumentLimits& limits) {
+DocumentText ReadWord(DocumentZip& zip, const DocumentLimits& limits) {
     DocumentText document;
     PartTexts texts(limits.maxText);
     std::vector<std::string> names;
-    document.failure = ForEachPart(
-        open, limits.bomb, [](const std::string& name) { return WordPartOrder(name).first >= 0; },
+    document.failure = zip.ForEachPart(
+        limits.bomb, [](const std::string& name) { return WordPartOrder(name).first >= 0; },
         [&](const std::string& name, ByteSource& bytes) {
             WordPart part(texts.Add(name), 1);
             std::string failure = FeedXml(bytes, part);
@@ -80,15 +80,15 @@ struct IndexedParts {
     std::string failure;
 };
 
-IndexedParts ReadIndex(const SourceOpener& open, const DocumentLimits& limits,
-                       const std::string& index, const std::string& element,
-                       const std::string& sharedStringsPart, std::vector<std::string>* shared) {
+IndexedParts ReadIndex(DocumentZip& zip, const DocumentLimits& limits, const std::string& index,
+                       const std::string& element, const std::string& sharedStringsPart,
+                       SharedStringTable* shared) {
     IndexedParts parts;
     std::map<std::string, std::string> targets;
     const std::string relationships = index.substr(0, index.rfind('/') + 1) + "_rels/" +
                                       index.substr(index.rfind('/') + 1) + ".rels";
-    parts.failure = ForEachPart(
-        open, limits.bomb,
+    parts.failure = zip.ForEachPart(
+        limits.bomb,
         [&](const std::string& name) {
             return name == index || name == relationships ||
                    (shared != nullptr && name == sharedStringsPart);
@@ -124,17 +124,17 @@ std::set<std::string> PathSet(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-DocumentText ReadWorkbook(const SourceOpener& open, const DocumentLimits& limits) {
+DocumentText ReadWorkbook(DocumentZip& zip, const DocumentLimits& limits) {
     DocumentText document;
-    std::vector<std::string> shared;
+    SharedStringTable shared;
     const IndexedParts sheets =
-        ReadIndex(open, limits, "xl/workbook.xml", "sheet", "xl/sharedStrings.xml", &shared);
+        ReadIndex(zip, limits, "xl/workbook.xml", "sheet", "xl/sharedStrings.xml", &shared);
     document.failure = sheets.failure;
     const std::set<std::string> wanted = PathSet(sheets.paths);
     PartTexts texts(limits.maxText);
     if (document.failure.empty()) {
-        document.failure = ForEachPart(
-            open, limits.bomb, [&](const std::string& name) { return wanted.count(name) != 0; },
+        document.failure = zip.ForEachPart(
+            limits.bomb, [&](const std::string& name) { return wanted.count(name) != 0; },
             [&](const std::string& name, ByteSource& bytes) {
                 const auto at = std::find(sheets.paths.begin(), sheets.paths.end(), name);
                 SheetPart part(texts.Add(name), shared,
@@ -156,16 +156,16 @@ DocumentText ReadWorkbook(const SourceOpener& open, const DocumentLimits& limits
     return document;
 }
 
-DocumentText ReadPresentation(const SourceOpener& open, const DocumentLimits& limits) {
+DocumentText ReadPresentation(DocumentZip& zip, const DocumentLimits& limits) {
     DocumentText document;
     const IndexedParts slides =
-        ReadIndex(open, limits, "ppt/presentation.xml", "sldId", {}, nullptr);
+        ReadIndex(zip, limits, "ppt/presentation.xml", "sldId", {}, nullptr);
     document.failure = slides.failure;
     const std::set<std::string> wanted = PathSet(slides.paths);
     PartTexts texts(limits.maxText);
     if (document.failure.empty()) {
-        document.failure = ForEachPart(
-            open, limits.bomb, [&](const std::string& name) { return wanted.count(name) != 0; },
+        document.failure = zip.ForEachPart(
+            limits.bomb, [&](const std::string& name) { return wanted.count(name) != 0; },
             [&](const std::string& name, ByteSource& bytes) {
                 SlidePart part(texts.Add(name));
                 std::string failure = FeedXml(bytes, part);

@@ -49,10 +49,22 @@ void WordPart::Text(std::string_view text) {
     }
 }
 
+SharedStringTable::SharedStringTable(std::initializer_list<std::string_view> strings) {
+    for (const std::string_view text : strings) {
+        StartString();
+        Append(text);
+    }
+}
+
+std::string_view SharedStringTable::At(std::size_t index) const {
+    const std::size_t end = index + 1 < starts_.size() ? starts_[index + 1] : bytes_.size();
+    return std::string_view(bytes_).substr(starts_[index], end - starts_[index]);
+}
+
 void SharedStrings::Start(std::string_view name, const char** /*attributes*/) {
     if (name == "si") {
         inItem_ = true;
-        strings_.emplace_back();
+        strings_.StartString();
     } else if (name == "t") {
         ++inText_;
     } else if (name == "rPh") {
@@ -75,7 +87,7 @@ void SharedStrings::Text(std::string_view text) {
         return;
     }
     budget_ -= text.size();
-    strings_.back().append(text);
+    strings_.Append(text);
 }
 
 bool ParseCellReference(std::string_view reference, std::uint32_t& row, std::uint32_t& column) {
@@ -113,7 +125,7 @@ void SheetPart::Start(std::string_view name, const char** attributes) {
         StartCell(attributes);
     } else if (name == "v") {
         inValue_ = true;
-    } else if (name == "t" && type_ == "inlineStr") {
+    } else if (name == "t" && type_ == CellType::InlineString) {
         ++inInlineText_;
     }
 }
@@ -128,20 +140,24 @@ void SheetPart::StartCell(const char** attributes) {
         ++column_;
     }
     const char* type = Attribute(attributes, "t");
-    type_ = type != nullptr ? type : "n";
+    const std::string_view named = type != nullptr ? std::string_view(type) : "n";
+    type_ = named == "s"           ? CellType::Shared
+            : named == "b"         ? CellType::Boolean
+            : named == "inlineStr" ? CellType::InlineString
+                                   : CellType::Other;
     value_.clear();
 }
 
 void SheetPart::EndCell() {
     // A view of the shared string, the value or a word: no copy per cell.
     std::string_view shown;
-    if (type_ == "s") {
+    if (type_ == CellType::Shared) {
         std::size_t index = 0;
         const auto parsed = std::from_chars(value_.data(), value_.data() + value_.size(), index);
-        if (parsed.ec == std::errc() && index < shared_.size()) {
-            shown = shared_[index];
+        if (parsed.ec == std::errc() && index < shared_.Size()) {
+            shown = shared_.At(index);
         }
-    } else if (type_ == "b") {
+    } else if (type_ == CellType::Boolean) {
         shown = value_ == "1"   ? std::string_view("VERDADERO")
                 : value_ == "0" ? std::string_view("FALSO")
                                 : std::string_view(value_);

@@ -5,7 +5,8 @@
 //    ends a line (and is a place, "párrafo N", numbered from `firstParagraph`),
 //    w:tab is a tab, w:br a line end; a table's cells are separated by tabs
 //    and its rows end lines; deleted text and field codes are left out;
-//  - SharedStrings: the workbook's shared strings, in order;
+//  - SharedStrings: the workbook's shared strings, in order, into a
+//    SharedStringTable;
 //  - SheetPart: one sheet: its rows, cells separated by tabs, each cell a
 //    place (its sheet and cell); shared strings, inline strings and values
 //    as stored (booleans as VERDADERO and FALSO);
@@ -15,6 +16,7 @@
 //    in the document's order.
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,11 +29,10 @@ namespace inside {
 class WordPart final : public XmlHandler {
   public:
     WordPart(TextSink& sink, std::uint32_t firstParagraph)
-        : sink_(sink), paragraph_(firstParagraph - 1) {}
+        : XmlHandler(sink), sink_(sink), paragraph_(firstParagraph - 1) {}
     void Start(std::string_view name, const char** attributes) override;
     void End(std::string_view name) override;
     void Text(std::string_view text) override;
-    bool Done() const override { return sink_.Full(); }
     std::uint32_t LastParagraph() const { return paragraph_; }
 
   private:
@@ -42,17 +43,37 @@ class WordPart final : public XmlHandler {
     int paragraphsInCell_ = 0;
 };
 
+// A workbook's shared strings, each the text of one <si>, read by index. All
+// lie in one buffer: a workbook holds thousands of short strings, and one
+// allocation each cost more than the reading of their XML.
+class SharedStringTable {
+  public:
+    SharedStringTable() = default;
+    SharedStringTable(std::initializer_list<std::string_view> strings);
+
+    std::size_t Size() const { return starts_.size(); }
+    // The string at `index` (< Size()).
+    std::string_view At(std::size_t index) const;
+    // Starts a new, empty string at the end; Append adds to the last one.
+    void StartString() { starts_.push_back(bytes_.size()); }
+    void Append(std::string_view text) { bytes_.append(text); }
+
+  private:
+    std::string bytes_;
+    std::vector<std::size_t> starts_;  // where each string begins in bytes_
+};
+
 class SharedStrings final : public XmlHandler {
   public:
     // At most `budget` bytes of strings are kept; the rest read as empty.
-    SharedStrings(std::vector<std::string>& strings, std::size_t budget)
+    SharedStrings(SharedStringTable& strings, std::size_t budget)
         : strings_(strings), budget_(budget) {}
     void Start(std::string_view name, const char** attributes) override;
     void End(std::string_view name) override;
     void Text(std::string_view text) override;
 
   private:
-    std::vector<std::string>& strings_;
+    SharedStringTable& strings_;
     std::size_t budget_;
     bool inItem_ = false;
     int inText_ = 0;
@@ -61,24 +82,26 @@ class SharedStrings final : public XmlHandler {
 
 class SheetPart final : public XmlHandler {
   public:
-    SheetPart(TextSink& sink, const std::vector<std::string>& shared, std::uint32_t sheet)
-        : sink_(sink), shared_(shared), sheet_(sheet) {}
+    SheetPart(TextSink& sink, const SharedStringTable& shared, std::uint32_t sheet)
+        : XmlHandler(sink), sink_(sink), shared_(shared), sheet_(sheet) {}
     void Start(std::string_view name, const char** attributes) override;
     void End(std::string_view name) override;
     void Text(std::string_view text) override;
-    bool Done() const override { return sink_.Full(); }
 
   private:
+    // A cell's type (its t attribute), as far as it changes what is shown.
+    enum class CellType : std::uint8_t { Other, Shared, Boolean, InlineString };
+
     void StartCell(const char** attributes);
     void EndCell();
 
     TextSink& sink_;
-    const std::vector<std::string>& shared_;
+    const SharedStringTable& shared_;
     std::uint32_t sheet_;
     std::uint32_t row_ = 0;
     std::uint32_t column_ = 0;
     bool firstInRow_ = true;
-    std::string type_;
+    CellType type_ = CellType::Other;  // the last cell's, kept past its end
     std::string value_;
     bool inValue_ = false;
     int inInlineText_ = 0;
@@ -86,11 +109,10 @@ class SheetPart final : public XmlHandler {
 
 class SlidePart final : public XmlHandler {
   public:
-    explicit SlidePart(TextSink& sink) : sink_(sink) {}
+    explicit SlidePart(TextSink& sink) : XmlHandler(sink), sink_(sink) {}
     void Start(std::string_view name, const char** attributes) override;
     void End(std::string_view name) override;
     void Text(std::string_view text) override;
-    bool Done() const override { return sink_.Full(); }
 
   private:
     TextSink& sink_;

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "inside/ByteSource.h"
+#include "inside/TextSink.h"
 
 namespace inside {
 
@@ -30,7 +31,17 @@ class XmlHandler {
     virtual void End(std::string_view name) = 0;
     virtual void Text(std::string_view text) = 0;
     // Whether the handler wants no more (its text is full): parsing stops.
-    virtual bool Done() const { return false; }
+    // Asked after every element and every piece of text, so not virtual: a
+    // virtual call there cost 2% of a spreadsheet's extraction.
+    bool Done() const { return bound_ != nullptr && bound_->Full(); }
+
+  protected:
+    XmlHandler() = default;
+    // A handler that writes its text into `sink` is done once it is full.
+    explicit XmlHandler(const TextSink& sink) : bound_(&sink) {}
+
+  private:
+    const TextSink* bound_ = nullptr;
 };
 
 // The value of the attribute of this local name, or nothing.

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "inside/ZipBytes.h"
+
 namespace inside {
 
 namespace {
@@ -14,32 +16,6 @@ constexpr std::int64_t MostEndBytes = 22 + 65535;
 // The ZIP64 locator, 20 bytes, lies right before the end record.
 constexpr std::int64_t Zip64LocatorBytes = 20;
 constexpr std::size_t Zip64EndBytes = 56;
-
-std::uint64_t LittleEndian(std::string_view bytes, std::size_t at, std::size_t count) {
-    std::uint64_t value = 0;
-    for (std::size_t i = count; i-- > 0;) {
-        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    }
-    return value;
-}
-
-// `count` bytes from `offset`, fewer where the source ends or fails.
-std::string ReadAt(ByteSource& source, std::int64_t offset, std::size_t count) {
-    std::string bytes(count, '\0');
-    if (source.Seek(offset, SEEK_SET) != offset) {
-        return {};
-    }
-    std::size_t got = 0;
-    while (got < count) {
-        const std::ptrdiff_t n = source.Read(bytes.data() + got, count - got);
-        if (n <= 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    return bytes;
-}
 
 }  // namespace
 

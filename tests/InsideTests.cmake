@@ -7,6 +7,7 @@ add_executable(inside_tests
   ${CMAKE_CURRENT_LIST_DIR}/inside/ArchiveWalkTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/inside/DocumentTextTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/inside/PdfTextTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/inside/PlainZipTests.cpp
 )
 target_link_libraries(inside_tests PRIVATE tivoza_inside GTest::gtest_main)
 # The PDF tests run the reader as the program runs it.
