@@ -62,6 +62,10 @@ std::int64_t Scan::SizeAtOpen() const {
     return scanner_->source_->SizeAtOpen();
 }
 
+std::int64_t Scan::ModifiedAtOpen() const {
+    return scanner_->source_ == &scanner_->file_ ? scanner_->file_.Handle().ModifiedAtOpen() : 0;
+}
+
 FileIdentity Scan::Identity() const {
     return scanner_->source_ == &scanner_->file_ ? scanner_->file_.Handle().Identity()
                                                  : FileIdentity{};

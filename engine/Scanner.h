@@ -143,6 +143,9 @@ class Scan {
     std::int64_t Size() const;
     // The size the open found, without asking the system again.
     std::int64_t SizeAtOpen() const;
+    // The file's time the open found (ScanHandle::ModifiedAtOpen); 0 for a source that
+    // is no file of its own.
+    std::int64_t ModifiedAtOpen() const;
     // Which file the open reached (all zero for a source that is no file of
     // its own, or none): another open of the same name may reach another file.
     FileIdentity Identity() const;

@@ -151,6 +151,10 @@ Job::PieceEnd PieceScan::Run() {
                                   : SkipReason{SkipReason::Kind::ReadFailed, scan.Error()};
         return end;
     }
+    if (piece_ == 0 && job_.limits.Any() &&
+        !job_.limits.Accepts(scan.SizeAtOpen(), scan.ModifiedAtOpen())) {
+        return end;  // outside the size or dates asked for: not searched
+    }
     end.opened = true;
     bool firstBlockRead = false;
     if (piece_ == 0 && job_.inside) {
