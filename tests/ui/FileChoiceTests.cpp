@@ -1,6 +1,6 @@
 // Which files the window lists and searches, through the real window: masks
 // typed into the filter box, names left out with "Excluye...", and binary
-// files skipped with "Omite archivos binarios".
+// files skipped with "Omite archivos binarios", hidden names with "Omite ocultos".
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -76,6 +76,7 @@ class FileChoiceTests : public QObject {
     void typedMasksStayInTheDropDownAndEntriesShowTheirMasks();
     void binaryFilesAreSkippedOnlyWhenAsked_data();
     void binaryFilesAreSkippedOnlyWhenAsked();
+    void hiddenNamesAreLeftOutOnlyWhenAsked();
 };
 
 void FileChoiceTests::masksAndExclusionsChooseListedAndWalkedFiles_data() {
@@ -186,6 +187,29 @@ void FileChoiceTests::binaryFilesAreSkippedOnlyWhenAsked() {
 
     QCOMPARE(Found(f), found);
     QCOMPARE(f.form->StatusText(), "Archivos encontrados: " + QString::number(found.size()));
+}
+
+// "Omite ocultos", off at start, takes names starting with '.' out of the file list at
+// once and out of the walk: a hidden folder's files are not searched.
+void FileChoiceTests::hiddenNamesAreLeftOutOnlyWhenAsked() {
+    WindowFixture f;
+    WriteTree(f);
+    f.Write(".oculto.c", "hola");
+    f.Write("src/.env", "hola");
+    f.ShowDirectory();
+    QVERIFY(!f.form->Omiteocultos1->isChecked());
+    QCOMPARE(Listed(f), (QStringList{".oculto.c", "a.c", "b.h", "build.c", "c.txt"}));
+    f.form->Omiteocultos1->trigger();
+    QCOMPARE(Listed(f), (QStringList{"a.c", "b.h", "build.c", "c.txt"}));
+    f.form->Incluyesubcarpetas1->setChecked(true);
+    f.TypeSearchText("hola");
+
+    f.form->Button1->click();
+
+    QCOMPARE(Found(f), (QStringList{"a.c", "b.h", "build.c", "c.txt", "node_modules/y.c",
+                                    "src/Build2/v.h", "src/build1/w.c", "src/d.txt", "src/z.c"}));
+    f.form->Omiteocultos1->trigger();
+    QCOMPARE(Listed(f).value(0), QStringLiteral(".oculto.c"));
 }
 
 int main(int argc, char** argv) {

@@ -66,6 +66,16 @@ void FileListBox::SetExclusions(const QString& exclusions) {
     Fill(contents.files);
 }
 
+void FileListBox::SetSkipsHidden(bool skips) {
+    if (directory_.isEmpty() || skips == skipsHidden_) {
+        skipsHidden_ = skips;
+        return;
+    }
+    const DirectoryContents contents = ReadDirectory(directory_);
+    skipsHidden_ = skips;
+    Fill(contents.files);
+}
+
 void FileListBox::Reread() {
     if (directory_.isEmpty()) {
         return;
@@ -172,6 +182,9 @@ void FileListBox::Fill(const std::vector<DirectoryEntry>& files) {
     std::vector<NameListModel::Row> rows;
     rows.reserve(files.size());
     for (const DirectoryEntry& file : files) {
+        if (skipsHidden_ && file.name.startsWith('.')) {
+            continue;
+        }
         if (mask.Matches(file.shown) && !excluded.ExcludesShown(file.shown)) {
             // The ending tells at once; the mode is read only for the rows shown.
             const int picture =

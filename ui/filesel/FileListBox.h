@@ -34,6 +34,10 @@ class FileListBox final : public QListView {
     QString Exclusions() const;
     // Reads the directory again with the new exclusions; throws like SetDirectory.
     void SetExclusions(const QString& exclusions);
+    // Whether names starting with '.' are left out; off at first. Reads the directory
+    // again when it changes; throws like SetDirectory.
+    bool SkipsHidden() const { return skipsHidden_; }
+    void SetSkipsHidden(bool skips);
     // Reads the directory again, for files made or removed since; throws like SetDirectory.
     // The selected file stays selected if it is still listed.
     void Reread();
@@ -78,4 +82,5 @@ class FileListBox final : public QListView {
     mutable bool closeScheduled_ = false;
     QString mask_ = QStringLiteral("*.*");
     QString exclusions_;
+    bool skipsHidden_ = false;
 };

@@ -115,6 +115,7 @@ class TForm1 : public QMainWindow,
     // (names left out of the file list and of walks).
     QAction* Omitearchivosbinarios1 = nullptr;
     QAction* Buscadentro1 = nullptr;
+    QAction* Omiteocultos1 = nullptr;
     QAction* Excluye1 = nullptr;
 
     // Reaching a folder: "Programa" > "Abre una carpeta...", "Carpetas

@@ -1,4 +1,5 @@
-// Which files the window lists and searches: names left out ("Excluye...");
+// Which files the window lists and searches: names left out ("Excluye..."), hidden
+// names ("Omite ocultos");
 // the filter box's masks are FileSelectionColumn's.
 #include <QAction>
 #include <QMenu>
@@ -13,6 +14,10 @@ void TForm1::CreateFileOptions() {
     Excluye1->setObjectName("Excluye1");
     AskExclusions = [this](const QString& current) { return AskExclusionsInDialog(this, current); };
     ConnectReporting(Excluye1, &QAction::triggered, this, &TForm1::Excluye1Click);
+    // The file list follows "Omite ocultos" at once, also when the settings check it.
+    connect(Omiteocultos1, &QAction::toggled, this, [this](bool skips) {
+        ReportingFailures([&] { FileListBox1->SetSkipsHidden(skips); });
+    });
 }
 
 void TForm1::Excluye1Click() {

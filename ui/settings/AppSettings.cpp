@@ -59,6 +59,8 @@ QString OptionKey(SearchOption option) {
             return QStringLiteral("options/skipBinary");
         case SearchOption::Inside:
             return QStringLiteral("options/inside");
+        case SearchOption::SkipHidden:
+            return QStringLiteral("options/skipHidden");
         case SearchOption::Preview:
             return QStringLiteral("options/preview");
     }

@@ -35,6 +35,7 @@ enum class SearchOption : std::uint8_t {
     AllEncodings,  // "Todas las codificaciones"
     SkipBinary,    // "Omite archivos binarios"
     Inside,        // "Busca dentro de documentos y comprimidos"
+    SkipHidden,    // "Omite ocultos": names starting with '.'
     Preview,       // "Vista previa": the panel under the grid shown
 };
 
