@@ -31,8 +31,8 @@ std::int64_t ReadAtOffset(HANDLE handle, void* buffer, std::int64_t count, std::
 // its time in `modifiedNs` (nanoseconds since the Unix epoch) and its
 // identity; otherwise closes it. Null when the open failed or the file was
 // refused, with the reason in `failure` and `error`.
-HANDLE KeepDiskFile(HANDLE handle, std::int64_t& size, std::int64_t& modifiedNs, FileIdentity& identity,
-                    OpenFailure& failure, int& error) {
+HANDLE KeepDiskFile(HANDLE handle, std::int64_t& size, std::int64_t& modifiedNs,
+                    FileIdentity& identity, OpenFailure& failure, int& error) {
     if (handle == nullptr) {
         failure = errno == ENOTDIR || errno == EISDIR ? OpenFailure::NotRegular
                                                       : OpenFailure::SystemError;

@@ -138,6 +138,12 @@ Job::PieceEnd PieceScan::Run() {
         return end;
     }
     engine::Scan scan = Open();
+    // A file outside the sizes and dates asked for is left unsearched, also one
+    // that looks binary (an archive, a document); the open already read both.
+    if (piece_ == 0 && (scan || scan.SkippedAsBinary()) && job_.limits.Any() &&
+        !job_.limits.Accepts(scan.SizeAtOpen(), scan.ModifiedAtOpen())) {
+        return end;
+    }
     if (!scan) {
         if (piece_ == 0 && job_.inside && scan.SkippedAsBinary()) {
             // An archive looks binary; it is searched inside all the same.
@@ -150,10 +156,6 @@ Job::PieceEnd PieceScan::Run() {
         end.skipped = piece_ == 0 ? ReasonNotOpened(scan)
                                   : SkipReason{SkipReason::Kind::ReadFailed, scan.Error()};
         return end;
-    }
-    if (piece_ == 0 && job_.limits.Any() &&
-        !job_.limits.Accepts(scan.SizeAtOpen(), scan.ModifiedAtOpen())) {
-        return end;  // outside the size or dates asked for: not searched
     }
     end.opened = true;
     bool firstBlockRead = false;
