@@ -10,6 +10,8 @@
 
 namespace walk {
 
+class Directory;
+
 struct FileLimits {
     static constexpr std::int64_t None = std::numeric_limits<std::int64_t>::max();
 
@@ -32,6 +34,18 @@ std::optional<std::int64_t> ParseSize(const std::string& text);
 // "YYYY-MM-DD" as the start of that day in local time, in ns since the Unix epoch;
 // nothing for anything else, or a day that does not exist.
 std::optional<std::int64_t> ParseDay(const std::string& text);
+
+// A file's size and last modification (ns since the Unix epoch), as the
+// search's open finds them.
+struct FileLook {
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+};
+
+// Looks up the file `name` (one component) of the open directory, following a
+// link, without opening it for reading: a list can then show only the files
+// a search would take. Nothing when it cannot be looked up.
+std::optional<FileLook> LookUpFile(const Directory& directory, const std::string& name);
 
 // Names starting with '.': hidden on Unix-like systems.
 inline bool IsHiddenName(const std::string& name) {

@@ -2,12 +2,16 @@
 // probe's options give them, and the bounds a file must keep.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "WalkTestSupport.h"
+#include "walk/Directory.h"
 #include "walk/FileLimits.h"
 #include "walk/TreeWalk.h"
 
@@ -99,4 +103,25 @@ TEST(FileLimits, BoundsAreInclusiveExceptTheLastInstant) {
     for (const auto& c : cases) {
         EXPECT_EQ(limits.Accepts(c.size, c.modified), c.accepted) << c.size << " " << c.modified;
     }
+}
+
+// A file's look is what the search's open finds: its size and the time it was last
+// written, through a link too; a name that is not there gives none.
+TEST(FileLimits, AFileIsLookedUpAsTheSearchFindsIt) {
+    namespace fs = std::filesystem;
+    walktest::ScratchTree tree;
+    tree.File("a.txt");  // holds "a.txt"
+    const auto written = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
+    fs::last_write_time(fs::path(tree.Root()) / "a.txt", written);
+    const std::int64_t writtenNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                       std::chrono::file_clock::to_sys(written).time_since_epoch())
+                                       .count();
+    const walk::Directory directory = walk::Directory::Open(tree.Root());
+    const std::optional<walk::FileLook> look = walk::LookUpFile(directory, "a.txt");
+    ASSERT_TRUE(look.has_value());
+    EXPECT_EQ(look->size, 5);
+    // File systems keep times as finely as they can; none keeps them coarser than 2 s.
+    EXPECT_LE(std::abs(look->modifiedNs - writtenNs), 2000000000);
+    EXPECT_EQ(walk::LookUpFile(directory, "b.txt"), std::nullopt);
+    EXPECT_EQ(walk::LookUpFile(walk::Directory(), "a.txt"), std::nullopt);
 }

@@ -3,6 +3,7 @@
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QTimer>
+#include <optional>
 
 #include "ui/common/DesignScale.h"
 #include "ui/filesel/Exclusions.h"
@@ -73,6 +74,16 @@ void FileListBox::SetSkipsHidden(bool skips) {
     }
     const DirectoryContents contents = ReadDirectory(directory_);
     skipsHidden_ = skips;
+    Fill(contents.files);
+}
+
+void FileListBox::SetLimits(const SizeDateLimits& limits) {
+    if (directory_.isEmpty()) {
+        limits_ = limits;
+        return;
+    }
+    const DirectoryContents contents = ReadDirectory(directory_);
+    limits_ = limits;
     Fill(contents.files);
 }
 
@@ -179,13 +190,26 @@ bool FileListBox::IsProgramFile(const QByteArray& name) const {
 void FileListBox::Fill(const std::vector<DirectoryEntry>& files) {
     const FileMask mask(mask_);
     const NameExclusions excluded(exclusions_);
+    // Sizes and times are looked up only when limits ask for them, one name at a
+    // time relative to the directory, as the search opens them.
+    const walk::FileLimits limits = limits_.ForWalk();
+    const walk::Directory looked =
+        limits.Any() ? walk::Directory::Open(directory_.toStdString()) : walk::Directory();
+    const auto withinLimits = [&](const QByteArray& name) {
+        if (!limits.Any()) {
+            return true;
+        }
+        const std::optional<walk::FileLook> look = walk::LookUpFile(looked, name.toStdString());
+        return !look || limits.Accepts(look->size, look->modifiedNs);
+    };
     std::vector<NameListModel::Row> rows;
     rows.reserve(files.size());
     for (const DirectoryEntry& file : files) {
         if (skipsHidden_ && file.name.startsWith('.')) {
             continue;
         }
-        if (mask.Matches(file.shown) && !excluded.ExcludesShown(file.shown)) {
+        if (mask.Matches(file.shown) && !excluded.ExcludesShown(file.shown) &&
+            withinLimits(file.name)) {
             // The ending tells at once; the mode is read only for the rows shown.
             const int picture =
                 HasProgramEnding(file.name) ? int(Picture::Program) : NameListModel::PictureUnknown;

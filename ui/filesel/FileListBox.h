@@ -6,11 +6,13 @@
 
 #include "ui/filesel/DirectoryReader.h"
 #include "ui/filesel/NameListModel.h"
+#include "ui/filesel/SizeDateLimits.h"
 #include "walk/Directory.h"
 
 class QMouseEvent;
 
-// The regular files of one directory whose names match the mask and are not excluded, in
+// The regular files of one directory whose names match the mask and are not excluded
+// (nor hidden, nor outside the size and date limits, when asked), in
 // the order of SortByName, each with a picture telling programs from other files. Every
 // item keeps its name's exact bytes; its text is only for showing. Items are numbered
 // from 0 in the order shown.
@@ -38,6 +40,11 @@ class FileListBox final : public QListView {
     // again when it changes; throws like SetDirectory.
     bool SkipsHidden() const { return skipsHidden_; }
     void SetSkipsHidden(bool skips);
+    // Only files within these sizes and days are listed (a file that cannot be
+    // looked up stays, as a search would report it); none at first. Reads the
+    // directory again; throws like SetDirectory.
+    const SizeDateLimits& Limits() const { return limits_; }
+    void SetLimits(const SizeDateLimits& limits);
     // Reads the directory again, for files made or removed since; throws like SetDirectory.
     // The selected file stays selected if it is still listed.
     void Reread();
@@ -83,4 +90,5 @@ class FileListBox final : public QListView {
     QString mask_ = QStringLiteral("*.*");
     QString exclusions_;
     bool skipsHidden_ = false;
+    SizeDateLimits limits_;
 };

@@ -67,6 +67,7 @@ search::SearchPlan SearchCommands::PlanFor(int count, const std::function<QByteA
     plan.acceptsDirectory = KeptByExclusions(files->Exclusions());
     plan.choosesArchive = MaskFilter(files->Mask());
     plan.skipHidden = controls_.options->SkipsHidden();
+    plan.limits = files->Limits().ForWalk();
     if (subfolders) {
         plan.subfolders = true;
         plan.sortNames = SortNativeNames;
