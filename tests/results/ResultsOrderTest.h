@@ -15,4 +15,6 @@ class ResultsOrderTest final : public QObject {
     void newSearchKeepsSortAndFilter();
     void newerRequestWins();
     void heldRowsWaitForTheirReader();
+    void quoteSnapshotOutlivesTheTable();
+    void quoteSortSurvivesANewSearch();
 };
