@@ -24,7 +24,6 @@
 #include "ui/filesel/SizeDateDialog.h"
 #include "ui/forms/SearchOptionsBar.h"
 #include "ui/forms/TApplication.h"
-#include "ui/results/ResultsModel.h"
 #include "ui/settings/AppSettings.h"
 
 namespace {
@@ -42,27 +41,6 @@ void WriteFiles(const WindowFixture& f) {
         QVERIFY(old.setFileTime(QDateTime::currentDateTime().addDays(-400),
                                 QFileDevice::FileModificationTime));
     }
-}
-
-QStringList Listed(const WindowFixture& f) {
-    QStringList names;
-    for (int i = 0; i < f.form->FileListBox1->ItemCount(); ++i) {
-        names << f.form->FileListBox1->ItemText(i);
-    }
-    return names;
-}
-
-// The files with matches, relative to the fixture's folder, sorted.
-QStringList Found(const WindowFixture& f) {
-    QStringList files;
-    for (qint64 row = 1; row < f.form->Results()->GridRowCount(); ++row) {
-        const QString path = f.Cell(0, row);
-        if (!path.isEmpty()) {
-            files << QDir(f.dir.path()).relativeFilePath(path);
-        }
-    }
-    files.sort();
-    return files;
 }
 
 // Whether the limits' button is one of the options bar's items now (shown, or behind
@@ -131,13 +109,13 @@ void SizeDateTests::limitsFromTheDialogShrinkTheListAndTheSearch() {
     TForm1& w = *f.form;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QCOMPARE(Listed(f), (QStringList{"big.txt", "old.txt", "small.txt"}));
+    QCOMPARE(ListedFiles(f), (QStringList{"big.txt", "old.txt", "small.txt"}));
     QVERIFY(w.OptionsBar()->LimitsButton() == nullptr);
 
     AnswerSmallAndThisYear();
     w.Tamaoyfecha1->trigger();
 
-    QCOMPARE(Listed(f), QStringList{"small.txt"});
+    QCOMPARE(ListedFiles(f), QStringList{"small.txt"});
     const SizeDateLimits chosen{std::nullopt, 1024, QDate(QDate::currentDate().year(), 1, 1),
                                 QDate::currentDate()};
     QCOMPARE(w.Limits(), chosen);
@@ -151,7 +129,7 @@ void SizeDateTests::limitsFromTheDialogShrinkTheListAndTheSearch() {
     w.Incluyesubcarpetas1->setChecked(true);
     f.TypeSearchText("hola");
     w.Button1->click();
-    QCOMPARE(Found(f), (QStringList{"small.txt", "sub/small.txt"}));
+    QCOMPARE(SortedFilesFound(f), (QStringList{"small.txt", "sub/small.txt"}));
 }
 
 // A click on the bar's button opens the dialog with the limits in it; "Sin
@@ -193,8 +171,8 @@ void SizeDateTests::theBarsButtonChangesAndDropsTheLimits() {
     });
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(shown);
-    QVERIFY(button->isChecked());        // a click changes the limits, it does not drop them
-    QCOMPARE(Listed(f), QStringList{"big.txt"});
+    QVERIFY(button->isChecked());  // a click changes the limits, it does not drop them
+    QCOMPARE(ListedFiles(f), QStringList{"big.txt"});
 
     AnswerNextModal([](QWidget* dialog) {
         Click(dialog, "NoLimitButton");
@@ -203,7 +181,7 @@ void SizeDateTests::theBarsButtonChangesAndDropsTheLimits() {
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(w.Limits(), SizeDateLimits{});
     QVERIFY(!InBar(w));
-    QCOMPARE(Listed(f), (QStringList{"big.txt", "old.txt", "small.txt"}));
+    QCOMPARE(ListedFiles(f), (QStringList{"big.txt", "old.txt", "small.txt"}));
 
     AnswerSmallAndThisYear();
     w.Tamaoyfecha1->trigger();
@@ -211,7 +189,7 @@ void SizeDateTests::theBarsButtonChangesAndDropsTheLimits() {
     button->setChecked(false);
     QCOMPARE(w.Limits(), SizeDateLimits{});
     QVERIFY(!InBar(w));
-    QCOMPARE(Listed(f).size(), 3);
+    QCOMPARE(ListedFiles(f).size(), 3);
 }
 
 // Each preset fills the days from its period's first day to today; a range whose
@@ -251,7 +229,8 @@ void SizeDateTests::presetsFillTheDaysAndEmptyRangesAreRefused() {
     QCOMPARE(dialog.Limits(), SizeDateLimits{});
 }
 
-// The limits are remembered: the next window lists and shows them again.
+// The limits are remembered: the next window lists and shows them again; the
+// reset drops them.
 void SizeDateTests::limitsComeBackInANewWindow() {
     QTemporaryDir scratch;
     const QString file = scratch.filePath("tivoza.conf");
@@ -277,6 +256,12 @@ void SizeDateTests::limitsComeBackInANewWindow() {
     QVERIFY(second->OptionsBar()->LimitsButton() != nullptr);
     QVERIFY(second->OptionsBar()->LimitsButton()->isChecked());
     QCOMPARE(second->FileListBox1->ItemCount(), 1);
+    // "Restablece la configuración" drops them, in the window and in the file.
+    second->Settings()->ConfirmReset = [] { return true; };
+    second->Settings()->Restablecelaconfiguracin1Click();
+    QCOMPARE(second->Limits(), SizeDateLimits{});
+    QCOMPARE(settings.Limits(), SizeDateLimits{});
+    QCOMPARE(second->FileListBox1->ItemCount(), 3);
 }
 
 int main(int argc, char** argv) {

@@ -3,6 +3,7 @@
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
 #include "ui/common/DesignScale.h"
@@ -44,13 +45,7 @@ QString FileListBox::Mask() const {
 }
 
 void FileListBox::SetMask(const QString& mask) {
-    if (directory_.isEmpty()) {
-        mask_ = mask;  // nothing is listed yet
-        return;
-    }
-    const DirectoryContents contents = ReadDirectory(directory_);
-    mask_ = mask;
-    Fill(contents.files);
+    Refill([&] { mask_ = mask; });
 }
 
 QString FileListBox::Exclusions() const {
@@ -58,32 +53,28 @@ QString FileListBox::Exclusions() const {
 }
 
 void FileListBox::SetExclusions(const QString& exclusions) {
-    if (directory_.isEmpty()) {
-        exclusions_ = exclusions;
-        return;
-    }
-    const DirectoryContents contents = ReadDirectory(directory_);
-    exclusions_ = exclusions;
-    Fill(contents.files);
+    Refill([&] { exclusions_ = exclusions; });
 }
 
 void FileListBox::SetSkipsHidden(bool skips) {
-    if (directory_.isEmpty() || skips == skipsHidden_) {
-        skipsHidden_ = skips;
-        return;
+    if (skips != skipsHidden_) {
+        Refill([&] { skipsHidden_ = skips; });
     }
-    const DirectoryContents contents = ReadDirectory(directory_);
-    skipsHidden_ = skips;
-    Fill(contents.files);
 }
 
 void FileListBox::SetLimits(const SizeDateLimits& limits) {
+    Refill([&] { limits_ = limits; });
+}
+
+// The directory is read before the change: one that cannot be read throws,
+// and nothing changes. With nothing listed yet, only the change is made.
+void FileListBox::Refill(const std::function<void()>& change) {
     if (directory_.isEmpty()) {
-        limits_ = limits;
+        change();
         return;
     }
     const DirectoryContents contents = ReadDirectory(directory_);
-    limits_ = limits;
+    change();
     Fill(contents.files);
 }
 

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QListView>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "ui/filesel/DirectoryReader.h"
@@ -80,6 +81,7 @@ class FileListBox final : public QListView {
 
   private:
     void Fill(const std::vector<DirectoryEntry>& files);
+    void Refill(const std::function<void()>& change);
     bool IsProgramFile(const QByteArray& name) const;
 
     NameListModel* model_;
