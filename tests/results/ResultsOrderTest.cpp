@@ -272,6 +272,30 @@ void ResultsOrderTest::heldRowsWaitForTheirReader() {
     QCOMPARE(Shown(model), (Rows{"Alpha:5", "beta:40", "Alpha:70"}));
 }
 
+// Keys that differ in their higher bytes only, or in several, sort as numbers
+// both ways, equal ones in the search's order.
+void ResultsOrderTest::positionsSortAcrossTheirBytes() {
+    ResultsModel model;
+    model.OpenFileBlock("/d/a.txt", 1);
+    for (const qint64 position : {qint64{1} << 40, qint64{65536}, qint64{256}}) {
+        model.AddMatch(position, "a [x]");
+    }
+    model.OpenFileBlock("/d/b.txt", 1);
+    for (const qint64 position : {qint64{65536}, qint64{255}, (qint64{1} << 40) + 1}) {
+        model.AddMatch(position, "b [x]");
+    }
+    model.PublishRows();
+    ResultsOrder order(model);
+    order.SetSort(1, SortDirection::Ascending);
+    QVERIFY(Settled(order));
+    QCOMPARE(Shown(model),
+             (Rows{"b:255", "a:256", "a:65536", "b:65536", "a:1099511627776", "b:1099511627777"}));
+    order.SetSort(1, SortDirection::Descending);
+    QVERIFY(Settled(order));
+    QCOMPARE(Shown(model),
+             (Rows{"b:1099511627777", "a:1099511627776", "a:65536", "b:65536", "a:256", "b:255"}));
+}
+
 // The sort's thread reads quotes through a snapshot: the bytes ReadStoredMatch
 // gives, for every row published but the last, and still the same once a new
 // search cleared the table and filled it again.

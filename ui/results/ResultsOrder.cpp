@@ -238,13 +238,7 @@ void ResultsOrder::FinishScan() {
                 }
             }
             // Equal keys keep the stored order, which is each file's rows by position.
-            std::sort(rows->begin(), rows->end(),
-                      [descending](const KeyedRow& a, const KeyedRow& b) {
-                          if (a.key != b.key) {
-                              return descending ? a.key > b.key : a.key < b.key;
-                          }
-                          return a.row < b.row;
-                      });
+            SortByKeys(*rows, descending);
             if (quotes) {
                 SortQuoteRuns(*rows, *quotes, descending);
             }

@@ -85,6 +85,9 @@ class ResultsOrder final : public QObject {
     qint64 SettledRowEnd() const;
     void ScanSlice();
     void FinishScan();
+    // ResultsOrderKeys.cpp: on the sort's thread, rows in their stored order
+    // sorted by their keys, stably.
+    static void SortByKeys(std::vector<KeyedRow>& rows, bool descending);
     // ResultsOrderQuotes.cpp: on the sort's thread, rows sorted by their keys
     // (a quote's first 8 bytes) put in their whole quotes' order where keys
     // are equal.
