@@ -96,6 +96,9 @@ class ScanHandle {
     // The size the open found, without asking again; 0 when no file is open,
     // and for files that report 0.
     std::int64_t SizeAtOpen() const { return sizeAtOpen_; }
+    // The file's last modification as the open found it, in nanoseconds since the
+    // Unix epoch; 0 when no file is open.
+    std::int64_t ModifiedAtOpen() const { return modifiedAtOpen_; }
     // Which file the open reached; all zero when no file is open.
     FileIdentity Identity() const { return identity_; }
 
@@ -131,6 +134,7 @@ class ScanHandle {
 
     std::int64_t readCap_ = 0;
     std::int64_t sizeAtOpen_ = 0;
+    std::int64_t modifiedAtOpen_ = 0;
     FileIdentity identity_;
     OpenFailure failure_ = OpenFailure::None;
     // Written by the const ReadAt too: what failed last is no part of the

@@ -29,9 +29,10 @@ bool MakeReadsBlock(int fd) {
 }
 
 // Readies the descriptor just opened: a regular file on a file system that
-// is not virtual, now with reads that wait; its size and identity go to
-// `size` and `identity`.
-OpenFailure ReadyToScan(int fd, std::int64_t& size, FileIdentity& identity) {
+// is not virtual, now with reads that wait; its size, time and identity go to
+// `size`, `modifiedNs` and `identity`.
+OpenFailure ReadyToScan(int fd, std::int64_t& size, std::int64_t& modifiedNs,
+                        FileIdentity& identity) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         return OpenFailure::SystemError;
@@ -47,6 +48,12 @@ OpenFailure ReadyToScan(int fd, std::int64_t& size, FileIdentity& identity) {
         return OpenFailure::SystemError;
     }
     size = info.st_size;
+#ifdef __APPLE__
+    const struct timespec modified = info.st_mtimespec;
+#else
+    const struct timespec modified = info.st_mtim;
+#endif
+    modifiedNs = static_cast<std::int64_t>(modified.tv_sec) * 1000000000 + modified.tv_nsec;
     identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
     return OpenFailure::None;
 }
@@ -87,7 +94,7 @@ bool ScanHandle::OpenAt(NativeDirectory directory, const std::string& name, bool
     if (fd < 0) {
         return fail(OpenFailure::SystemError);
     }
-    if (const OpenFailure failure = ReadyToScan(fd, sizeAtOpen_, identity_);
+    if (const OpenFailure failure = ReadyToScan(fd, sizeAtOpen_, modifiedAtOpen_, identity_);
         failure != OpenFailure::None) {
         fail(failure);
         ::close(fd);
@@ -107,6 +114,7 @@ bool ScanHandle::Close() {
     const int result = ::close(fd_);
     fd_ = -1;
     sizeAtOpen_ = 0;
+    modifiedAtOpen_ = 0;
     identity_ = {};
     return result == 0;
 }

@@ -27,11 +27,12 @@ std::int64_t ReadAtOffset(HANDLE handle, void* buffer, std::int64_t count, std::
     return got;
 }
 
-// Keeps `handle` when it is a disk file (not a directory), with its size and
+// Keeps `handle` when it is a disk file (not a directory), with its size,
+// its time in `modifiedNs` (nanoseconds since the Unix epoch) and its
 // identity; otherwise closes it. Null when the open failed or the file was
 // refused, with the reason in `failure` and `error`.
-HANDLE KeepDiskFile(HANDLE handle, std::int64_t& size, FileIdentity& identity, OpenFailure& failure,
-                    int& error) {
+HANDLE KeepDiskFile(HANDLE handle, std::int64_t& size, std::int64_t& modifiedNs,
+                    FileIdentity& identity, OpenFailure& failure, int& error) {
     if (handle == nullptr) {
         failure = errno == ENOTDIR || errno == EISDIR ? OpenFailure::NotRegular
                                                       : OpenFailure::SystemError;
@@ -46,6 +47,13 @@ HANDLE KeepDiskFile(HANDLE handle, std::int64_t& size, FileIdentity& identity, O
         return nullptr;
     }
     size = (static_cast<std::int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    // FILETIME counts 100-ns steps from 1601; the Unix epoch is 11644473600 s later.
+    constexpr std::int64_t kEpochSteps = 116444736000000000;
+    modifiedNs =
+        (static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                   info.ftLastWriteTime.dwLowDateTime) -
+         kEpochSteps) *
+        100;
     identity = {info.dwVolumeSerialNumber,
                 (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
     failure = OpenFailure::None;
@@ -67,7 +75,7 @@ bool ScanHandle::Open(const std::string& path) {
         handle = nullptr;
         windows::LastErrno();
     }
-    handle_ = KeepDiskFile(handle, sizeAtOpen_, identity_, failure_, error_);
+    handle_ = KeepDiskFile(handle, sizeAtOpen_, modifiedAtOpen_, identity_, failure_, error_);
     position_ = 0;
     return handle_ != nullptr;
 }
@@ -81,7 +89,7 @@ bool ScanHandle::OpenAt(NativeDirectory directory, const std::string& name, bool
     // refused by the look that follows.
     HANDLE handle = windows::OpenRelative(directory, windows::ToUtf16(name),
                                           GENERIC_READ | FILE_READ_ATTRIBUTES, 0);
-    handle_ = KeepDiskFile(handle, sizeAtOpen_, identity_, failure_, error_);
+    handle_ = KeepDiskFile(handle, sizeAtOpen_, modifiedAtOpen_, identity_, failure_, error_);
     position_ = 0;
     return handle_ != nullptr;
 }
@@ -93,6 +101,7 @@ bool ScanHandle::Close() {
     const BOOL closed = CloseHandle(static_cast<HANDLE>(handle_));
     handle_ = nullptr;
     sizeAtOpen_ = 0;
+    modifiedAtOpen_ = 0;
     identity_ = {};
     return closed != 0;
 }

@@ -59,7 +59,14 @@ std::int64_t Scan::Size() const {
 }
 
 std::int64_t Scan::SizeAtOpen() const {
-    return scanner_->source_->SizeAtOpen();
+    return scanner_->skippedAsBinary_ ? scanner_->skippedSize_ : scanner_->source_->SizeAtOpen();
+}
+
+std::int64_t Scan::ModifiedAtOpen() const {
+    if (scanner_->skippedAsBinary_) {
+        return scanner_->skippedModified_;
+    }
+    return scanner_->source_ == &scanner_->file_ ? scanner_->file_.Handle().ModifiedAtOpen() : 0;
 }
 
 FileIdentity Scan::Identity() const {
@@ -136,6 +143,8 @@ Scan Scanner::Begin(bool opened) {
     }
     skippedAsBinary_ = opened && skipBinary_ && SourceLooksBinary();
     if (skippedAsBinary_) {
+        skippedSize_ = source_->SizeAtOpen();
+        skippedModified_ = source_ == &file_ ? file_.Handle().ModifiedAtOpen() : 0;
         EndScan();
         opened = false;
     }

@@ -141,8 +141,12 @@ class Scan {
 
     // Size of the source; throws std::system_error when it cannot be queried.
     std::int64_t Size() const;
-    // The size the open found, without asking the system again.
+    // The size the open found, without asking the system again. A file skipped
+    // as binary keeps what its open found, though it is closed.
     std::int64_t SizeAtOpen() const;
+    // The file's time the open found (ScanHandle::ModifiedAtOpen), also for a
+    // file skipped as binary; 0 for a source that is no file of its own.
+    std::int64_t ModifiedAtOpen() const;
     // Which file the open reached (all zero for a source that is no file of
     // its own, or none): another open of the same name may reach another file.
     FileIdentity Identity() const;
@@ -261,6 +265,10 @@ class Scanner {
     ByteSource* source_ = &file_;
     OpenFailure openFailure_ = OpenFailure::None;
     bool skippedAsBinary_ = false;
+    // A file skipped as binary: its size and time as its open found them,
+    // before it was closed.
+    std::int64_t skippedSize_ = 0;
+    std::int64_t skippedModified_ = 0;
     // How many scans began: the number of the one that may still run.
     std::uint64_t scans_ = 0;
 

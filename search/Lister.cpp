@@ -94,6 +94,7 @@ bool QueueWalk(Job& job, Queue& queue, const SearchPlan& plan) {
                                          .acceptsFile = plan.acceptsFile,
                                          .acceptsDirectory = plan.acceptsDirectory,
                                          .rootFiles = false,
+                                         .skipHidden = plan.skipHidden,
                                          .noteSkipped = noteSkipped,
                                          .maxOpenDirectories = job.walkDirectories});
     // The files of one directory come one after the other; they share a

@@ -167,6 +167,7 @@ Search::Loop::Loop(SearchWindow& window, SearchPlan plan, SearchSettings setting
         StartInside(job, plan);
     }
     job.radius = plan.pattern.quoteRadius;
+    job.limits = plan.limits;
     job.threads = settings.threads > 0 ? settings.threads : DefaultThreads();
     job.heldLimit = std::max<std::int64_t>(settings.heldBytes, 0);
     job.pieceBytes = settings.pieceBytes;

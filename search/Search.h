@@ -21,6 +21,7 @@
 
 #include "engine/Engine.h"
 #include "search/SearchWindow.h"
+#include "walk/FileLimits.h"
 #include "walk/TreeWalk.h"
 
 namespace search {
@@ -50,6 +51,11 @@ struct SearchPlan {
     // and their own names); in any other archive, members pass acceptsFile
     // as files do. Empty: no archive is chosen so (see job::MemberFilter).
     walk::FileFilter choosesArchive{};
+    // Files outside these are opened (the open reads their size and time) and left,
+    // not counted as searched; names and the walk alike.
+    walk::FileLimits limits{};
+    // The walk leaves out files and folders whose names start with '.'.
+    bool skipHidden = false;
     SearchPattern pattern{};
     // Whether archives, compressed files and documents are searched inside:
     // their members' bytes and their text instead of their own bytes.

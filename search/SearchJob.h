@@ -27,6 +27,7 @@
 #include "search/MemberFilter.h"
 #include "search/SearchWindow.h"
 #include "walk/Directory.h"
+#include "walk/FileLimits.h"
 #include "walk/TreeWalk.h"
 
 namespace inside {
@@ -201,6 +202,7 @@ class Job {
     std::shared_ptr<inside::PdfTextPool> pdfs;
     MemberFilter members;
     int radius = 10;
+    walk::FileLimits limits;  // files outside are left unsearched
     int threads = 1;
     std::int64_t heldLimit = 0;
     std::int64_t pieceBytes = 0;

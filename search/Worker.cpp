@@ -138,6 +138,12 @@ Job::PieceEnd PieceScan::Run() {
         return end;
     }
     engine::Scan scan = Open();
+    // A file outside the sizes and dates asked for is left unsearched, also one
+    // that looks binary (an archive, a document); the open already read both.
+    if (piece_ == 0 && (scan || scan.SkippedAsBinary()) && job_.limits.Any() &&
+        !job_.limits.Accepts(scan.SizeAtOpen(), scan.ModifiedAtOpen())) {
+        return end;
+    }
     if (!scan) {
         if (piece_ == 0 && job_.inside && scan.SkippedAsBinary()) {
             // An archive looks binary; it is searched inside all the same.

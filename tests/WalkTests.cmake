@@ -9,6 +9,7 @@ add_executable(walk_tests
   ${CMAKE_CURRENT_LIST_DIR}/walk/JoinPathTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/walk/ListingTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/walk/TreeWalkTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/walk/FileLimitsTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/support/AddressSpaceLimit.h
 )
 target_link_libraries(walk_tests PRIVATE tivoza_walk walk_test_support GTest::gtest_main)

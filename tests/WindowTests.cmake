@@ -8,7 +8,8 @@ foreach(name MainWindowTests SearchCommandTests SearchOptionsTests SearchOptions
              PatternKindTests StartPathTests
              DesktopOpenerTests ResultsActionsTests LongPathTests PreviewWindowTests
              FileChoiceTests RememberedSettingsTests FolderConditionTests
-             MessageTests KeyboardAndReaderTests ResultsViewTests SearchOptionsBarTests)
+             MessageTests KeyboardAndReaderTests ResultsViewTests SearchOptionsBarTests
+             SizeDateTests)
   add_executable(${name} ui/${name}.cpp)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE window_test_support)

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "walk/FileLimits.h"
 #include "walk/VirtualFileSystem.h"
 
 namespace walk {
@@ -108,6 +109,9 @@ TreeWalk::Step TreeWalk::ListSome(Frame& frame) {
     }
     const bool takeFiles = options_.rootFiles || frames_.size() > 1;
     for (Entry& entry : batch_) {
+        if (options_.skipHidden && IsHiddenName(entry.name)) {
+            continue;
+        }
         if (entry.kind == EntryKind::Directory) {
             if (!options_.acceptsDirectory || options_.acceptsDirectory(entry.name)) {
                 frame.subdirectories.push_back(std::move(entry.name));

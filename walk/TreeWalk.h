@@ -42,7 +42,10 @@ struct WalkOptions {
     // anything below them; every one is entered when empty. The root is
     // always walked.
     FileFilter acceptsDirectory{};
-    bool rootFiles = true;   // whether the root's own files are visited
+    bool rootFiles = true;  // whether the root's own files are visited
+    // Files and subdirectories whose names start with '.' are left out, before the
+    // filters are asked.
+    bool skipHidden = false;
     SkipNote noteSkipped{};  // nobody is told when empty
     // Directories kept open at once. Deeper trees close their upper levels and
     // open them again on the way back, so that no depth runs out of handles.

@@ -100,7 +100,8 @@ std::vector<std::string> ListedFiles(const std::string& dir, const Options& opti
     }
     std::vector<std::string> names;
     for (walk::Entry& entry : entries) {
-        if (entry.kind == walk::EntryKind::File && accepts(entry.name)) {
+        if (entry.kind == walk::EntryKind::File && accepts(entry.name) &&
+            !(options.skipHidden && walk::IsHiddenName(entry.name))) {
             names.push_back(std::move(entry.name));
         }
     }
@@ -143,6 +144,8 @@ int RunEngineMode(const Arguments& arguments) {
         plan.names =
             ListedFiles(options->dir, *options,
                         options->subdirs ? walk::NameSorter(SortNativeNames) : walk::SortByBytes);
+        plan.limits = options->limits;
+        plan.skipHidden = options->skipHidden;
         if (options->subdirs) {
             plan.subfolders = true;
             plan.sortNames = SortNativeNames;

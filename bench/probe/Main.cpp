@@ -27,7 +27,9 @@ int Usage() {
         "[--export PATH] [--copy-all] [--settings FILE] TEXT DIR\n"
         "OPTIONS: [--ignore-case] [--all-encodings] [--regex | --hex] [--word] [--subdirs] "
         "[--threads N]\n"
-        "         [--mask LIST] [--exclude LIST] [--skip-binary] [--inside | --no-inside]\n",
+        "         [--mask LIST] [--exclude LIST] [--skip-binary] [--inside | --no-inside]\n"
+        "ENGINE:  [--min-size N[K|M|G]] [--max-size N[K|M|G]] [--newer YYYY-MM-DD]\n"
+        "         [--older YYYY-MM-DD] [--skip-hidden]\n",
         stderr);
     return probe::ExitUsage;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "walk/FileLimits.h"
 
 namespace probe {
 
@@ -32,6 +33,11 @@ struct Options {
     bool skipBinary = false;
     // Archives and documents searched inside, as the window does at first.
     bool inside = true;
+    // Engine mode: files by size and date (--min-size, --max-size with K, M, G; --newer,
+    // --older as YYYY-MM-DD: modified on or after that day, before that day), and
+    // names starting with '.' left out (--skip-hidden).
+    walk::FileLimits limits;
+    bool skipHidden = false;
     std::optional<std::string> file;  // only where the mode takes it
     int stopAfterMs = -1;             // presses "Detiene" this long after the start
     // Window mode: the table exported after the search (--export PATH), as

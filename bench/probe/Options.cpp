@@ -57,6 +57,21 @@ std::optional<Options> ParseOptions(const Arguments& arguments, bool takesWindow
             options.skipBinary = true;
         } else if (arg == "--inside" || arg == "--no-inside") {
             options.inside = arg == "--inside";
+        } else if (!takesWindowOptions && arg == "--skip-hidden") {
+            options.skipHidden = true;
+        } else if (!takesWindowOptions && (arg == "--min-size" || arg == "--max-size") &&
+                   hasValue) {
+            const std::optional<std::int64_t> size = walk::ParseSize(arguments[++i]);
+            if (!size) {
+                return std::nullopt;
+            }
+            (arg == "--min-size" ? options.limits.minSize : options.limits.maxSize) = *size;
+        } else if (!takesWindowOptions && (arg == "--newer" || arg == "--older") && hasValue) {
+            const std::optional<std::int64_t> day = walk::ParseDay(arguments[++i]);
+            if (!day) {
+                return std::nullopt;
+            }
+            (arg == "--newer" ? options.limits.modifiedFrom : options.limits.modifiedBefore) = *day;
         } else if (arg == "--file" && hasValue && takesWindowOptions) {
             options.file = arguments[++i];
         } else if (arg == "--stop-after" && hasValue && takesWindowOptions) {

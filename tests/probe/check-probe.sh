@@ -120,6 +120,26 @@ actual=$(QT_QPA_PLATFORM=offscreen "$probe" --quiet below "$dir" 2>/dev/null)
 [[ "$actual" =~ ^rows\ 1\ files\ 0\  ]] || fail "window without --subdirs" "rows 1 files 0 ..." "$actual"
 actual=$(QT_QPA_PLATFORM=offscreen "$probe" --subdirs --quiet below "$dir" 2>/dev/null)
 [[ "$actual" =~ ^rows\ 2\ files\ 1\  ]] || fail "window --subdirs" "rows 2 files 1 ..." "$actual"
+# Which files by size, date and name: sizes with binary suffixes, days as
+# YYYY-MM-DD (--newer: on or after, --older: before), and --skip-hidden.
+lim="$dir/limits"
+mkdir "$lim"
+printf 'XY' >"$lim/small.txt"
+{ printf 'XY'; head -c 2048 /dev/zero | tr '\0' ' '; } >"$lim/big.txt"
+printf 'XY' >"$lim/old.txt"
+touch -d 2001-06-15 "$lim/old.txt"
+printf 'XY' >"$lim/.hidden.txt"
+limited() { "$probe" --engine "$@" XY "$lim" | cut -f1 | sed "s|^$lim/||" | tr '\n' ' '; }
+for check in "--min-size 1K|big.txt " "--max-size 1k|.hidden.txt old.txt small.txt " \
+    "--newer 2010-01-01|.hidden.txt big.txt small.txt " "--older 2010-01-01|old.txt " \
+    "--skip-hidden --max-size 2|old.txt small.txt "; do
+    # shellcheck disable=SC2086
+    actual=$(limited ${check%%|*})
+    [[ "$actual" == "${check#*|}" ]] || fail "engine ${check%%|*}" "${check#*|}" "$actual"
+done
+if "$probe" --engine --min-size 1X XY "$lim" >/dev/null 2>&1; then
+    fail "engine --min-size 1X" "usage error" "accepted"
+fi
 # The kinds of pattern in both modes: a regular expression with whole words,
 # a byte sequence with a wildcard; an invalid one ends the engine with status
 # 2 and its message, and shows the window's status line with no rows.

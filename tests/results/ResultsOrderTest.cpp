@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QTest>
+#include <memory>
 
 #include "ui/results/ResultsModel.h"
 #include "ui/results/ResultsOrder.h"
@@ -40,6 +41,16 @@ Rows Shown(const ResultsModel& model) {
     }
     return rows;
 }
+
+// A quote whose match, in brackets, is `match`, shaped as the engine gives it.
+void AddShaped(ResultsModel& model, qint64 position, const QByteArray& match) {
+    const QByteArray quote = "same prefix [" + match + "] after";
+    model.AddMatch(position, quote, {.before = 12, .after = 6}, engine::Encoding::Utf8);
+}
+
+// Rows enough that their rows and quotes take several of the model's chunks,
+// whose memory goes back to the system when it is freed.
+constexpr int kManyRows = 150000;
 
 bool Settled(const ResultsOrder& order) {
     return QTest::qWaitFor([&] { return !order.IsBusy(); }, 5000);
@@ -259,4 +270,86 @@ void ResultsOrderTest::heldRowsWaitForTheirReader() {
     }
     QVERIFY(Settled(order));
     QCOMPARE(Shown(model), (Rows{"Alpha:5", "beta:40", "Alpha:70"}));
+}
+
+// Keys that differ in their higher bytes only, or in several, sort as numbers
+// both ways, equal ones in the search's order.
+void ResultsOrderTest::positionsSortAcrossTheirBytes() {
+    ResultsModel model;
+    model.OpenFileBlock("/d/a.txt", 1);
+    for (const qint64 position : {qint64{1} << 40, qint64{65536}, qint64{256}}) {
+        model.AddMatch(position, "a [x]");
+    }
+    model.OpenFileBlock("/d/b.txt", 1);
+    for (const qint64 position : {qint64{65536}, qint64{255}, (qint64{1} << 40) + 1}) {
+        model.AddMatch(position, "b [x]");
+    }
+    model.PublishRows();
+    ResultsOrder order(model);
+    order.SetSort(1, SortDirection::Ascending);
+    QVERIFY(Settled(order));
+    QCOMPARE(Shown(model),
+             (Rows{"b:255", "a:256", "a:65536", "b:65536", "a:1099511627776", "b:1099511627777"}));
+    order.SetSort(1, SortDirection::Descending);
+    QVERIFY(Settled(order));
+    QCOMPARE(Shown(model),
+             (Rows{"b:1099511627777", "a:1099511627776", "a:65536", "b:65536", "a:256", "b:255"}));
+}
+
+// The sort's thread reads quotes through a snapshot: the bytes ReadStoredMatch
+// gives, for every row published but the last, and still the same once a new
+// search cleared the table and filled it again.
+void ResultsOrderTest::quoteSnapshotOutlivesTheTable() {
+    ResultsModel model;
+    model.OpenFileBlock("/d/a.txt", 10);
+    for (int i = 0; i < kManyRows; ++i) {
+        AddShaped(model, i + 1, QByteArray::number(i));
+    }
+    model.PublishRows();
+    model.OpenFileBlock("/d/b.txt", 10);
+    AddShaped(model, 1, "unpublished");
+    const std::shared_ptr<const ResultsModel::QuoteSnapshot> quotes = model.SnapshotQuotes();
+    QCOMPARE(quotes->RowCount(), model.StoredGridRowCount() - 2);
+    QVERIFY(quotes->RowCount() >= kManyRows - 1);
+    ResultsModel::Match match;
+    QByteArray read;
+    for (const qint64 row : {qint64{0}, qint64{1}, qint64{kManyRows / 2}, quotes->RowCount() - 1}) {
+        QVERIFY(model.ReadStoredMatch(row + 1, match));
+        quotes->Read(row, read);
+        QCOMPARE(read, match.quote);
+    }
+    model.Clear();
+    model.OpenFileBlock("/d/c.txt", 10);
+    for (int i = 0; i < kManyRows; ++i) {
+        AddShaped(model, i + 1, "new");
+    }
+    model.PublishRows();
+    quotes->Read(kManyRows / 2, read);
+    QCOMPARE(read, "same prefix [" + QByteArray::number(kManyRows / 2) + "] after");
+}
+
+// A sort by quote whose rows all share their first bytes runs on its own
+// thread while a new search clears the table: the new search's rows come out
+// sorted by their whole quotes.
+void ResultsOrderTest::quoteSortSurvivesANewSearch() {
+    ResultsModel model;
+    ResultsOrder order(model);
+    model.OpenFileBlock("/d/a.txt", 10);
+    for (int i = 0; i < kManyRows; ++i) {
+        AddShaped(model, i + 1, QByteArray::number(kManyRows - i));
+    }
+    model.PublishRows();
+    order.SetSort(2, SortDirection::Ascending);
+    model.Clear();
+    model.OpenFileBlock("/d/b.txt", 10);
+    for (const char* match : {"c", "a", "b"}) {
+        AddShaped(model, 1, match);
+    }
+    model.PublishRows();
+    model.OpenFileBlock("/d/z.txt", 10);  // the last published row, filled later
+    model.PublishRows();
+    QVERIFY(Settled(order));
+    QCOMPARE(model.CellBytes(2, 1), QByteArray("same prefix [a] after"));
+    QCOMPARE(model.CellBytes(2, 2), QByteArray("same prefix [b] after"));
+    QCOMPARE(model.CellBytes(2, 3), QByteArray("same prefix [c] after"));
 }

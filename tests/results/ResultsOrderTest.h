@@ -15,4 +15,7 @@ class ResultsOrderTest final : public QObject {
     void newSearchKeepsSortAndFilter();
     void newerRequestWins();
     void heldRowsWaitForTheirReader();
+    void positionsSortAcrossTheirBytes();
+    void quoteSnapshotOutlivesTheTable();
+    void quoteSortSurvivesANewSearch();
 };

@@ -378,4 +378,35 @@ TEST_F(InsideSearchTest, ArchivesAreSearchedEvenWhenBinaryFilesAreSkipped) {
     EXPECT_EQ(found.rows[0].position, 5);
 }
 
+// Sizes and dates judge an archive or a binary file as any other file, also
+// when binary files are skipped: one outside them is not searched inside.
+TEST_F(InsideSearchTest, ArchivesAndBinaryFilesKeepToTheSizesAsked) {
+    Write("a.zip", BuildArchive(Layout::ZipDeflated, {{"uno.txt", "una aguja"}}));
+    Write("b.bin", std::string("\0\0\0aguja", 8));
+    const struct {
+        bool skipBinary;
+        walk::FileLimits limits;
+        std::size_t rows;
+    } cases[] = {
+        {false, {.minSize = 1 << 20}, 0},
+        {true, {.minSize = 1 << 20}, 0},
+        {false, {.maxSize = 1 << 20}, 2},
+        {true, {.maxSize = 1 << 20}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.skipBinary << " " << c.limits.minSize);
+        InsideWindow window;
+        search::Search(window,
+                       {.directory = dir.string(),
+                        .names = {"a.zip", "b.bin"},
+                        .limits = c.limits,
+                        .pattern = {.text = "aguja", .options = {.skipBinary = c.skipBinary}},
+                        .inside = true},
+                       {.threads = 2})
+            .AddRemainingFiles();
+        EXPECT_EQ(window.rows.size(), c.rows);
+        EXPECT_TRUE(window.unread.empty());
+    }
+}
+
 }  // namespace

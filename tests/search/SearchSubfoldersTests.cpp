@@ -7,12 +7,14 @@
 #endif
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "RecordingWindow.h"
+#include "search/Search.h"
 #include "tests/support/SystemOnly.h"
 
 namespace {
@@ -208,6 +210,61 @@ TEST_F(SearchSubfoldersTest, ReadsEveryFileOfAWideTreeUnderALowOpenFileLimit) {
                   0);
     }
 #endif
+}
+
+// Sizes and days are judged from the open's own look at each file, names from the
+// file list and the walk alike; a file left out is not counted as searched, and a
+// hidden folder is not entered.
+TEST_F(SearchSubfoldersTest, KeepsToTheSizesDaysAndHiddenNamesAsked) {
+    Write("small.txt", "hola");
+    Write("big.txt", "hola" + std::string(2000, ' '));
+    Write("old.txt", "hola");
+    Write("sub/small.txt", "hola");
+    Write("sub/old.txt", "hola");
+    Write(".hidden/in.txt", "hola");
+    Write("sub/.seen.txt", "hola");
+    const auto oldTime = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    fs::last_write_time(root / "old.txt", oldTime);
+    fs::last_write_time(root / "sub/old.txt", oldTime);
+    const std::int64_t aYearAgo =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(
+            (std::chrono::system_clock::now() - std::chrono::hours(24 * 365)).time_since_epoch())
+            .count();
+
+    search::DispatchInterval = Never;
+    const struct {
+        walk::FileLimits limits;
+        bool skipHidden;
+        std::vector<std::string> blocks;
+        std::int64_t files;
+    } cases[] = {
+        {{.maxSize = 100, .modifiedFrom = aYearAgo}, true, {"small.txt", "sub/small.txt"}, 2},
+        {{.minSize = 100}, false, {"big.txt"}, 1},
+        {{.modifiedBefore = aYearAgo}, false, {"old.txt", "sub/old.txt"}, 2},
+        {{},
+         false,
+         {"big.txt", "old.txt", "small.txt", ".hidden/in.txt", "sub/.seen.txt", "sub/old.txt",
+          "sub/small.txt"},
+         7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.files);
+        std::vector<std::string> expected;
+        for (const std::string& name : c.blocks) {
+            expected.push_back("block " + Path(name) + " " +
+                               std::to_string(fs::file_size(root / name)));
+        }
+        RecordingWindow window;
+        search::Search search(window, {.directory = root.string(),
+                                       .names = {"big.txt", "old.txt", "small.txt"},
+                                       .subfolders = true,
+                                       .limits = c.limits,
+                                       .skipHidden = c.skipHidden,
+                                       .pattern = {.text = "hola"}});
+        search.AddRemainingFiles();
+        EXPECT_EQ(Blocks(window), expected);
+        EXPECT_EQ(search.SearchedSoFar().files, c.files);
+    }
 }
 
 }  // namespace

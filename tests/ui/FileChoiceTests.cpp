@@ -1,6 +1,6 @@
 // Which files the window lists and searches, through the real window: masks
 // typed into the filter box, names left out with "Excluye...", and binary
-// files skipped with "Omite archivos binarios".
+// files skipped with "Omite archivos binarios", hidden names with "Omite ocultos".
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,6 @@
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
 #include "ui/forms/TApplication.h"
-#include "ui/results/ResultsModel.h"
 
 namespace {
 
@@ -44,27 +43,6 @@ void SetExclusions(const WindowFixture& f, const QString& exclusions) {
     f.form->Excluye1->trigger();
 }
 
-QStringList Listed(const WindowFixture& f) {
-    QStringList names;
-    for (int i = 0; i < f.form->FileListBox1->ItemCount(); ++i) {
-        names << f.form->FileListBox1->ItemText(i);
-    }
-    return names;
-}
-
-// The files with matches, relative to the fixture's folder, sorted.
-QStringList Found(const WindowFixture& f) {
-    QStringList files;
-    for (qint64 row = 1; row < f.form->Results()->GridRowCount(); ++row) {
-        const QString path = f.Cell(0, row);
-        if (!path.isEmpty()) {
-            files << QDir(f.dir.path()).relativeFilePath(path);
-        }
-    }
-    files.sort();
-    return files;
-}
-
 }  // namespace
 
 class FileChoiceTests : public QObject {
@@ -76,6 +54,7 @@ class FileChoiceTests : public QObject {
     void typedMasksStayInTheDropDownAndEntriesShowTheirMasks();
     void binaryFilesAreSkippedOnlyWhenAsked_data();
     void binaryFilesAreSkippedOnlyWhenAsked();
+    void hiddenNamesAreLeftOutOnlyWhenAsked();
 };
 
 void FileChoiceTests::masksAndExclusionsChooseListedAndWalkedFiles_data() {
@@ -128,8 +107,8 @@ void FileChoiceTests::masksAndExclusionsChooseListedAndWalkedFiles() {
 
     f.form->Button1->click();
 
-    QCOMPARE(Listed(f), listed);
-    QCOMPARE(Found(f), found);
+    QCOMPARE(ListedFiles(f), listed);
+    QCOMPARE(SortedFilesFound(f), found);
     QCOMPARE(f.form->Exclusions(), exclusions);
 }
 
@@ -141,7 +120,7 @@ void FileChoiceTests::typedMasksStayInTheDropDownAndEntriesShowTheirMasks() {
     QVERIFY(box.isEditable());
 
     TypeMasks(f, "*.h;*.c");
-    QCOMPARE(Listed(f), (QStringList{"a.c", "b.h", "build.c"}));
+    QCOMPARE(ListedFiles(f), (QStringList{"a.c", "b.h", "build.c"}));
     QVERIFY(box.toolTip().contains("*.h;*.c"));
     box.setCurrentIndex(0);  // "Todos"
     QCOMPARE(f.form->FileListBox1->ItemCount(), 4);
@@ -154,7 +133,7 @@ void FileChoiceTests::typedMasksStayInTheDropDownAndEntriesShowTheirMasks() {
         QCOMPARE(box.itemData(i, Qt::ToolTipRole).toString(), masks[i]);
     }
     box.setCurrentIndex(4);
-    QCOMPARE(Listed(f), (QStringList{"a.c", "b.h", "build.c"}));
+    QCOMPARE(ListedFiles(f), (QStringList{"a.c", "b.h", "build.c"}));
 }
 
 void FileChoiceTests::binaryFilesAreSkippedOnlyWhenAsked_data() {
@@ -184,8 +163,32 @@ void FileChoiceTests::binaryFilesAreSkippedOnlyWhenAsked() {
 
     f.form->Button1->click();
 
-    QCOMPARE(Found(f), found);
+    QCOMPARE(SortedFilesFound(f), found);
     QCOMPARE(f.form->StatusText(), "Archivos encontrados: " + QString::number(found.size()));
+}
+
+// "Omite ocultos", off at start, takes names starting with '.' out of the file list at
+// once and out of the walk: a hidden folder's files are not searched.
+void FileChoiceTests::hiddenNamesAreLeftOutOnlyWhenAsked() {
+    WindowFixture f;
+    WriteTree(f);
+    f.Write(".oculto.c", "hola");
+    f.Write("src/.env", "hola");
+    f.ShowDirectory();
+    QVERIFY(!f.form->Omiteocultos1->isChecked());
+    QCOMPARE(ListedFiles(f), (QStringList{".oculto.c", "a.c", "b.h", "build.c", "c.txt"}));
+    f.form->Omiteocultos1->trigger();
+    QCOMPARE(ListedFiles(f), (QStringList{"a.c", "b.h", "build.c", "c.txt"}));
+    f.form->Incluyesubcarpetas1->setChecked(true);
+    f.TypeSearchText("hola");
+
+    f.form->Button1->click();
+
+    QCOMPARE(SortedFilesFound(f),
+             (QStringList{"a.c", "b.h", "build.c", "c.txt", "node_modules/y.c", "src/Build2/v.h",
+                          "src/build1/w.c", "src/d.txt", "src/z.c"}));
+    f.form->Omiteocultos1->trigger();
+    QCOMPARE(ListedFiles(f).value(0), QStringLiteral(".oculto.c"));
 }
 
 int main(int argc, char** argv) {

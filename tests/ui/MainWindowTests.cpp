@@ -156,7 +156,9 @@ void MainWindowTests::startsIdleWithEveryComponentNamed() {
         {nullptr, QString(), "", false},
         {w.Omitearchivosbinarios1, "&Omite archivos binarios", "Omitearchivosbinarios1", false},
         {w.Buscadentro1, "Busca dentro de documentos y &comprimidos", "Buscadentro1", true},
+        {w.Omiteocultos1, "Omite oc&ultos", "Omiteocultos1", false},
         {w.Excluye1, "E&xcluye...", "Excluye1", false, false},
+        {w.Tamaoyfecha1, "Tamaño y &fecha...", "Tamaoyfecha1", false, false},
         {nullptr, QString(), "", false},
         {w.Vistaprevia1, "&Vista previa", "Vistaprevia1", false},
     };

@@ -333,8 +333,9 @@ void RememberedSettingsTests::settingsComeBackInANewWindow() {
         w.Splitter1->setSizes({w.Splitter1->sizes()[0] + 40, w.Splitter1->sizes()[1] - 40});
         splitter = w.Splitter1->sizes();
         w.StringGrid1->Header()->resizeSection(2, 333);
-        for (QAction* option : {w.Incluyesubcarpetas1, w.Ignoramaysculas1, w.Palabrascompletas1,
-                                w.Todaslascodificaciones1, w.Omitearchivosbinarios1}) {
+        for (QAction* option :
+             {w.Incluyesubcarpetas1, w.Ignoramaysculas1, w.Palabrascompletas1,
+              w.Todaslascodificaciones1, w.Omitearchivosbinarios1, w.Omiteocultos1}) {
             option->setChecked(true);
         }
         QVERIFY(w.Buscadentro1->isChecked());
@@ -364,9 +365,9 @@ void RememberedSettingsTests::settingsComeBackInANewWindow() {
 
     QCOMPARE(w.Splitter1->sizes(), splitter);
     QCOMPARE(w.StringGrid1->ColumnWidth(2), 333);
-    for (QAction* option :
-         {w.Incluyesubcarpetas1, w.Ignoramaysculas1, w.Palabrascompletas1,
-          w.Todaslascodificaciones1, w.Omitearchivosbinarios1, w.Expresinregular1}) {
+    for (QAction* option : {w.Incluyesubcarpetas1, w.Ignoramaysculas1, w.Palabrascompletas1,
+                            w.Todaslascodificaciones1, w.Omitearchivosbinarios1, w.Omiteocultos1,
+                            w.Expresinregular1}) {
         QVERIFY2(option->isChecked(), qPrintable(option->objectName()));
     }
     QVERIFY(!w.Textoliteral1->isChecked());

@@ -1,6 +1,7 @@
 #include "WindowTestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -9,6 +10,7 @@
 #include <fstream>
 
 #include "ui/filesel/DirectoryListBox.h"
+#include "ui/filesel/FileListBox.h"
 #include "ui/results/ResultsModel.h"
 
 WindowFixture::WindowFixture()
@@ -67,4 +69,24 @@ void AnswerNextModal(std::function<void(QWidget* box)> answer) {
 
 void AnswerNextModalWithKey(Qt::Key key) {
     AnswerNextModal([key](QWidget* box) { QTest::keyClick(box, key); });
+}
+
+QStringList ListedFiles(const WindowFixture& f) {
+    QStringList names;
+    for (int i = 0; i < f.form->FileListBox1->ItemCount(); ++i) {
+        names << f.form->FileListBox1->ItemText(i);
+    }
+    return names;
+}
+
+QStringList SortedFilesFound(const WindowFixture& f) {
+    QStringList files;
+    for (qint64 row = 1; row < f.form->Results()->GridRowCount(); ++row) {
+        const QString path = f.Cell(0, row);
+        if (!path.isEmpty()) {
+            files << QDir(f.dir.path()).relativeFilePath(path);
+        }
+    }
+    files.sort();
+    return files;
 }

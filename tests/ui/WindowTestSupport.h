@@ -3,6 +3,7 @@
 // test, files written into a temporary directory, and answers to modal boxes.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -28,6 +29,11 @@ struct WindowFixture {
     // A cell of the results table as the window shows it.
     QString Cell(int col, qint64 row) const;
 };
+
+// The names the file list shows, in order.
+QStringList ListedFiles(const WindowFixture& f);
+// The files with matches in the results, relative to the fixture's folder, sorted.
+QStringList SortedFilesFound(const WindowFixture& f);
 
 // Answers the next modal box that opens, from inside its own event loop.
 void AnswerNextModal(std::function<void(QWidget* box)> answer);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 std::uint64_t ByteArena::Append(std::string_view bytes) {
     Reserve(bytes.size());  // first, so that running out of memory stores nothing
@@ -17,16 +18,45 @@ std::uint64_t ByteArena::Append(std::string_view bytes) {
     return start;
 }
 
-void ByteArena::CopyOut(std::uint64_t offset, std::uint32_t length, char* out) const {
+namespace {
+
+template <typename Chunks>
+void CopyOutOfChunks(const Chunks& chunks, std::uint64_t offset, std::uint32_t length, char* out,
+                     std::uint64_t chunkBytes) {
     while (length > 0) {
-        const std::uint64_t inChunk = offset % kChunkBytes;
+        const std::uint64_t inChunk = offset % chunkBytes;
         const std::uint32_t n =
-            static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunkBytes - inChunk, length));
-        std::memcpy(out, chunks_[offset / kChunkBytes].get() + inChunk, n);
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(chunkBytes - inChunk, length));
+        std::memcpy(out, &chunks[offset / chunkBytes][inChunk], n);
         out += n;
         offset += n;
         length -= n;
     }
+}
+
+}  // namespace
+
+void ByteArena::CopyOut(std::uint64_t offset, std::uint32_t length, char* out) const {
+    CopyOutOfChunks(chunks_, offset, length, out, kChunkBytes);
+}
+
+void ByteArena::CopyOutOf(const std::vector<const char*>& chunks, std::uint64_t offset,
+                          std::uint32_t length, char* out) {
+    CopyOutOfChunks(chunks, offset, length, out, kChunkBytes);
+}
+
+std::vector<const char*> ByteArena::ChunkAddresses() const {
+    std::vector<const char*> addresses;
+    addresses.reserve(chunks_.size());
+    for (const auto& chunk : chunks_) {
+        addresses.push_back(chunk.get());
+    }
+    return addresses;
+}
+
+std::vector<std::unique_ptr<char[], LargeChunkFree>> ByteArena::TakeChunks() {
+    used_ = 0;
+    return std::exchange(chunks_, {});
 }
 
 std::int64_t ByteArena::BytesToAppend(std::uint64_t length) const {

@@ -44,6 +44,13 @@ class ByteArena {
     std::uint64_t Used() const { return used_; }
     std::uint64_t Capacity() const { return chunks_.size() * kChunkBytes; }
     void Clear();
+    // Where the chunks lie, in order; bytes stored there stay put until the
+    // chunks are freed. CopyOutOf reads them without the arena.
+    std::vector<const char*> ChunkAddresses() const;
+    static void CopyOutOf(const std::vector<const char*>& chunks, std::uint64_t offset,
+                          std::uint32_t length, char* out);
+    // Hands the chunks over, leaving the arena empty (see ChunkedStore::TakeChunks).
+    std::vector<std::unique_ptr<char[], LargeChunkFree>> TakeChunks();
     std::int64_t AllocatedBytes() const;
 
   private:

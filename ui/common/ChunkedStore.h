@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "ui/common/LargeChunk.h"
@@ -52,6 +53,22 @@ class ChunkedStore {
         chunks_.clear();
         chunks_.shrink_to_fit();
         size_ = 0;
+    }
+    // Where the chunks lie, in order: what is stored there stays put until the
+    // chunks are freed, whatever is appended meanwhile.
+    std::vector<const T*> ChunkAddresses() const {
+        std::vector<const T*> addresses;
+        addresses.reserve(chunks_.size());
+        for (const auto& chunk : chunks_) {
+            addresses.push_back(reinterpret_cast<const T*>(chunk.get()));
+        }
+        return addresses;
+    }
+    // Hands the chunks over, leaving the store empty, for a reader that still
+    // holds their addresses to keep them alive.
+    std::vector<std::unique_ptr<char[], LargeChunkFree>> TakeChunks() {
+        size_ = 0;
+        return std::exchange(chunks_, {});
     }
     std::int64_t allocatedBytes() const {
         return static_cast<std::int64_t>(chunks_.size() * ChunkLength * sizeof(T) +

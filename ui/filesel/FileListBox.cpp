@@ -3,6 +3,8 @@
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QTimer>
+#include <functional>
+#include <optional>
 
 #include "ui/common/DesignScale.h"
 #include "ui/filesel/Exclusions.h"
@@ -43,13 +45,7 @@ QString FileListBox::Mask() const {
 }
 
 void FileListBox::SetMask(const QString& mask) {
-    if (directory_.isEmpty()) {
-        mask_ = mask;  // nothing is listed yet
-        return;
-    }
-    const DirectoryContents contents = ReadDirectory(directory_);
-    mask_ = mask;
-    Fill(contents.files);
+    Refill([&] { mask_ = mask; });
 }
 
 QString FileListBox::Exclusions() const {
@@ -57,12 +53,28 @@ QString FileListBox::Exclusions() const {
 }
 
 void FileListBox::SetExclusions(const QString& exclusions) {
+    Refill([&] { exclusions_ = exclusions; });
+}
+
+void FileListBox::SetSkipsHidden(bool skips) {
+    if (skips != skipsHidden_) {
+        Refill([&] { skipsHidden_ = skips; });
+    }
+}
+
+void FileListBox::SetLimits(const SizeDateLimits& limits) {
+    Refill([&] { limits_ = limits; });
+}
+
+// The directory is read before the change: one that cannot be read throws,
+// and nothing changes. With nothing listed yet, only the change is made.
+void FileListBox::Refill(const std::function<void()>& change) {
     if (directory_.isEmpty()) {
-        exclusions_ = exclusions;
+        change();
         return;
     }
     const DirectoryContents contents = ReadDirectory(directory_);
-    exclusions_ = exclusions;
+    change();
     Fill(contents.files);
 }
 
@@ -169,10 +181,26 @@ bool FileListBox::IsProgramFile(const QByteArray& name) const {
 void FileListBox::Fill(const std::vector<DirectoryEntry>& files) {
     const FileMask mask(mask_);
     const NameExclusions excluded(exclusions_);
+    // Sizes and times are looked up only when limits ask for them, one name at a
+    // time relative to the directory, as the search opens them.
+    const walk::FileLimits limits = limits_.ForWalk();
+    const walk::Directory looked =
+        limits.Any() ? walk::Directory::Open(directory_.toStdString()) : walk::Directory();
+    const auto withinLimits = [&](const QByteArray& name) {
+        if (!limits.Any()) {
+            return true;
+        }
+        const std::optional<walk::FileLook> look = walk::LookUpFile(looked, name.toStdString());
+        return !look || limits.Accepts(look->size, look->modifiedNs);
+    };
     std::vector<NameListModel::Row> rows;
     rows.reserve(files.size());
     for (const DirectoryEntry& file : files) {
-        if (mask.Matches(file.shown) && !excluded.ExcludesShown(file.shown)) {
+        if (skipsHidden_ && file.name.startsWith('.')) {
+            continue;
+        }
+        if (mask.Matches(file.shown) && !excluded.ExcludesShown(file.shown) &&
+            withinLimits(file.name)) {
             // The ending tells at once; the mode is read only for the rows shown.
             const int picture =
                 HasProgramEnding(file.name) ? int(Picture::Program) : NameListModel::PictureUnknown;

@@ -2,15 +2,18 @@
 #include <QByteArray>
 #include <QListView>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "ui/filesel/DirectoryReader.h"
 #include "ui/filesel/NameListModel.h"
+#include "ui/filesel/SizeDateLimits.h"
 #include "walk/Directory.h"
 
 class QMouseEvent;
 
-// The regular files of one directory whose names match the mask and are not excluded, in
+// The regular files of one directory whose names match the mask and are not excluded
+// (nor hidden, nor outside the size and date limits, when asked), in
 // the order of SortByName, each with a picture telling programs from other files. Every
 // item keeps its name's exact bytes; its text is only for showing. Items are numbered
 // from 0 in the order shown.
@@ -34,6 +37,15 @@ class FileListBox final : public QListView {
     QString Exclusions() const;
     // Reads the directory again with the new exclusions; throws like SetDirectory.
     void SetExclusions(const QString& exclusions);
+    // Whether names starting with '.' are left out; off at first. Reads the directory
+    // again when it changes; throws like SetDirectory.
+    bool SkipsHidden() const { return skipsHidden_; }
+    void SetSkipsHidden(bool skips);
+    // Only files within these sizes and days are listed (a file that cannot be
+    // looked up stays, as a search would report it); none at first. Reads the
+    // directory again; throws like SetDirectory.
+    const SizeDateLimits& Limits() const { return limits_; }
+    void SetLimits(const SizeDateLimits& limits);
     // Reads the directory again, for files made or removed since; throws like SetDirectory.
     // The selected file stays selected if it is still listed.
     void Reread();
@@ -69,6 +81,7 @@ class FileListBox final : public QListView {
 
   private:
     void Fill(const std::vector<DirectoryEntry>& files);
+    void Refill(const std::function<void()>& change);
     bool IsProgramFile(const QByteArray& name) const;
 
     NameListModel* model_;
@@ -78,4 +91,6 @@ class FileListBox final : public QListView {
     mutable bool closeScheduled_ = false;
     QString mask_ = QStringLiteral("*.*");
     QString exclusions_;
+    bool skipsHidden_ = false;
+    SizeDateLimits limits_;
 };

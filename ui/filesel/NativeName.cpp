@@ -43,7 +43,9 @@ QString ShownName(const QByteArray& name) {
 }
 
 const QCollator& NameCollator() {
-    static const QCollator collator = [] {
+    // One for each thread: a collator prepares itself at its first comparison,
+    // and the results' sort ranks paths on a thread of its own.
+    thread_local const QCollator collator = [] {
         QCollator spanish(CollationLocale());
         spanish.setCaseSensitivity(Qt::CaseInsensitive);
         spanish.setNumericMode(true);

@@ -14,7 +14,8 @@ QString ShownName(const QByteArray& name);
 
 // The collation of names in the file lists: that of the user interface's language when
 // it is Spanish, otherwise Spanish of Spain. Accents sort with their letter, letter case
-// is ignored and runs of digits sort by their value.
+// is ignored and runs of digits sort by their value. Each thread has its own, so that
+// any thread may compare names.
 const QCollator& NameCollator();
 
 // Order of names in the file lists: the shown texts by NameCollator; names that it

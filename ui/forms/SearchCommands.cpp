@@ -66,6 +66,8 @@ search::SearchPlan SearchCommands::PlanFor(int count, const std::function<QByteA
     plan.acceptsFile = MaskAndExclusionFilter(files->Mask(), files->Exclusions());
     plan.acceptsDirectory = KeptByExclusions(files->Exclusions());
     plan.choosesArchive = MaskFilter(files->Mask());
+    plan.skipHidden = controls_.options->SkipsHidden();
+    plan.limits = files->Limits().ForWalk();
     if (subfolders) {
         plan.subfolders = true;
         plan.sortNames = SortNativeNames;

@@ -38,6 +38,16 @@ std::vector<Toggle> Toggles(const SearchOptionsMenu& menu) {
     };
 }
 
+// Checked while limits are set; a click opens their dialog instead of
+// unchecking it, so that the limits can be changed from the bar.
+class LimitsToggle final : public QToolButton {
+  public:
+    using QToolButton::QToolButton;
+
+  protected:
+    void nextCheckState() override {}
+};
+
 }  // namespace
 
 SearchOptionsBar::SearchOptionsBar(const SearchOptionsMenu& menu, QWidget* parent)
@@ -67,4 +77,31 @@ void SearchOptionsBar::AddToggle(QAction* action, const QString& label, const QS
         button->setObjectName(action->objectName() + QStringLiteral("Button"));
         button->setAccessibleName(QString(label).remove(u'&'));
     }
+}
+
+void SearchOptionsBar::ShowLimits(const QString& description) {
+    if (limitsButton_ == nullptr) {
+        if (description.isEmpty()) {
+            return;  // the bar stays as it was built
+        }
+        limitsButton_ = new LimitsToggle(this);
+        limitsButton_->setObjectName("SizeDateButton");
+        // Y: every letter of "Tamaño" and "fecha" but the ñ is taken in the window.
+        limitsButton_->setText(QStringLiteral("Tamaño &y fecha"));
+        limitsButton_->setAccessibleName(QStringLiteral("Tamaño y fecha"));
+        limitsButton_->setCheckable(true);
+        limitsButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        limitsItem_ = addWidget(limitsButton_);
+        connect(limitsButton_, &QToolButton::clicked, this, &SearchOptionsBar::LimitsClicked);
+        connect(limitsButton_, &QToolButton::toggled, this, [this](bool checked) {
+            if (!checked && limitsItem_->isVisible()) {
+                emit LimitsDropped();
+            }
+        });
+    }
+    const bool set = !description.isEmpty();
+    limitsItem_->setVisible(set);
+    limitsButton_->setToolTip(
+        set ? "Solo archivos con " + description + ". Pulse para cambiar los límites." : QString());
+    limitsButton_->setChecked(set);
 }

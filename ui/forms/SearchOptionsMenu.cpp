@@ -28,6 +28,7 @@ constexpr Item kOptionItems[] = {
     {"Todaslascodificaciones1", "&Todas las codificaciones"},
     {"Omitearchivosbinarios1", "&Omite archivos binarios"},
     {"Buscadentro1", "Busca dentro de documentos y &comprimidos"},
+    {"Omiteocultos1", "Omite oc&ultos"},
 };
 
 QAction* AddCheckable(QMenu* menu, const Item& item) {
@@ -68,6 +69,9 @@ SearchOptionsMenu::SearchOptionsMenu(QMenu* menu) : QObject(menu) {
             "Revisa el texto de los documentos (Word, Excel, PowerPoint, OpenDocument, "
             "EPUB, PDF) y los archivos dentro de los comprimidos (zip, 7z, tar, gz...)");
     OptionItem(SearchOption::Inside)->setVisible(search::InsideAvailable);
+    OptionItem(SearchOption::SkipHidden)
+        ->setToolTip(
+            "No muestra ni revisa los archivos ni las carpetas cuyo nombre empieza por «.»");
     // Once every toggle exists: checking a kind enables the toggles it uses.
     kinds_[0]->setChecked(true);
 }
@@ -113,6 +117,10 @@ bool SearchOptionsMenu::SearchesInside() const {
     return search::InsideAvailable && OptionItem(SearchOption::Inside)->isChecked();
 }
 
+bool SearchOptionsMenu::SkipsHidden() const {
+    return OptionItem(SearchOption::SkipHidden)->isChecked();
+}
+
 engine::PatternOptions SearchOptionsMenu::Options() const {
     const auto on = [this](SearchOption option) { return OptionItem(option)->isChecked(); };
     return engine::EffectiveOptions({.ignoreCase = on(SearchOption::IgnoreCase),
@@ -128,7 +136,8 @@ void SearchOptionsMenu::SetEnabled(bool enabled) {
         kind->setEnabled(enabled);
     }
     for (SearchOption option :
-         {SearchOption::Subfolders, SearchOption::SkipBinary, SearchOption::Inside}) {
+         {SearchOption::Subfolders, SearchOption::SkipBinary, SearchOption::Inside,
+          SearchOption::SkipHidden}) {
         OptionItem(option)->setEnabled(enabled);
     }
     EnableForKind();

@@ -25,8 +25,9 @@ class SearchOptionsMenu final : public QObject {
   public:
     // Adds to menu the kinds (literal text checked), a separator, "Incluye
     // subcarpetas", "Ignora mayúsculas", "Palabras completas", "Todas las
-    // codificaciones", a separator, "Omite archivos binarios" and "Busca dentro
-    // de documentos y comprimidos"; all off but the last (DefaultOption).
+    // codificaciones", a separator, "Omite archivos binarios", "Busca dentro
+    // de documentos y comprimidos" and "Omite ocultos"; all off but "Busca
+    // dentro" (DefaultOption).
     explicit SearchOptionsMenu(QMenu* menu);
 
     // The action that chooses kind.
@@ -42,6 +43,8 @@ class SearchOptionsMenu final : public QObject {
     bool IncludesSubfolders() const;
     // Whether documents and archives are searched inside (SearchPlan::inside).
     bool SearchesInside() const;
+    // Whether names starting with '.' are left out of the file list and the walk.
+    bool SkipsHidden() const;
     // The options the next search uses, as its pattern's kind uses them.
     engine::PatternOptions Options() const;
 
@@ -57,7 +60,7 @@ class SearchOptionsMenu final : public QObject {
 
     // In the order of engine::PatternKind: literal, regex, bytes.
     std::array<QAction*, 3> kinds_{};
-    // In the order of SearchOption, up to Inside.
-    std::array<QAction*, 6> options_{};
+    // In the order of SearchOption, up to SkipHidden.
+    std::array<QAction*, 7> options_{};
     bool enabled_ = true;
 };

@@ -160,6 +160,7 @@ void TForm1::CreateMenu() {
     Todaslascodificaciones1 = SearchOptionsMenu1->OptionItem(SearchOption::AllEncodings);
     Omitearchivosbinarios1 = SearchOptionsMenu1->OptionItem(SearchOption::SkipBinary);
     Buscadentro1 = SearchOptionsMenu1->OptionItem(SearchOption::Inside);
+    Omiteocultos1 = SearchOptionsMenu1->OptionItem(SearchOption::SkipHidden);
     Acercade1 = MainMenu1->addAction("&Acerca de...");
     Acercade1->setObjectName("Acercade1");
     setMenuBar(MainMenu1);

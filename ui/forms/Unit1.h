@@ -115,7 +115,10 @@ class TForm1 : public QMainWindow,
     // (names left out of the file list and of walks).
     QAction* Omitearchivosbinarios1 = nullptr;
     QAction* Buscadentro1 = nullptr;
+    QAction* Omiteocultos1 = nullptr;
     QAction* Excluye1 = nullptr;
+    // "Tamaño y fecha...": files by size and by the day they were last modified.
+    QAction* Tamaoyfecha1 = nullptr;
 
     // Reaching a folder: "Programa" > "Abre una carpeta...", "Carpetas
     // recientes", and "Restablece la configuración".
@@ -218,6 +221,16 @@ class TForm1 : public QMainWindow,
     // Asks for the exclusions, given the current ones; nothing on Cancel.
     // Tests replace it; the default is a small dialog.
     std::function<std::optional<QString>(const QString& current)> AskExclusions;
+    // "Tamaño y fecha..." and the options bar's button: asks for new limits.
+    void Tamaoyfecha1Click();
+    // The size and date limits of the files listed and searched; none at start.
+    SizeDateLimits Limits() const override;
+    // Shows them in the file list, the options bar and the menu item's tooltip;
+    // throws like FileListBox::SetLimits.
+    void SetLimits(const SizeDateLimits& limits) override;
+    // Asks for the limits, given the current ones; nothing on Cancel. The default
+    // is SizeDateDialog, which the tests drive.
+    std::function<std::optional<SizeDateLimits>(const SizeDateLimits& current)> AskSizeDate;
 
     // Asks whether to go on after an unexpected error; Cancel ends the program.
     void ConfirmContinue();
@@ -247,6 +260,8 @@ class TForm1 : public QMainWindow,
     void SetCaption(QLabel* label, const QString& caption);
     // Unit1Files.cpp: its menu items and connections.
     void CreateFileOptions();
+    // SetLimits, an unreadable folder reported as the lists report it.
+    void ShowLimitsOrReport(const SizeDateLimits& limits);
     // Unit1Parts.cpp: the widgets and menu items of the preview, of reaching
     // folders and of the settings, and the parts that drive them and the
     // search commands.

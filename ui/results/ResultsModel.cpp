@@ -257,6 +257,7 @@ void ResultsModel::PublishRows() {
 
 void ResultsModel::Clear() {
     beginResetModel();
+    KeepChunksForSnapshots();
     rows_.clear();
     blocks_.clear();
     text_.Clear();

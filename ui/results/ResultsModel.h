@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -185,6 +186,28 @@ class ResultsModel final : public QAbstractTableModel {
     qint64 StoredGridRowCount() const { return published_ + 1; }
     qint64 StoredMatchRowCount() const { return matchRows_; }
     bool ReadStoredMatch(qint64 storedGridRow, Match& match) const;
+    // The quotes of the stored rows published so far but the last (which the
+    // search may still fill), to be read on another thread while this model
+    // goes on (ReadStoredMatch reads the same bytes): rows stored since are
+    // not in it, and rows in it never change.
+    // Clear hands the memory to the snapshots that still read it, which free
+    // it as the last one goes.
+    class QuoteSnapshot {
+      public:
+        // Stored rows in it: the grid's stored rows 1 to RowCount.
+        qint64 RowCount() const { return rowCount_; }
+        // The quote of stored match row modelRow (< RowCount), brackets in place.
+        void Read(qint64 modelRow, QByteArray& out) const;
+
+      private:
+        friend class ResultsModel;
+        struct Keeper;
+        std::vector<const void*> rows_;  // the rows' chunks
+        std::vector<const char*> text_;  // the text's chunks
+        qint64 rowCount_ = 0;
+        std::shared_ptr<Keeper> keeper_;
+    };
+    std::shared_ptr<const QuoteSnapshot> SnapshotQuotes() const;
     // The text the user typed into a cell, or null.
     const QString* TypedText(int col, qint64 gridRow) const;
     // Whether the user typed into any cell.
@@ -317,6 +340,10 @@ class ResultsModel final : public QAbstractTableModel {
     void LoadInto(std::uint64_t offset, std::uint32_t length, QByteArray& out) const;
     // A row's quote as the engine made it, brackets in place, and its shape.
     std::optional<engine::QuoteShape> LoadQuote(const Row& row, QByteArray& out) const;
+    // out holds the row's stored quote: its "[" put back, and its shape.
+    static std::optional<engine::QuoteShape> RestoreShape(const Row& row, QByteArray& out);
+    // Clear's first step: the memory the snapshots still read goes to them.
+    void KeepChunksForSnapshots();
     QString QuoteText(qint64 modelRow) const;
     qint64 NextShownFileNamed(const QString& prefix, qint64 gridRow) const;
     // A path's last part.
@@ -344,6 +371,8 @@ class ResultsModel final : public QAbstractTableModel {
     std::vector<std::uint32_t> shown_;
     bool ordered_ = false;
     mutable int holds_ = 0;
+    // What the snapshots taken since the last Clear keep alive.
+    mutable std::weak_ptr<QuoteSnapshot::Keeper> snapshotKeeper_;
 };
 
 // Holds the rows shown for as long as it lives.

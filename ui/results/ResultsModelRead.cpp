@@ -278,8 +278,13 @@ void ResultsModel::LoadInto(std::uint64_t offset, std::uint32_t length, QByteArr
 
 std::optional<engine::QuoteShape> ResultsModel::LoadQuote(const Row& row, QByteArray& out) const {
     const std::uint64_t quote = row.Quote();
+    LoadInto(QuoteOffset(quote), QuoteLength(quote), out);
+    return RestoreShape(row, out);
+}
+
+std::optional<engine::QuoteShape> ResultsModel::RestoreShape(const Row& row, QByteArray& out) {
+    const std::uint64_t quote = row.Quote();
     const std::uint32_t length = QuoteLength(quote);
-    LoadInto(QuoteOffset(quote), length, out);
     const unsigned before = row.Before();
     if (!QuoteShaped(quote) || before >= length) {
         return std::nullopt;

@@ -100,9 +100,6 @@ void ResultsOrder::Start() {
     files_.clear();
     keyFileRow_ = -1;
     match_ = {};
-    phase_ = Phase::Scan;
-    runEnd_ = -1;
-    runQuotes_.clear();
     heldWork_ = nullptr;
     holdTimer_.stop();
     // Rows are kept as 32-bit numbers: a table past that (60 GB of rows
@@ -123,14 +120,19 @@ void ResultsOrder::Start() {
     next_ = fromShown_ ? 0 : 1;
     // Room for every row at once: growing by copies would hold the window
     // as long as a copy of them all takes.
-    found_.reserve(std::size_t(fromShown_ ? model_.MatchRowCount() : model_.StoredMatchRowCount()));
+    const auto needed =
+        std::size_t(fromShown_ ? model_.MatchRowCount() : model_.StoredMatchRowCount());
+    if (found_.capacity() < needed && spare_.capacity() >= needed) {
+        KeepSpare(std::exchange(found_, std::exchange(spare_, {})));
+    }
+    found_.reserve(needed);
     busy_ = true;
     sliceTimer_.start(0, this);
 }
 
 void ResultsOrder::timerEvent(QTimerEvent* event) {
     if (event->timerId() == sliceTimer_.timerId()) {
-        phase_ == Phase::Scan ? ScanSlice() : RefineSlice();
+        ScanSlice();
     } else if (event->timerId() == holdTimer_.timerId()) {
         if (!model_.ShownRowsHeld()) {
             holdTimer_.stop();
@@ -193,14 +195,14 @@ std::uint64_t ResultsOrder::KeyOf(const ResultsModel::Match& match) {
     }
 }
 
-// The rank of each file of files_ in the path order.
-std::vector<std::uint32_t> ResultsOrder::FileRanks() const {
-    std::vector<std::uint32_t> order(files_.size());
+std::vector<std::uint32_t> ResultsOrder::FileRanks(const std::vector<QByteArray>& files,
+                                                   const PathLess& less) {
+    std::vector<std::uint32_t> order(files.size());
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t left, std::uint32_t right) {
-        return pathLess_(files_[left], files_[right]);
+        return less(files[left], files[right]);
     });
-    std::vector<std::uint32_t> ranks(files_.size());
+    std::vector<std::uint32_t> ranks(files.size());
     for (std::uint32_t k = 0; k < order.size(); ++k) {
         ranks[order[k]] = k;
     }
@@ -214,50 +216,43 @@ void ResultsOrder::FinishScan() {
     }
     auto rows = std::make_shared<std::vector<KeyedRow>>(std::move(found_));
     found_ = {};
-    auto ranks = std::make_shared<std::vector<std::uint32_t>>(
-        sortColumn_ == 0 ? FileRanks() : std::vector<std::uint32_t>{});
+    // The paths are ranked aside too: ten thousand files take tens of
+    // milliseconds to compare.
+    auto files = std::make_shared<std::vector<QByteArray>>(std::move(files_));
     files_ = {};
+    if (sortColumn_ != 0) {
+        files->clear();
+    }
     const bool descending = direction_ == SortDirection::Descending;
-    // Past the sort, only the quote column needs the keys again; the others
-    // get their rows out here, off the window's thread.
-    const bool keepKeys = sortColumn_ == 2;
+    // Quotes that share their first bytes are read on the sort's thread.
+    std::shared_ptr<const ResultsModel::QuoteSnapshot> quotes =
+        sortColumn_ == 2 ? model_.SnapshotQuotes() : nullptr;
     auto shown = std::make_shared<std::vector<std::uint32_t>>();
     RunAside(
-        [rows, ranks, descending, keepKeys, shown] {
-            if (!ranks->empty()) {
+        [rows, files, less = pathLess_, descending, quotes, shown] {
+            if (!files->empty()) {
+                const std::vector<std::uint32_t> ranks = FileRanks(*files, less);
+                *files = {};
                 for (KeyedRow& keyed : *rows) {
-                    keyed.key = (*ranks)[keyed.key];
+                    keyed.key = ranks[keyed.key];
                 }
             }
             // Equal keys keep the stored order, which is each file's rows by position.
-            std::sort(rows->begin(), rows->end(),
-                      [descending](const KeyedRow& a, const KeyedRow& b) {
-                          if (a.key != b.key) {
-                              return descending ? a.key > b.key : a.key < b.key;
-                          }
-                          return a.row < b.row;
-                      });
-            if (!keepKeys) {
-                shown->resize(rows->size());
-                std::transform(rows->cbegin(), rows->cend(), shown->begin(),
-                               [](const KeyedRow& keyed) { return keyed.row; });
-                *rows = {};
+            SortByKeys(*rows, descending);
+            if (quotes) {
+                SortQuoteRuns(*rows, *quotes, descending);
             }
+            shown->resize(rows->size());
+            std::transform(rows->cbegin(), rows->cend(), shown->begin(),
+                           [](const KeyedRow& keyed) { return keyed.row; });
+            rows->clear();
         },
         [this, generation = generation_, rows, shown] {
+            KeepSpare(std::move(*rows));
             if (generation != generation_) {
                 return;  // a newer request is under way
             }
-            if (!shown->empty() || rows->empty()) {
-                Install(std::move(*shown));
-                return;
-            }
-            // Quotes sorted by their first bytes; runs that share them are
-            // sorted by all their bytes.
-            found_ = std::move(*rows);
-            phase_ = Phase::Refine;
-            next_ = 0;
-            sliceTimer_.start(0, this);
+            Install(std::move(*shown));
         });
 }
 
@@ -279,8 +274,18 @@ void ResultsOrder::InstallFound() {
     std::vector<std::uint32_t> rows(found_.size());
     std::transform(found_.cbegin(), found_.cend(), rows.begin(),
                    [](const KeyedRow& keyed) { return keyed.row; });
-    found_ = {};
+    KeepSpare(std::exchange(found_, {}));
     Install(std::move(rows));
+}
+
+void ResultsOrder::KeepSpare(std::vector<KeyedRow> rows) {
+    if (spare_.capacity() == 0) {
+        rows.clear();
+        spare_ = std::move(rows);
+    } else if (rows.capacity() > 0) {
+        // Giving many pages back takes a while too.
+        std::thread([rows = std::move(rows)]() mutable { rows = {}; }).detach();
+    }
 }
 
 bool ResultsOrder::Held(std::function<void()> work) {
@@ -350,6 +355,10 @@ void ResultsOrder::ModelReset() {
         return;
     }
     scannedTo_ = 1;
+    // A new search: its rows may be fewer.
+    if (spare_.capacity() > 0) {
+        std::thread([rows = std::exchange(spare_, {})]() mutable { rows = {}; }).detach();
+    }
     shownColumn_ = -1;
     shownDirection_ = SortDirection::None;
     shownFilter_ = RowFilter(QString());

@@ -7,8 +7,10 @@
 // The window keeps answering at any size: the rows are read in slices of a
 // few milliseconds on the window's thread (the model is not safe to read from
 // another), and the sort itself runs on a thread of its own over keys copied
-// out of the model. A newer request drops the work of an older one. While
-// work runs, the model keeps showing the previous choice.
+// out of the model. The files' paths are ranked there too, and rows whose
+// quotes share their first 8 bytes are ordered there by their whole quotes,
+// read through a snapshot of the model's quotes (QuoteSnapshot). A newer request drops the work of
+// an older one. While work runs, the model keeps showing the previous choice.
 //
 // Sorting is stable: rows with equal keys keep the search's order, so each
 // file's rows stay by position. Paths sort in the file list's order (the path
@@ -28,8 +30,6 @@
 #include "ui/results/RowFilter.h"
 
 enum class SortDirection { None, Ascending, Descending };
-
-class QElapsedTimer;
 
 class ResultsOrder final : public QObject {
     Q_OBJECT
@@ -52,7 +52,7 @@ class ResultsOrder final : public QObject {
     bool IsBusy() const { return busy_; }
 
     // How two paths compare for the path column (native bytes); by default
-    // their shown texts, ignoring case.
+    // their shown texts, ignoring case. Called on the sort's own thread.
     using PathLess = std::function<bool(const QByteArray&, const QByteArray&)>;
     void SetPathLess(PathLess less) { pathLess_ = std::move(less); }
 
@@ -77,7 +77,6 @@ class ResultsOrder final : public QObject {
   private:
     struct SortJob;
 
-    enum class Phase { Scan, Refine };
     // A slice of work on the window's thread: short enough that input and
     // painting wait at most this long.
     static constexpr qint64 kSliceMs = 8;
@@ -86,10 +85,14 @@ class ResultsOrder final : public QObject {
     qint64 SettledRowEnd() const;
     void ScanSlice();
     void FinishScan();
-    // ResultsOrderQuotes.cpp
-    void RefineSlice();
-    bool GatherRunQuotes(const QElapsedTimer& clock);
-    void SortRunAside();
+    // ResultsOrderKeys.cpp: on the sort's thread, rows in their stored order
+    // sorted by their keys, stably.
+    static void SortByKeys(std::vector<KeyedRow>& rows, bool descending);
+    // ResultsOrderQuotes.cpp: on the sort's thread, rows sorted by their keys
+    // (a quote's first 8 bytes) put in their whole quotes' order where keys
+    // are equal.
+    static void SortQuoteRuns(std::vector<KeyedRow>& rows,
+                              const ResultsModel::QuoteSnapshot& quotes, bool descending);
     // Runs work on a thread of its own, then done on the window's thread,
     // unless the order is gone by then. work must not touch the model.
     void RunAside(std::function<void()> work, std::function<void()> done);
@@ -100,8 +103,12 @@ class ResultsOrder final : public QObject {
     void ShowAll();
     void AppendPublished();
     void ModelReset();
+    // Keeps rows as spare_ when none is kept, emptied; frees them aside otherwise.
+    void KeepSpare(std::vector<KeyedRow> rows);
     std::uint64_t KeyOf(const ResultsModel::Match& match);
-    std::vector<std::uint32_t> FileRanks() const;
+    // The rank of each file of `files` in the path order.
+    static std::vector<std::uint32_t> FileRanks(const std::vector<QByteArray>& files,
+                                                const PathLess& less);
 
     ResultsModel& model_;
     PathLess pathLess_;
@@ -118,15 +125,16 @@ class ResultsOrder final : public QObject {
     // The pass under way.
     std::uint64_t generation_ = 0;
     bool busy_ = false;
-    Phase phase_ = Phase::Scan;
     bool fromShown_ = false;  // looks only at the rows shown, in their order
-    qint64 next_ = 0;         // the next row to read, or the next run to refine
+    qint64 next_ = 0;         // the next row to read
     std::vector<KeyedRow> found_;
+    // The buffer a finished pass gave back, for the next to fill: its pages
+    // are touched already, where the first touch of fresh memory costs tens
+    // of milliseconds a slice on some machines. Freed aside at a new search.
+    std::vector<KeyedRow> spare_;
     std::vector<QByteArray> files_;  // paths by first appearance, for the path column
     qint64 keyFileRow_ = -1;         // the file of files_.back()
     ResultsModel::Match match_;
-    qint64 runEnd_ = -1;  // the end of the run of equal keys under way, or -1
-    std::vector<QByteArray> runQuotes_;
     QBasicTimer sliceTimer_;
     QBasicTimer resortTimer_;
     QBasicTimer holdTimer_;

@@ -1,17 +1,12 @@
 // ResultsOrder's sort by quote, past the keys: runs of rows whose quotes
-// begin with the same 8 bytes, ordered by their whole quotes. Short runs are
-// sorted on the window's thread, a few per slice; the quotes of a long one
-// are gathered in slices and sorted on a thread of their own.
-#include <QElapsedTimer>
+// begin with the same 8 bytes, ordered by their whole quotes, on the sort's
+// own thread through a snapshot of the model's quotes.
 #include <algorithm>
 #include <numeric>
 
 #include "ui/results/ResultsOrder.h"
 
 namespace {
-
-// Longer runs are sorted aside: sorting them here could hold the window.
-constexpr qint64 kLongestRunSortedHere = 2048;
 
 // Quote bytes compared as the sort's keys order them (ASCII letters folded).
 int CompareFolded(const QByteArray& left, const QByteArray& right) {
@@ -45,67 +40,26 @@ void SortByQuotes(std::vector<ResultsOrder::KeyedRow>& run, const std::vector<QB
 
 }  // namespace
 
-void ResultsOrder::RefineSlice() {
-    QElapsedTimer clock;
-    clock.start();
-    const qint64 count = qint64(found_.size());
-    while (next_ < count && clock.elapsed() < kSliceMs) {
-        if (runEnd_ < 0) {
-            runEnd_ = next_ + 1;
-            while (runEnd_ < count && found_[runEnd_].key == found_[next_].key) {
-                ++runEnd_;
+void ResultsOrder::SortQuoteRuns(std::vector<KeyedRow>& rows,
+                                 const ResultsModel::QuoteSnapshot& quotes, bool descending) {
+    std::vector<QByteArray> runQuotes;
+    std::vector<KeyedRow> run;
+    for (std::size_t begin = 0; begin < rows.size();) {
+        std::size_t end = begin + 1;
+        while (end < rows.size() && rows[end].key == rows[begin].key) {
+            ++end;
+        }
+        if (end - begin > 1) {
+            // Buffers kept from run to run: a quote read into one allocates
+            // only when it is longer than the one before.
+            runQuotes.resize(end - begin);
+            for (std::size_t i = begin; i < end; ++i) {
+                quotes.Read(qint64{rows[i].row}, runQuotes[i - begin]);
             }
-            runQuotes_.clear();
+            run.assign(rows.begin() + std::ptrdiff_t(begin), rows.begin() + std::ptrdiff_t(end));
+            SortByQuotes(run, runQuotes, descending);
+            std::copy(run.begin(), run.end(), rows.begin() + std::ptrdiff_t(begin));
         }
-        const qint64 length = runEnd_ - next_;
-        if (length > 1 && !GatherRunQuotes(clock)) {
-            return;  // more of this run's quotes in the next slice
-        }
-        if (length > kLongestRunSortedHere) {
-            SortRunAside();
-            return;  // the sort's end brings the next slice
-        }
-        if (length > 1) {
-            std::vector<KeyedRow> run(found_.begin() + next_, found_.begin() + runEnd_);
-            SortByQuotes(run, runQuotes_, direction_ == SortDirection::Descending);
-            std::copy(run.begin(), run.end(), found_.begin() + next_);
-        }
-        next_ = runEnd_;
-        runEnd_ = -1;
+        begin = end;
     }
-    if (next_ >= count) {
-        sliceTimer_.stop();
-        InstallFound();
-    }
-}
-
-// Reads the quotes of the run under way until they are all read (true) or the slice is over.
-bool ResultsOrder::GatherRunQuotes(const QElapsedTimer& clock) {
-    for (qint64 i = next_ + qint64(runQuotes_.size()); i < runEnd_; ++i) {
-        model_.ReadStoredMatch(qint64{found_[i].row} + 1, match_);
-        runQuotes_.push_back(match_.quote);
-        if (runQuotes_.size() % 256 == 0 && clock.elapsed() >= kSliceMs) {
-            return i + 1 == runEnd_;
-        }
-    }
-    return true;
-}
-
-void ResultsOrder::SortRunAside() {
-    sliceTimer_.stop();
-    auto run =
-        std::make_shared<std::vector<KeyedRow>>(found_.begin() + next_, found_.begin() + runEnd_);
-    auto quotes = std::make_shared<std::vector<QByteArray>>(std::move(runQuotes_));
-    runQuotes_ = {};
-    const bool descending = direction_ == SortDirection::Descending;
-    RunAside([run, quotes, descending] { SortByQuotes(*run, *quotes, descending); },
-             [this, generation = generation_, run] {
-                 if (generation != generation_) {
-                     return;
-                 }
-                 std::copy(run->begin(), run->end(), found_.begin() + next_);
-                 next_ = runEnd_;
-                 runEnd_ = -1;
-                 sliceTimer_.start(0, this);
-             });
 }

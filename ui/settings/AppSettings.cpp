@@ -41,6 +41,10 @@ const QString kSearchTextKinds = QStringLiteral("search/textKinds");
 const QString kFilter = QStringLiteral("files/filter");
 const QString kTypedMasks = QStringLiteral("files/typedMasks");
 const QString kExclusions = QStringLiteral("files/exclusions");
+const QString kMinSize = QStringLiteral("files/minSize");
+const QString kMaxSize = QStringLiteral("files/maxSize");
+const QString kModifiedFrom = QStringLiteral("files/modifiedFrom");
+const QString kModifiedTo = QStringLiteral("files/modifiedTo");
 const QString kRecentFolders = QStringLiteral("folders/recent");
 const QString kLastFolder = QStringLiteral("folders/last");
 const QString kEditorCommand = QStringLiteral("editor/command");
@@ -59,6 +63,8 @@ QString OptionKey(SearchOption option) {
             return QStringLiteral("options/skipBinary");
         case SearchOption::Inside:
             return QStringLiteral("options/inside");
+        case SearchOption::SkipHidden:
+            return QStringLiteral("options/skipHidden");
         case SearchOption::Preview:
             return QStringLiteral("options/preview");
     }
@@ -300,6 +306,44 @@ QString AppSettings::Exclusions() const {
 
 void AppSettings::SetExclusions(const QString& exclusions) {
     file_.setValue(kExclusions, exclusions);
+}
+
+namespace {
+
+std::optional<qint64> ReadSize(const QSettings& file, const QString& key) {
+    bool number = false;
+    const qint64 size = file.value(key).toString().toLongLong(&number);
+    return number && size >= 0 ? std::optional<qint64>(size) : std::nullopt;
+}
+
+QDate ReadDay(const QSettings& file, const QString& key) {
+    return QDate::fromString(file.value(key).toString(), Qt::ISODate);
+}
+
+// A bound that is not set leaves no key behind.
+template <typename Value>
+void WriteBound(QSettings& file, const QString& key, bool set, const Value& value) {
+    if (set) {
+        file.setValue(key, value);
+    } else {
+        file.remove(key);
+    }
+}
+
+}  // namespace
+
+SizeDateLimits AppSettings::Limits() const {
+    return {ReadSize(file_, kMinSize), ReadSize(file_, kMaxSize), ReadDay(file_, kModifiedFrom),
+            ReadDay(file_, kModifiedTo)};
+}
+
+void AppSettings::SetLimits(const SizeDateLimits& limits) {
+    WriteBound(file_, kMinSize, limits.minSize.has_value(),
+               QString::number(limits.minSize.value_or(0)));
+    WriteBound(file_, kMaxSize, limits.maxSize.has_value(),
+               QString::number(limits.maxSize.value_or(0)));
+    WriteBound(file_, kModifiedFrom, limits.from.isValid(), limits.from.toString(Qt::ISODate));
+    WriteBound(file_, kModifiedTo, limits.to.isValid(), limits.to.toString(Qt::ISODate));
 }
 
 QList<QByteArray> AppSettings::RecentFolders() const {

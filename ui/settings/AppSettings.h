@@ -2,7 +2,7 @@
 // What the window remembers from one run to the next, in an INI file through QSettings:
 // the window's place, its splitters and columns, the search options and the kind of
 // pattern, the radius and "Limpia", the filter and the typed masks, the exclusions, the
-// folders shown, the editor command and the past search texts.
+// size and date limits, the folders shown, the editor command and the past search texts.
 //
 // The file may be old, edited by hand or broken. Every value is checked as it is read,
 // and a value that is missing or makes no sense (a negative width, an unknown kind of
@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "engine/Engine.h"
+#include "ui/filesel/SizeDateLimits.h"
 
 // The kinds of search pattern are the engine's: "Texto literal", "Expresión
 // regular", "Bytes en hexadecimal".
@@ -35,6 +36,7 @@ enum class SearchOption : std::uint8_t {
     AllEncodings,  // "Todas las codificaciones"
     SkipBinary,    // "Omite archivos binarios"
     Inside,        // "Busca dentro de documentos y comprimidos"
+    SkipHidden,    // "Omite ocultos": names starting with '.'
     Preview,       // "Vista previa": the panel under the grid shown
 };
 
@@ -122,6 +124,10 @@ class AppSettings {
     // The names to exclude (Exclusions.h); empty at first.
     QString Exclusions() const;
     void SetExclusions(const QString& exclusions);
+    // "Tamaño y fecha...": each bound alone, none at first; a size that is no
+    // whole number of bytes, or a day that is none, is no bound.
+    SizeDateLimits Limits() const;
+    void SetLimits(const SizeDateLimits& limits);
 
     // Folders as their exact bytes, newest first, at most MaxRecentFolders, each
     // absolute. Whether each still exists is for the caller to find out.

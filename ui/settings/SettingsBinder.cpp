@@ -215,6 +215,7 @@ void SettingsBinder::RestoreSettings(const AppSettings& settings) {
     Tolerating([&] { filter->SetTypedMasks(settings.TypedMasks()); });
     Tolerating([&] { filter->ApplyText(settings.Filter()); });
     Tolerating([&] { host_.SetExclusions(settings.Exclusions()); });
+    Tolerating([&] { host_.SetLimits(settings.Limits()); });
     controls_.folders->SetRecentFolders(settings.RecentFolders());
     ShowPastSearches(settings.PastSearches());
     // The preview's share of the results column came back with its splitter.
@@ -252,6 +253,7 @@ void SettingsBinder::SaveSettings(AppSettings& settings) const {
     settings.SetFilter(entry >= 0 ? filter->itemText(entry) : QString());
     settings.SetTypedMasks(filter->TypedMasks());
     settings.SetExclusions(host_.Exclusions());
+    settings.SetLimits(host_.Limits());
     settings.SetRecentFolders(controls_.folders->RecentFolders());
     settings.SetLastFolder(controls_.files->Directory());
     settings.SetPastSearches(PastSearches());
@@ -271,7 +273,8 @@ void SettingsBinder::WriteBack() {
 QString ResetQuestion() {
     return "¿Restablecer la configuración?\n"
            "Se borran las opciones de búsqueda, el radio de citas, los tipos de archivo "
-           "escritos, las exclusiones, las carpetas recientes, los textos buscados, el "
+           "escritos, las exclusiones, los límites de tamaño y fecha, las carpetas recientes, los "
+           "textos buscados, el "
            "editor elegido y el tamaño y la posición de la ventana.";
 }
 
@@ -310,6 +313,7 @@ void SettingsBinder::ShowDefaultSettings() {
     Tolerating([&] { filter->ApplyText(filter->itemText(0)); });
     filter->SetTypedMasks({});
     Tolerating([&] { host_.SetExclusions(QString()); });
+    Tolerating([&] { host_.SetLimits({}); });
     controls_.folders->SetRecentFolders({});
     ShowPastSearches({});
     controls_.preview->ForgetEditorCommand();  // found from the desktop again

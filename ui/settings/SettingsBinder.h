@@ -2,12 +2,12 @@
 // What the window remembers between runs, bound to its controls: the window's
 // place, its splitters and columns, the options and the kind of pattern, the
 // radius and "Limpia", the filter and the typed masks, the exclusions, the
-// recent folders, the folder shown, the editor command and the past search
-// texts with the kind each was searched as, which the text box offers: a text
-// picked from its list brings its kind back. Values are read into the controls once
-// (UseSettings), written back when the window closes (WriteBack), and set back
-// to their defaults by "Restablece la configuración". The window creates the
-// controls; this reaches the window itself only through SettingsHost.
+// size and date limits, the recent folders, the folder shown, the editor command and the past
+// search texts with the kind each was searched as, which the text box offers: a text picked from
+// its list brings its kind back. Values are read into the controls once (UseSettings), written back
+// when the window closes (WriteBack), and set back to their defaults by "Restablece la
+// configuración". The window creates the controls; this reaches the window itself only through
+// SettingsHost.
 
 #include <QList>
 #include <QObject>
@@ -47,6 +47,9 @@ class SettingsHost {
     // The names left out of the file list and of walks, as typed.
     virtual QString Exclusions() const = 0;
     virtual void SetExclusions(const QString& exclusions) = 0;
+    // "Tamaño y fecha...": the files listed and searched by size and date.
+    virtual SizeDateLimits Limits() const = 0;
+    virtual void SetLimits(const SizeDateLimits& limits) = 0;
 };
 
 // The controls whose values are remembered, and the parts that keep the rest.
