@@ -8,8 +8,24 @@
 #include <filesystem>
 #include <fstream>
 
+#include "walk/JoinPath.h"
+
+#include "ui/common/NativeBytes.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/results/ResultsModel.h"
+
+QByteArray NativePath(const QByteArray& bytes) {
+#ifdef _WIN32
+    QByteArray path = bytes;
+    return path.replace('/', walk::NativeSeparator);
+#else
+    return bytes;
+#endif
+}
+
+QByteArray NativePath(const QString& path) {
+    return NativePath(NativeBytes(path));
+}
 
 WindowFixture::WindowFixture()
     : form(std::make_unique<TForm1>()), about(std::make_unique<TForm2>()) {
@@ -27,13 +43,18 @@ WindowFixture::~WindowFixture() {
     // QTemporaryDir cannot name files whose names are not UTF-8; remove them
     // by their bytes first.
     std::error_code ignored;
-    std::filesystem::remove_all(QFile::encodeName(dir.path()).toStdString(), ignored);
+    std::filesystem::remove_all(FileSystemPath(Path()), ignored);
+}
+
+QByteArray WindowFixture::Path(const QByteArray& below) const {
+    const QByteArray folder = NativePath(dir.path());
+    return below.isEmpty() ? folder : folder + walk::NativeSeparator + NativePath(below);
 }
 
 QByteArray WindowFixture::Write(const QByteArray& name, const QByteArray& content) const {
     // Written through the native bytes, so that names which are not UTF-8 work.
-    const QByteArray path = QFile::encodeName(dir.path()) + "/" + name;
-    std::ofstream file(path.toStdString(), std::ios::binary);
+    const QByteArray path = Path(name);
+    std::ofstream file(FileSystemPath(path), std::ios::binary);
     file.write(content.constData(), content.size());
     if (!file) {
         qFatal("cannot write a test file");
@@ -42,7 +63,7 @@ QByteArray WindowFixture::Write(const QByteArray& name, const QByteArray& conten
 }
 
 void WindowFixture::ShowDirectory() const {
-    form->DirectoryListBox1->SetDirectory(QFile::encodeName(dir.path()));
+    form->DirectoryListBox1->SetDirectory(Path());
 }
 
 void WindowFixture::TypeSearchText(const QString& text) const {

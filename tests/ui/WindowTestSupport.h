@@ -20,7 +20,10 @@ struct WindowFixture {
     WindowFixture(const WindowFixture&) = delete;
     WindowFixture& operator=(const WindowFixture&) = delete;
 
-    // Writes a file into the temporary directory and returns its full path.
+    // The temporary directory, or a path below it ("sub/a.txt"), as the window
+    // shows and takes it (NativePath).
+    QByteArray Path(const QByteArray& below = QByteArray()) const;
+    // Writes a file into the temporary directory and returns its full path (Path).
     QByteArray Write(const QByteArray& name, const QByteArray& content) const;
     // Shows the temporary directory in the window's file list.
     void ShowDirectory() const;
@@ -28,6 +31,12 @@ struct WindowFixture {
     // A cell of the results table as the window shows it.
     QString Cell(int col, qint64 row) const;
 };
+
+// A path as the program's bytes (NativeBytes) with the system's own separator:
+// the window shows "C:\\users\\..." on Windows, where Qt's paths and the tests'
+// names use '/'. Names that are not UTF-8 keep their bytes.
+QByteArray NativePath(const QByteArray& bytes);
+QByteArray NativePath(const QString& path);
 
 // Answers the next modal box that opens, from inside its own event loop.
 void AnswerNextModal(std::function<void(QWidget* box)> answer);
