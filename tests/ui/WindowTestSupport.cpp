@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -23,12 +24,21 @@ QByteArray NativePath(const QByteArray& bytes) {
 #endif
 }
 
+#ifdef _WIN32
+const QByteArray NameWithEnye = "a\xC3\xB1o.txt";
+#else
+const QByteArray NameWithEnye = "a\xF1o.txt";
+#endif
+
 QByteArray NativePath(const QString& path) {
     return NativePath(NativeBytes(path));
 }
 
 WindowFixture::WindowFixture()
     : form(std::make_unique<TForm1>()), about(std::make_unique<TForm2>()) {
+    // Counts as the C locale writes them, plain digits, whatever the machine's
+    // locale: Wine's, for one, is English, which writes "1,234".
+    QLocale::setDefault(QLocale::c());
     Form1 = form.get();
     Form2 = about.get();
     form->show();

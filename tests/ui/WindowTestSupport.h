@@ -38,6 +38,10 @@ struct WindowFixture {
 QByteArray NativePath(const QByteArray& bytes);
 QByteArray NativePath(const QString& path);
 
+// A file name with "ñ". On POSIX, where names are bytes, in Latin-1, so not
+// UTF-8; on Windows in UTF-8, the form every name reaches the program in.
+extern const QByteArray NameWithEnye;
+
 // Answers the next modal box that opens, from inside its own event loop.
 void AnswerNextModal(std::function<void(QWidget* box)> answer);
 void AnswerNextModalWithKey(Qt::Key key);
