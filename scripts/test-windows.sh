@@ -55,13 +55,15 @@ run_googletest() {
   report "$name" "$status" "$passed" "$failures" "$skipped" "$posix"
 }
 
-# run_qttest NAME: a program may run several test objects, each with its own
-# totals. Under Wine, Qt Test writes its text log to OutputDebugString unless
-# told to log to the console; a log file named with -o would be started anew
-# by each test object, so the log is the program's standard output.
+# run_qttest NAME: on the offscreen platform, named in the environment since a
+# program without widgets takes no -platform. A program may run several test
+# objects, each with its own totals. Under Wine, Qt Test writes its text log
+# to OutputDebugString unless told to log to the console; a log file named
+# with -o would be started anew by each test object, so the log is the
+# program's standard output.
 run_qttest() {
   local name=$1 log=$logs/$1.txt status=0
-  wine cmd /c "set QT_FORCE_STDERR_LOGGING=1&& set QT_QPA_FONTDIR=$fonts&& set QT_PLUGIN_PATH=$qt_plugins&& $(windows_path "$build/tests/$name.exe") -platform offscreen -o -,txt" \
+  wine cmd /c "set QT_FORCE_STDERR_LOGGING=1&& set QT_QPA_PLATFORM=offscreen&& set QT_QPA_FONTDIR=$fonts&& set QT_PLUGIN_PATH=$qt_plugins&& $(windows_path "$build/tests/$name.exe") -o -,txt" \
     2>"$logs/$name.stderr" | tr -d '\r' >"$log" || status=${PIPESTATUS[0]}
   local passed failures skipped posix
   read -r passed failures skipped < <(awk '/^Totals: / { p += $2; f += $4; s += $6 }
