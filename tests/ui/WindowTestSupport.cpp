@@ -15,24 +15,11 @@
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/results/ResultsModel.h"
 
-QByteArray NativePath(const QByteArray& bytes) {
-#ifdef _WIN32
-    QByteArray path = bytes;
-    return path.replace('/', walk::NativeSeparator);
-#else
-    return bytes;
-#endif
-}
-
 #ifdef _WIN32
 const QByteArray NameWithEnye = "a\xC3\xB1o.txt";
 #else
 const QByteArray NameWithEnye = "a\xF1o.txt";
 #endif
-
-QByteArray NativePath(const QString& path) {
-    return NativePath(NativeBytes(path));
-}
 
 WindowFixture::WindowFixture()
     : form(std::make_unique<TForm1>()), about(std::make_unique<TForm2>()) {

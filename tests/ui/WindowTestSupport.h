@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "tests/support/NativePath.h"
 #include "ui/forms/Unit1.h"
 #include "ui/forms/Unit2.h"
 
@@ -31,12 +32,6 @@ struct WindowFixture {
     // A cell of the results table as the window shows it.
     QString Cell(int col, qint64 row) const;
 };
-
-// A path as the program's bytes (NativeBytes) with the system's own separator:
-// the window shows "C:\\users\\..." on Windows, where Qt's paths and the tests'
-// names use '/'. Names that are not UTF-8 keep their bytes.
-QByteArray NativePath(const QByteArray& bytes);
-QByteArray NativePath(const QString& path);
 
 // A file name with "ñ". On POSIX, where names are bytes, in Latin-1, so not
 // UTF-8; on Windows in UTF-8, the form every name reaches the program in.
