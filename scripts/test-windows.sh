@@ -29,7 +29,14 @@ WINEPATH="$(windows_path "$runtime");$(windows_path /usr/$triple/lib);$(windows_
 export WINEPATH
 # Wine drops every variable whose name starts with QT_, so these are set
 # inside Wine's own shell. The offscreen platform finds fonts only there.
-fonts=$(windows_path /usr/share/fonts/truetype/dejavu)
+# DejaVu's text faces only: the offscreen platform falls back on the folder's
+# first font, which in the whole folder is a mathematical face whose lines are
+# short for its size.
+font_dir=$build/test-fonts
+rm -rf "$font_dir"
+mkdir -p "$font_dir"
+ln -s /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf "$font_dir/"
+fonts=$(windows_path "$font_dir")
 qt_plugins=$(windows_path "$qt_prefix/plugins")
 # Qt's Spanish translation, which the package puts beside the program, is
 # found here where Qt looks for it: its translations are not cross-built.
