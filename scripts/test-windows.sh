@@ -29,8 +29,20 @@ WINEPATH="$(windows_path "$runtime");$(windows_path /usr/$triple/lib);$(windows_
 export WINEPATH
 # Wine drops every variable whose name starts with QT_, so these are set
 # inside Wine's own shell. The offscreen platform finds fonts only there.
-fonts=$(windows_path /usr/share/fonts/truetype/dejavu)
+# DejaVu's text faces only: the offscreen platform falls back on the folder's
+# first font, which in the whole folder is a mathematical face whose lines are
+# short for its size.
+font_dir=$build/test-fonts
+rm -rf "$font_dir"
+mkdir -p "$font_dir"
+ln -s /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf "$font_dir/"
+fonts=$(windows_path "$font_dir")
 qt_plugins=$(windows_path "$qt_prefix/plugins")
+# Qt's Spanish translation, which the package puts beside the program, is
+# found here where Qt looks for it: its translations are not cross-built.
+# (qt.conf takes '/', where a backslash would be an escape.)
+printf '[Paths]\nPrefix = Z:%s\nTranslations = Z:/usr/share/qt6/translations\n' "$qt_prefix" \
+  >"$build/tests/qt.conf"
 
 logs=$build/test-logs
 rm -rf "$logs"
@@ -50,17 +62,20 @@ run_googletest() {
   report "$name" "$status" "$passed" "$failures" "$skipped" "$posix"
 }
 
-# run_qttest NAME: Qt Test writes its log to a file under Wine, not to stdout.
+# run_qttest NAME: on the offscreen platform, named in the environment since a
+# program without widgets takes no -platform. A program may run several test
+# objects, each with its own totals. Under Wine, Qt Test writes its text log
+# to OutputDebugString unless told to log to the console; a log file named
+# with -o would be started anew by each test object, so the log is the
+# program's standard output.
 run_qttest() {
   local name=$1 log=$logs/$1.txt status=0
-  wine cmd /c "set QT_QPA_FONTDIR=$fonts&& set QT_PLUGIN_PATH=$qt_plugins&& $(windows_path "$build/tests/$name.exe") -platform offscreen -o $(windows_path "$log"),txt" \
-    >"$logs/$name.stdout" 2>&1 || status=$?
-  local totals passed failures skipped posix
-  totals=$(grep -oP '^Totals: \K.*' "$log" 2>/dev/null || echo '0 passed, 0 failed, 0 skipped')
-  passed=$(grep -oP '[0-9]+(?= passed)' <<<"$totals" || echo 0)
-  failures=$(grep -oP '[0-9]+(?= failed)' <<<"$totals" || echo 0)
-  skipped=$(grep -oP '[0-9]+(?= skipped)' <<<"$totals" || echo 0)
-  posix=$(grep -c 'POSIX only' "$log" 2>/dev/null || true)
+  wine cmd /c "set QT_FORCE_STDERR_LOGGING=1&& set QT_QPA_PLATFORM=offscreen&& set QT_QPA_FONTDIR=$fonts&& set QT_PLUGIN_PATH=$qt_plugins&& $(windows_path "$build/tests/$name.exe") -o -,txt" \
+    2>"$logs/$name.stderr" | tr -d '\r' >"$log" || status=${PIPESTATUS[0]}
+  local passed failures skipped posix
+  read -r passed failures skipped < <(awk '/^Totals: / { p += $2; f += $4; s += $6 }
+    END { print p + 0, f + 0, s + 0 }' "$log")
+  posix=$(grep -c 'POSIX only' "$log" || true)
   report "$name" "$status" "$passed" "$failures" "$skipped" "$posix"
 }
 

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/QtSystemOnly.h"
 #include "ui/editor/CommandWords.h"
 #include "ui/editor/DefaultEditor.h"
 #include "ui/editor/EditorCommand.h"
@@ -234,6 +235,7 @@ void EditorCommandTest::PathReachesTheEditorAsOneArgument_data() {
 
 void EditorCommandTest::PathReachesTheEditorAsOneArgument() {
     QFETCH(QByteArray, fileName);
+    TIVOZA_QT_POSIX_ONLY("a shell script stands in for the editor");
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/editor test XXXXXX"));
     const QByteArray script = WriteArgvScript(QFile::encodeName(dir.path()) + "/the editor");
     const QByteArray path = QFile::encodeName(dir.path()) + '/' + fileName;

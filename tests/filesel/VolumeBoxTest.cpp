@@ -2,12 +2,23 @@
 #include <algorithm>
 
 #include "tests/filesel/TestSuites.h"
+#include "tests/support/NativePath.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/DriveComboBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/Volumes.h"
 
 namespace {
+
+// The root every system lists: "/", or on Windows the system's drive, which
+// the box shows by its lower-case letter ("c: [Sistema]").
+#ifdef _WIN32
+const QByteArray kRoot = "C:\\";
+const QString kRootShown = QStringLiteral("c:");
+#else
+const QByteArray kRoot = "/";
+const QString kRootShown = QStringLiteral("/");
+#endif
 
 int RowOfRoot(const DriveComboBox& box, const QByteArray& root) {
     for (int i = 0; i < box.count(); ++i) {
@@ -61,15 +72,16 @@ void VolumeBoxTest::MountFilter() {
 
 void VolumeBoxTest::ListsRootAndStartsOnCurrentVolume() {
     DriveComboBox box;
-    QVERIFY(RowOfRoot(box, "/") >= 0);
-    QVERIFY(box.itemText(RowOfRoot(box, "/")).startsWith(u'/'));
-    const QByteArray current = QFile::encodeName(QDir::currentPath());
+    QVERIFY(RowOfRoot(box, kRoot) >= 0);
+    QVERIFY(box.itemText(RowOfRoot(box, kRoot)).startsWith(kRootShown));
+    const QByteArray current = NativePath(QDir::currentPath());
     QVERIFY(current.startsWith(box.Drive()));
     for (int i = 0; i < box.count(); ++i) {
         const QByteArray root = box.itemData(i, DriveComboBox::RootRole).toByteArray();
         QVERIFY2(!root.startsWith("/proc") && !root.startsWith("/sys"), root.constData());
-        QVERIFY2(root.size() <= box.Drive().size() || !current.startsWith(root + '/'),
-                 "the box shows the innermost volume of the current directory");
+        QVERIFY2(
+            root.size() <= box.Drive().size() || !current.startsWith(root + walk::NativeSeparator),
+            "the box shows the innermost volume of the current directory");
     }
 }
 
@@ -100,30 +112,31 @@ void VolumeBoxTest::ChoosingRootMovesTheLists() {
     DriveComboBox box;
     box.SetDirList(&directories);
     directories.SetFileList(&files);
-    directories.SetDirectory(QFile::encodeName(temporary.path()));
+    directories.SetDirectory(NativePath(temporary.path()));
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
 
-    // Picked from the open list, as a user does, also when "/" is the volume shown.
+    // Picked from the open list, as a user does, also when the root is the
+    // volume shown.
     box.showPopup();
     QAbstractItemView* popup = box.view();
     QVERIFY(QTest::qWaitForWindowExposed(popup->window()));
-    const QRect rect = popup->visualRect(popup->model()->index(RowOfRoot(box, "/"), 0));
+    const QRect rect = popup->visualRect(popup->model()->index(RowOfRoot(box, kRoot), 0));
     QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, rect.center());
 
-    QCOMPARE(box.Drive(), QByteArray("/"));
-    QCOMPARE(directories.Directory(), QByteArray("/"));
+    QCOMPARE(box.Drive(), kRoot);
+    QCOMPARE(directories.Directory(), kRoot);
     QVERIFY(directories.ItemCount() >= 1);
-    QCOMPARE(files.Directory(), QByteArray("/"));
+    QCOMPARE(files.Directory(), kRoot);
 }
 
 void VolumeBoxTest::FollowsTheDirectoryList() {
     QTemporaryDir temporary;
-    const QByteArray path = QFile::encodeName(temporary.path());
+    const QByteArray path = NativePath(temporary.path());
     DirectoryListBox directories;
     DriveComboBox box;
     box.SetDirList(&directories);
-    directories.SetDirectory("/");
+    directories.SetDirectory(kRoot);
     directories.SetDirectory(path);
     DriveComboBox fresh;
     fresh.ShowVolumeOf(path);

@@ -10,6 +10,7 @@
 
 #include "tests/preview/PreviewFiles.h"
 #include "tests/support/FakeEditor.h"
+#include "tests/support/QtSystemOnly.h"
 #include "ui/preview/LineLocator.h"
 #include "ui/preview/PreviewController.h"
 #include "ui/preview/PreviewPanel.h"
@@ -90,6 +91,7 @@ void PreviewControllerTest::WithoutACommandTheDesktopOpensTheFile() {
 }
 
 void PreviewControllerTest::DeepInALargeFileTheEditorStartsOnceCounted() {
+    TIVOZA_QT_POSIX_ONLY("a shell script stands in for the editor");
     const PreviewFiles files;
     const int lines = 200000;
     const QByteArray bytes = NumberedLines(lines) + "  hola\n";

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/QtSystemOnly.h"
 #include "ui/common/LargeChunk.h"
 #include "ui/results/GridCells.h"
 #include "ui/results/MemoryBudget.h"
@@ -621,6 +622,7 @@ void ResultsModelTest::budgetHeedsControlGroups_data() {
 }
 
 void ResultsModelTest::budgetHeedsControlGroups() {
+    TIVOZA_QT_POSIX_ONLY("Linux's control groups");
     QFETCH(QString, mountRoot);
     QFETCH(QStringList, levels);
     QFETCH(qint64, budget);

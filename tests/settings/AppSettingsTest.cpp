@@ -8,6 +8,13 @@
 
 #include "ui/settings/AppSettings.h"
 
+// The start of an absolute folder's path: its drive on Windows.
+#ifdef _WIN32
+#define FOLDER_ROOT "C:"
+#else
+#define FOLDER_ROOT ""
+#endif
+
 namespace {
 
 const QList<QRect> kOneScreen{QRect(0, 0, 1920, 1080)};
@@ -94,7 +101,7 @@ void AppSettingsTest::StartsWithDefaults() {
 
 void AppSettingsTest::EveryValueComesBack() {
     const ScratchFile scratch;
-    const QByteArray notUtf8Folder = "/home/ana/a\xf1o, \"viejo\"";
+    const QByteArray notUtf8Folder = FOLDER_ROOT "/home/ana/a\xf1o, \"viejo\"";
     const QString text = QStringLiteral("línea, \"citada\"; [x]\\y");
     const WindowPlacement placement{QRect(100, 80, 1300, 850), true};
     {
@@ -111,7 +118,7 @@ void AppSettingsTest::EveryValueComesBack() {
         settings.SetFilter(QStringLiteral("*.c;*.h"));
         settings.SetTypedMasks({QStringLiteral("*.c;*.h"), QStringLiteral("*.md")});
         settings.SetExclusions(QStringLiteral(".git;node_modules;build*"));
-        settings.AddRecentFolder("/tmp");
+        settings.AddRecentFolder(FOLDER_ROOT "/tmp");
         settings.AddRecentFolder(notUtf8Folder);
         settings.SetLastFolder(notUtf8Folder);
         settings.SetEditorCommandText(QStringLiteral("'my editor' -l {línea} \"{archivo}\""));
@@ -134,7 +141,7 @@ void AppSettingsTest::EveryValueComesBack() {
     QCOMPARE(settings.Filter(), QStringLiteral("*.c;*.h"));
     QCOMPARE(settings.TypedMasks(), (QStringList{"*.c;*.h", "*.md"}));
     QCOMPARE(settings.Exclusions(), QStringLiteral(".git;node_modules;build*"));
-    QCOMPARE(settings.RecentFolders(), (QList<QByteArray>{notUtf8Folder, "/tmp"}));
+    QCOMPARE(settings.RecentFolders(), (QList<QByteArray>{notUtf8Folder, FOLDER_ROOT "/tmp"}));
     QCOMPARE(settings.LastFolder(), notUtf8Folder);
     QCOMPARE(settings.EditorCommandText(), QStringLiteral("'my editor' -l {línea} \"{archivo}\""));
     QCOMPARE(settings.SearchTexts(), (QStringList{text, "hola"}));
@@ -149,13 +156,13 @@ void AppSettingsTest::RecentListsPutTheNewestFirstOnce() {
     AppSettings settings(scratch.Path());
     for (int i = 0; i < AppSettings::MaxSearchTexts + 5; ++i) {
         settings.AddSearchText(QString::number(i));
-        settings.AddRecentFolder("/f/" + QByteArray::number(i));
+        settings.AddRecentFolder(FOLDER_ROOT "/f/" + QByteArray::number(i));
     }
     settings.AddSearchText(QStringLiteral("20"));
     settings.AddSearchText(QString());
     settings.AddSearchText(QString(AppSettings::MaxRememberedTextLength + 1, u'x'));
     settings.AddRecentFolder("relative/path");
-    settings.AddRecentFolder("/f/22");
+    settings.AddRecentFolder(FOLDER_ROOT "/f/22");
 
     const QStringList texts = settings.SearchTexts();
     QCOMPARE(texts.size(), AppSettings::MaxSearchTexts);
@@ -166,9 +173,9 @@ void AppSettingsTest::RecentListsPutTheNewestFirstOnce() {
 
     const QList<QByteArray> folders = settings.RecentFolders();
     QCOMPARE(folders.size(), AppSettings::MaxRecentFolders);
-    QCOMPARE(folders.first(), QByteArray("/f/22"));
-    QCOMPARE(folders.count("/f/22"), 1);
-    QCOMPARE(folders.last(), QByteArray("/f/15"));
+    QCOMPARE(folders.first(), QByteArray(FOLDER_ROOT "/f/22"));
+    QCOMPARE(folders.count(FOLDER_ROOT "/f/22"), 1);
+    QCOMPARE(folders.last(), QByteArray(FOLDER_ROOT "/f/15"));
 }
 
 void AppSettingsTest::ResetBringsBackTheDefaults() {
@@ -263,10 +270,12 @@ void AppSettingsTest::BadValuesFallBackOneByOne() {
         "exclusions=.git\n"
         "[folders]\n"
         "recent\\count=4\n"
-        "recent\\0=@ByteArray(/ok)\n"
+        "recent\\0=@ByteArray(" FOLDER_ROOT
+        "/ok)\n"
         "recent\\1=@ByteArray(relative)\n"
         "recent\\2=not bytes\n"
-        "recent\\3=@ByteArray(/ok)\n"
+        "recent\\3=@ByteArray(" FOLDER_ROOT
+        "/ok)\n"
         "last=@ByteArray(relative)\n"
         "[editor]\n"
         "command=code 'unclosed\n");
@@ -287,7 +296,7 @@ void AppSettingsTest::BadValuesFallBackOneByOne() {
     QCOMPARE(settings.Filter(), QStringLiteral("Todos"));
     QCOMPARE(settings.TypedMasks(), (QStringList{"*.c", "*.h"}));
     QCOMPARE(settings.Exclusions(), QStringLiteral(".git"));
-    QCOMPARE(settings.RecentFolders(), QList<QByteArray>{"/ok"});
+    QCOMPARE(settings.RecentFolders(), QList<QByteArray>{FOLDER_ROOT "/ok"});
     QCOMPARE(settings.LastFolder(), QByteArray());
     QCOMPARE(settings.EditorCommandText(), std::nullopt);
 }

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "tests/support/QtSystemOnly.h"
 #include "ui/forms/DesktopOpener.h"
 #include "ui/forms/TApplication.h"
 
@@ -75,9 +76,12 @@ void DesktopOpenerTests::reportsWhatTheLauncherSays() {
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, urlEnd);
     QFETCH(QString, why);
+    const bool ours = launcher.startsWith("exit ");
+    if (ours) {
+        TIVOZA_QT_POSIX_ONLY("xdg-open's exit codes, told by a shell script in its place");
+    }
     QTemporaryDir dir;
     const QByteArray folder = QFile::encodeName(dir.path());
-    const bool ours = launcher.startsWith("exit ");
     DesktopOpener opener(ours ? WriteLauncher(dir, launcher.mid(5).toInt()) : launcher, nullptr,
                          QString());
 
@@ -113,6 +117,7 @@ void DesktopOpenerTests::neverOpensAFolderWithThisProgram() {
     QFETCH(QByteArray, handler);
     QFETCH(bool, folder);
     QFETCH(bool, launched);
+    TIVOZA_QT_POSIX_ONLY("xdg-mime and xdg-open, told by shell scripts in their place");
     QTemporaryDir dir;
     const QString query =
         handler.isEmpty() ? dir.filePath("no-xdg-mime") : WriteFolderQuery(dir, handler);

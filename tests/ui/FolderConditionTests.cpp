@@ -15,6 +15,8 @@
 
 #include "WindowTestSupport.h"
 #include "tests/support/Mouse.h"
+#include "tests/support/QtSystemOnly.h"
+#include "ui/common/DisplayText.h"
 #include "ui/common/UnexpectedError.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/FileListBox.h"
@@ -24,7 +26,7 @@
 
 namespace {
 
-using Condition = std::function<void(WindowFixture&, const QByteArray& folder)>;
+using Condition = std::function<void(WindowFixture&)>;
 
 int RowOf(const DirectoryListBox& list, const QByteArray& path) {
     for (int i = 0; i < list.ItemCount(); ++i) {
@@ -61,43 +63,42 @@ void FolderConditionTests::conditionIsToldWithoutABox_data() {
     QTest::addColumn<QByteArray>("named");
     QTest::addColumn<QString>("why");
     QTest::addColumn<QByteArray>("shown");
+    QTest::addColumn<QString>("posixOnly");  // why the row needs POSIX; empty: it does not
 
     // F5 after the folder shown was removed from outside: its parent shows.
-    QTest::newRow("F5 on a removed folder")
-        << Condition([](WindowFixture& f, const QByteArray& folder) {
-               f.form->DirectoryListBox1->SetDirectory(folder + "/sub/deep");
-               std::filesystem::remove_all((folder + "/sub").toStdString());
-               QTest::keyClick(f.form->DirectoryListBox1, Qt::Key_F5);
-           })
-        << QByteArray("sub/deep") << QString("no existe") << QByteArray();
+    QTest::newRow("F5 on a removed folder") << Condition([](WindowFixture& f) {
+        f.form->DirectoryListBox1->SetDirectory(f.Path("sub/deep"));
+        std::filesystem::remove_all(f.Path("sub").toStdString());
+        QTest::keyClick(f.form->DirectoryListBox1, Qt::Key_F5);
+    }) << QByteArray("sub/deep") << QString("no existe")
+                                            << QByteArray() << QString();
     // A folder removed after it was listed, entered with a double click.
-    QTest::newRow("double click on a removed folder")
-        << Condition([](WindowFixture& f, const QByteArray& folder) {
-               f.form->DirectoryListBox1->SetDirectory(folder);
-               std::filesystem::remove_all((folder + "/sub").toStdString());
-               DoubleClickFolder(*f.form, folder + "/sub");
-           })
-        << QByteArray("sub") << QString("no existe") << QByteArray();
+    QTest::newRow("double click on a removed folder") << Condition([](WindowFixture& f) {
+        f.form->DirectoryListBox1->SetDirectory(f.Path());
+        std::filesystem::remove_all(f.Path("sub").toStdString());
+        DoubleClickFolder(*f.form, f.Path("sub"));
+    }) << QByteArray("sub") << QString("no existe") << QByteArray()
+                                                      << QString();
     // A folder that cannot be entered, whoever the user is: a link turned into
     // a loop after it was listed.
     QTest::newRow("double click on a folder that cannot be entered")
-        << Condition([](WindowFixture& f, const QByteArray& folder) {
-               const std::string link = (folder + "/link").toStdString();
+        << Condition([](WindowFixture& f) {
+               const std::string link = f.Path("link").toStdString();
                std::filesystem::create_directory_symlink("sub", link);
-               f.form->DirectoryListBox1->SetDirectory(folder);
+               f.form->DirectoryListBox1->SetDirectory(f.Path());
                std::filesystem::remove(link);
                std::filesystem::create_directory_symlink("link", link);
-               DoubleClickFolder(*f.form, folder + "/link");
+               DoubleClickFolder(*f.form, f.Path("link"));
            })
-        << QByteArray("link") << QString("hay enlaces en círculo") << QByteArray();
+        << QByteArray("link") << QString("hay enlaces en círculo") << QByteArray()
+        << QString("symbolic links, which Wine cannot make");
     // The file list reads its folder again for a new mask, and finds it gone.
-    QTest::newRow("filter chosen in a removed folder")
-        << Condition([](WindowFixture& f, const QByteArray& folder) {
-               f.form->DirectoryListBox1->SetDirectory(folder + "/sub/deep");
-               std::filesystem::remove_all((folder + "/sub/deep").toStdString());
-               QTest::keyClick(f.form->FilterComboBox1, Qt::Key_Down);
-           })
-        << QByteArray("sub/deep") << QString("no existe") << QByteArray("sub");
+    QTest::newRow("filter chosen in a removed folder") << Condition([](WindowFixture& f) {
+        f.form->DirectoryListBox1->SetDirectory(f.Path("sub/deep"));
+        std::filesystem::remove_all(f.Path("sub/deep").toStdString());
+        QTest::keyClick(f.form->FilterComboBox1, Qt::Key_Down);
+    }) << QByteArray("sub/deep") << QString("no existe")
+                                                       << QByteArray("sub") << QString();
 }
 
 void FolderConditionTests::conditionIsToldWithoutABox() {
@@ -105,11 +106,14 @@ void FolderConditionTests::conditionIsToldWithoutABox() {
     QFETCH(QByteArray, named);
     QFETCH(QString, why);
     QFETCH(QByteArray, shown);
+    QFETCH(QString, posixOnly);
+    if (!posixOnly.isEmpty()) {
+        TIVOZA_QT_POSIX_ONLY(posixOnly);
+    }
     WindowFixture f;
     TForm1& w = *f.form;
     int boxes = 0;
     qobject_cast<TApplication*>(qApp)->OnException = [&boxes] { ++boxes; };
-    const QByteArray folder = QFile::encodeName(f.dir.path());
     f.Write("a.txt", "hola");
     QVERIFY(QDir(f.dir.path()).mkpath("sub/deep"));
     f.ShowDirectory();
@@ -118,12 +122,11 @@ void FolderConditionTests::conditionIsToldWithoutABox() {
     const qint64 rows = w.Results()->GridRowCount();
     QVERIFY(rows > 0);
 
-    condition(f, folder);
+    condition(f);
 
     QCOMPARE(boxes, 0);
-    const QByteArray expected = shown.isEmpty() ? folder : folder + "/" + shown;
-    QCOMPARE(w.StatusText(),
-             "No se pudo abrir " + QFile::decodeName(folder + "/" + named) + ": " + why);
+    const QByteArray expected = f.Path(shown);
+    QCOMPARE(w.StatusText(), "No se pudo abrir " + PathDisplayText(f.Path(named)) + ": " + why);
     QCOMPARE(w.DirectoryListBox1->Directory(), expected);
     QCOMPARE(w.FileListBox1->Directory(), expected);
     QCOMPARE(w.Results()->GridRowCount(), rows);

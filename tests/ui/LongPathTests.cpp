@@ -11,6 +11,21 @@
 #include "ui/forms/TApplication.h"
 #include "ui/results/ResultsModel.h"
 
+namespace {
+
+// Nested folders past the system's limit on one path, under the tree's root.
+std::string DeepChain(const walktest::ScratchTree& tree) {
+    return walktest::BuildDeepChain(tree, "", walktest::PastPathLimit.depth,
+                                    walktest::PastPathLimit.nameLength);
+}
+
+// The chain's full path, as the window shows it.
+QByteArray DeepDirectory(const walktest::ScratchTree& tree, const std::string& deep) {
+    return NativePath(QByteArray::fromStdString(tree.Root() + '/' + deep));
+}
+
+}  // namespace
+
 class LongPathTests : public QObject {
     Q_OBJECT
 
@@ -30,12 +45,13 @@ void LongPathTests::bothCommandsFindAFileDeeperThanThePathLimit() {
     QFETCH(bool, selectedOnly);
     WindowFixture f;
     const walktest::ScratchTree tree;
-    // 20 levels of 250 bytes: more than 5,000 bytes. The file holds its own
-    // relative path, which ends in "hola.txt".
-    const std::string deep = walktest::BuildDeepChain(tree, "", 20, 250);
+    // Past the system's limit (on Linux 20 levels of 250 bytes, more than
+    // 5,000 bytes). The file holds its own relative path, which ends in
+    // "hola.txt".
+    const std::string deep = DeepChain(tree);
     tree.File(deep + "/hola.txt");
-    const QByteArray directory = QByteArray::fromStdString(tree.Root() + '/' + deep);
-    QVERIFY(directory.size() > 4096);
+    const QByteArray directory = DeepDirectory(tree, deep);
+    QVERIFY(std::size_t(directory.size()) > walktest::PastPathLimit.systemLimit);
 
     QVERIFY_THROWS_NO_EXCEPTION(f.form->DirectoryListBox1->SetDirectory(directory));
     QCOMPARE(f.form->FileListBox1->ItemCount(), 1);
@@ -46,7 +62,7 @@ void LongPathTests::bothCommandsFindAFileDeeperThanThePathLimit() {
     QTest::mouseClick(selectedOnly ? f.form->Button2 : f.form->Button1, Qt::LeftButton);
 
     QCOMPARE(f.form->Results()->GridRowCount(), 3);
-    QCOMPARE(f.Cell(0, 1), QString::fromUtf8(directory + "/hola.txt"));
+    QCOMPARE(f.Cell(0, 1), QString::fromUtf8(NativePath(directory + "/hola.txt")));
     QCOMPARE(f.Cell(1, 1), QString::number(deep.size() + 2));
     QVERIFY2(f.Cell(2, 1).endsWith("[hola].txt"), qPrintable(f.Cell(2, 1)));
     QCOMPARE(f.form->StatusText(), QString("Archivos encontrados: 1"));
@@ -55,17 +71,18 @@ void LongPathTests::bothCommandsFindAFileDeeperThanThePathLimit() {
 void LongPathTests::startPathReachesAFileDeeperThanThePathLimit() {
     WindowFixture f;
     const walktest::ScratchTree tree;
-    const std::string deep = walktest::BuildDeepChain(tree, "", 20, 250);
+    const std::string deep = DeepChain(tree);
     tree.File(deep + "/hola.txt");
-    const QByteArray directory = QByteArray::fromStdString(tree.Root() + '/' + deep);
+    const QByteArray directory = DeepDirectory(tree, deep);
+    const QByteArray file = NativePath(directory + "/hola.txt");
 
-    f.form->Folders()->ShowStartPath(directory + "/hola.txt");
+    f.form->Folders()->ShowStartPath(file);
     QCOMPARE(f.form->DirectoryListBox1->Directory(), directory);
-    QCOMPARE(f.form->FileListBox1->FileName(), directory + "/hola.txt");
+    QCOMPARE(f.form->FileListBox1->FileName(), file);
     QCOMPARE(f.form->StatusText(), QString());
 
-    f.form->Folders()->ShowStartPath(directory + "/falta.txt");
-    QCOMPARE(f.form->FileListBox1->FileName(), directory + "/hola.txt");
+    f.form->Folders()->ShowStartPath(NativePath(directory + "/falta.txt"));
+    QCOMPARE(f.form->FileListBox1->FileName(), file);
     QVERIFY(f.form->StatusText().startsWith("No se pudo abrir "));
 }
 

@@ -24,6 +24,7 @@
 #include <tuple>
 
 #include "WindowTestSupport.h"
+#include "search/Search.h"
 #include "ui/common/DesignScale.h"
 #include "ui/common/RoomySplitter.h"
 #include "ui/common/UnexpectedError.h"
@@ -178,7 +179,10 @@ void MainWindowTests::startsIdleWithEveryComponentNamed() {
         QCOMPARE(action->objectName(), QString(items[i].name));
         QCOMPARE(action->isCheckable(), items[i].checkable);
         QCOMPARE(action->isChecked(), items[i].checked);
-        QVERIFY(action->isEnabled());
+        // A build that reads inside nothing hides that option, which disables it.
+        const bool offered = action != w.Buscadentro1 || search::InsideAvailable;
+        QCOMPARE(action->isVisible(), offered);
+        QCOMPARE(action->isEnabled(), offered);
     }
 
     const ResultsModel& model = *w.Results();
@@ -318,8 +322,10 @@ void MainWindowTests::componentsSitAtTheirDesignPlaces() {
         {w.Label3, 256, 344, 0, 0},
     };
     const QSize larger = w.centralWidget()->size() - QSize(DesignPx(626), DesignPx(374));
-    QVERIFY(larger.width() >= -2 && larger.width() < DesignPx(60));
-    QVERIFY(larger.height() >= -2 && larger.height() < DesignPx(30));
+    const QByteArray by =
+        QByteArray::number(larger.width()) + "x" + QByteArray::number(larger.height()) + " pixels";
+    QVERIFY2(larger.width() >= -2 && larger.width() < DesignPx(60), by.constData());
+    QVERIFY2(larger.height() >= -2 && larger.height() < DesignPx(30), by.constData());
     const auto within = [](int actual, int design, int slack) {
         return actual >= design - 2 && actual <= design + slack + 2;
     };
@@ -619,9 +625,14 @@ void MainWindowTests::trackBarLooksDisabledWhileDisabled() {
 void MainWindowTests::outsideTextIsShownAsPlainText() {
     WindowFixture f;
     TForm1& w = *f.form;
-    const QByteArray path = f.Write("<b>x<b>.txt", "<i>hola</i>");
+#ifdef _WIN32
+    const QByteArray name = "x.txt";  // Windows names have no '<' or '>'
+#else
+    const QByteArray name = "<b>x<b>.txt";
+#endif
+    const QByteArray path = f.Write(name, "<i>hola</i>");
     f.ShowDirectory();
-    QCOMPARE(w.FileListBox1->ItemText(0), QString("<b>x<b>.txt"));
+    QCOMPARE(w.FileListBox1->ItemText(0), QString::fromUtf8(name));
     f.TypeSearchText("hola");
     QTest::mouseClick(w.Button1, Qt::LeftButton);
     QCOMPARE(f.Cell(0, 1), QString::fromUtf8(path));

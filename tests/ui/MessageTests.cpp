@@ -10,6 +10,7 @@
 
 #include "WindowTestSupport.h"
 #include "tests/support/StuckReads.h"
+#include "ui/common/DisplayText.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/forms/DesktopOpener.h"
 #include "ui/forms/SearchOptionsMenu.h"
@@ -125,21 +126,26 @@ void MessageTests::statusKeepsItsWholeTextInItsTooltip() {
     QCOMPARE(panel->toolTip(), message);
 }
 
-// The desktop's opener is run with a launcher that, as xdg-open does, ends
-// with status 3 when nothing can open the file.
+// On POSIX the desktop's opener is run with a launcher that, as xdg-open
+// does, ends with status 3 when nothing can open the file; on Windows the
+// shell itself is asked, and no program opens a ".xyz" file.
 void MessageTests::failedOpenSaysWhy() {
     WindowFixture f;
     TForm1& w = *f.form;
-    const QByteArray launcher = f.Write("launcher", "#!/bin/sh\nexit 3\n");
-    QFile::setPermissions(QFile::decodeName(launcher), QFile::ReadOwner | QFile::ExeOwner);
-    auto* opener = new DesktopOpener(QFile::decodeName(launcher), &w, QString());
+#ifdef _WIN32
+    const QString launcher;
+#else
+    const QString launcher = QFile::decodeName(f.Write("launcher", "#!/bin/sh\nexit 3\n"));
+    QFile::setPermissions(launcher, QFile::ReadOwner | QFile::ExeOwner);
+#endif
+    auto* opener = new DesktopOpener(launcher, &w, QString());
     w.OpenWithAssociatedProgram = [opener](const QByteArray& path, std::function<void()> failed) {
         opener->Open(path, std::move(failed));
     };
     w.WhyOpenFailed = [opener] { return opener->LastFailure(); };
     const QByteArray file = f.Write("a.xyz", "hola");
     w.OpenFile(file);
-    QTRY_COMPARE(w.StatusText(), "No se pudo abrir " + QFile::decodeName(file) +
+    QTRY_COMPARE(w.StatusText(), "No se pudo abrir " + PathDisplayText(file) +
                                      ": no hay ningún programa para este tipo de archivo");
 }
 

@@ -22,6 +22,7 @@
 #include "WindowTestSupport.h"
 #include "tests/support/Accessible.h"
 #include "tests/support/FakeEditor.h"
+#include "tests/support/QtSystemOnly.h"
 #include "ui/forms/ResultsActions.h"
 #include "ui/forms/TApplication.h"
 #include "ui/preview/PreviewPanel.h"
@@ -264,6 +265,7 @@ void PreviewWindowTests::everyRowNamesItsFile() {
 }
 
 void PreviewWindowTests::shiftEnterOpensTheEditorAtTheMatch() {
+    TIVOZA_QT_POSIX_ONLY("a shell script stands in for the editor");
     Found f("it's \"a\" b.txt", "uno\nañb hola\n", "hola");
     TForm1& w = *f.form;
     const QByteArray record = QFile::encodeName(f.dir.path()) + "/argv";

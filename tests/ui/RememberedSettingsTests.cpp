@@ -26,7 +26,9 @@
 #include <utility>
 
 #include "WindowTestSupport.h"
+#include "tests/support/QtSystemOnly.h"
 #include "ui/common/DisplayText.h"
+#include "ui/common/NativeBytes.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/filesel/FilterComboBox.h"
@@ -37,14 +39,20 @@
 
 namespace {
 
-QByteArray Native(const QString& path) {
-    return QFile::encodeName(path);
+QByteArray MakeFolder(const WindowFixture& f, const QByteArray& name) {
+    const QByteArray path = f.Path(name);
+    QDir().mkpath(FromNativeBytes(path));
+    return path;
 }
 
-QByteArray MakeFolder(const WindowFixture& f, const QByteArray& name) {
-    const QByteArray path = Native(f.dir.path()) + "/" + name;
-    QDir().mkpath(QFile::decodeName(path));
-    return path;
+// The URL a file manager gives for the path. On POSIX it percent-encodes the
+// bytes of the name, which need not be UTF-8.
+QUrl DroppedUrl(const QByteArray& path) {
+#ifdef _WIN32
+    return QUrl::fromLocalFile(FromNativeBytes(path));
+#else
+    return QUrl(QString("file://") + QString::fromLatin1(path.toPercentEncoding("/")));
+#endif
 }
 
 // Drops the URL on the window as a file manager does: enter, then drop.
@@ -127,23 +135,27 @@ void RememberedSettingsTests::aDropShowsTheFolderOrTheFile() {
     QFETCH(QByteArray, folder);
     QFETCH(QByteArray, selected);
     QFETCH(QString, status);
+    const bool notUtf8 = path.contains('\xE9');
+    if (notUtf8) {
+        TIVOZA_QT_POSIX_ONLY("a name that is not UTF-8");
+    }
     WindowFixture f;
-    const QByteArray base = Native(f.dir.path());
     MakeFolder(f, "sub");
     f.Write("sub/a.txt", "a");
-    f.Write("sub/caf\xE9.txt", "c");
+    if (notUtf8) {
+        f.Write("sub/caf\xE9.txt", "c");
+    }
     TForm1& w = *f.form;
     const QByteArray before = w.FileListBox1->Directory();
-    const QByteArray full = base + "/" + path;
+    const QByteArray full = f.Path(path);
 
-    // A file manager percent-encodes the bytes of the name.
-    QVERIFY(Drop(w, QUrl(QString("file://") + QString::fromLatin1(full.toPercentEncoding("/")))));
+    QVERIFY(Drop(w, DroppedUrl(full)));
 
-    QCOMPARE(w.FileListBox1->Directory(), folder.isEmpty() ? before : base + "/" + folder);
+    QCOMPARE(w.FileListBox1->Directory(), folder.isEmpty() ? before : f.Path(folder));
     QCOMPARE(w.FileListBox1->SelectedName(), selected);
     if (status.isEmpty()) {
         QCOMPARE(w.StatusText(), QString());
-        QCOMPARE(w.Folders()->RecentFolders().value(0), base + "/" + folder);
+        QCOMPARE(w.Folders()->RecentFolders().value(0), f.Path(folder));
     } else {
         QCOMPARE(w.StatusText(), "No se pudo abrir " + PathDisplayText(full) + ": " + status);
         QVERIFY(w.Folders()->RecentFolders().isEmpty());
@@ -191,8 +203,8 @@ void RememberedSettingsTests::ctrlLTakesATypedPath() {
         QCOMPARE(w.FileListBox1->Directory(), before);
         QVERIFY(w.StatusText().endsWith(": no existe"));
     } else {
-        QCOMPARE(w.FileListBox1->Directory(), Native(f.dir.path() + "/" + shown));
-        QCOMPARE(w.DirectoryListBox1->Directory(), Native(f.dir.path() + "/" + shown));
+        QCOMPARE(w.FileListBox1->Directory(), f.Path(shown.toUtf8()));
+        QCOMPARE(w.DirectoryListBox1->Directory(), f.Path(shown.toUtf8()));
     }
 }
 
@@ -205,7 +217,7 @@ void RememberedSettingsTests::theFolderDialogAndTheRecentFolders() {
     }
     QCOMPARE(MenuTexts(w.Carpetasrecientes1), QStringList{"Ninguna todavía"});
     for (qsizetype i = folders.size() - 1; i >= 0; --i) {
-        w.Folders()->ChooseFolder = [&] { return QFile::decodeName(folders[i]); };
+        w.Folders()->ChooseFolder = [&] { return FromNativeBytes(folders[i]); };
         QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(w.FileListBox1->Directory(), folders[i]);
     }
@@ -224,7 +236,7 @@ void RememberedSettingsTests::theFolderDialogAndTheRecentFolders() {
     w.Carpetasrecientes1->actions()[3]->trigger();
     QCOMPARE(w.FileListBox1->Directory(), folders[3]);
     QCOMPARE(w.Folders()->RecentFolders().first(), folders[3]);
-    QVERIFY(QDir(QFile::decodeName(folders[5])).removeRecursively());
+    QVERIFY(QDir(FromNativeBytes(folders[5])).removeRecursively());
     w.Carpetasrecientes1->actions()[5]->trigger();
     QCOMPARE(w.FileListBox1->Directory(), folders[3]);
     QCOMPARE(w.StatusText(), "No se pudo abrir " + PathDisplayText(folders[5]) + ": no existe");
@@ -265,7 +277,7 @@ void RememberedSettingsTests::aPastTextBringsBackItsKind() {
     {
         RememberingWindow first(file);
         TForm1& w = *first.form;
-        QVERIFY(w.Folders()->ShowPath(Native(f.dir.path())));
+        QVERIFY(w.Folders()->ShowPath(f.Path()));
         for (const auto& [kind, text] :
              {std::pair{w.Expresinregular1, "a.b"}, std::pair{w.Bytesenhexadecimal1, "EF BB"},
               std::pair{w.Textoliteral1, "hola"}}) {
@@ -347,7 +359,7 @@ void RememberedSettingsTests::settingsComeBackInANewWindow() {
         w.FilterComboBox1->ApplyText("*.c;*.h");
         w.AskExclusions = [](const QString&) { return std::optional<QString>(".git;build*"); };
         w.Excluye1->trigger();
-        QVERIFY(w.Folders()->ShowPath(Native(f.dir.path())));
+        QVERIFY(w.Folders()->ShowPath(f.Path()));
         QVERIFY(w.Folders()->ShowPath(sub));
         QVERIFY(w.Preview()->SetEditorCommandText("kate -l {línea} {archivo}"));
         w.Vistaprevia1->setChecked(true);
@@ -382,7 +394,7 @@ void RememberedSettingsTests::settingsComeBackInANewWindow() {
     QCOMPARE(w.FileListBox1->Mask(), QString("*.c;*.h"));
     QCOMPARE(w.Exclusions(), QString(".git;build*"));
     QCOMPARE(w.FileListBox1->Exclusions(), QString(".git;build*"));
-    QCOMPARE(w.Folders()->RecentFolders(), (QList<QByteArray>{sub, Native(f.dir.path())}));
+    QCOMPARE(w.Folders()->RecentFolders(), (QList<QByteArray>{sub, f.Path()}));
     QCOMPARE(MenuTexts(w.Carpetasrecientes1).size(), 2);
     QCOMPARE(w.FileListBox1->Directory(), sub);
     QCOMPARE(w.Settings()->SearchTexts(), QStringList{"hola"});
@@ -477,7 +489,7 @@ void RememberedSettingsTests::resetBringsBackTheDefaults() {
         kept.SetTypedMasks({"*.c"});
         kept.SetFilter("*.c");
         kept.SetExclusions(".git");
-        kept.SetRecentFolders({Native(f.dir.path())});
+        kept.SetRecentFolders({f.Path()});
         kept.SetSearchTexts({"hola"});
         kept.SetColumnWidths({300, 300, 300, 300});
     }
@@ -559,19 +571,19 @@ void RememberedSettingsTests::startsOnTheCommandLineThenTheLastFolder() {
     WindowFixture f;
     MakeFolder(f, "a");
     MakeFolder(f, "b");
-    const QByteArray base = Native(f.dir.path()) + "/";
     TForm1& w = *f.form;
     const QByteArray start = w.FileListBox1->Directory();
 
     w.Folders()->ShowStartFolder(
-        commandLine == "-" ? std::nullopt : std::optional<QByteArray>(base + Native(commandLine)),
-        last.isEmpty() ? QByteArray() : base + Native(last));
+        commandLine == "-" ? std::nullopt : std::optional<QByteArray>(f.Path(commandLine.toUtf8())),
+        last.isEmpty() ? QByteArray() : f.Path(last.toUtf8()));
 
-    QCOMPARE(w.FileListBox1->Directory(), shown.isEmpty() ? start : base + Native(shown));
+    QCOMPARE(w.FileListBox1->Directory(), shown.isEmpty() ? start : f.Path(shown.toUtf8()));
     QCOMPARE(w.DirectoryListBox1->Directory(), w.FileListBox1->Directory());
-    QCOMPARE(w.StatusText(), commandLine == "gone"
-                                 ? "No se pudo abrir " + QFile::decodeName(base) + "gone: no existe"
-                                 : QString());
+    QCOMPARE(w.StatusText(),
+             commandLine == "gone"
+                 ? "No se pudo abrir " + PathDisplayText(f.Path("gone")) + ": no existe"
+                 : QString());
 }
 
 int main(int argc, char** argv) {

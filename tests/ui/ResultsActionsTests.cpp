@@ -24,6 +24,7 @@
 #include "WindowTestSupport.h"
 #include "search/SearchFile.h"
 #include "tests/support/AddressSpaceLimit.h"
+#include "tests/support/QtSystemOnly.h"
 #include "ui/forms/ResultsActions.h"
 #include "ui/forms/TApplication.h"
 #include "ui/results/ResultsGrid.h"
@@ -378,6 +379,9 @@ void ResultsActionsTests::showsTheFolderOfTheRowsFile_data() {
 void ResultsActionsTests::showsTheFolderOfTheRowsFile() {
     QFETCH(QString, fileManager);
     QFETCH(bool, openerFails);
+    if (fileManager == "default") {
+        TIVOZA_QT_POSIX_ONLY("the desktop's session bus");
+    }
     Searched f;
     TForm1& w = *f.form;
     QByteArrayList shown;
@@ -407,7 +411,7 @@ void ResultsActionsTests::showsTheFolderOfTheRowsFile() {
 
     f.OpenMenuAt(f.Centre(1, 2));
     f.ChooseFromMenu(f.Actions().Abrelacarpeta1);
-    const QByteArray folder = QFile::encodeName(f.dir.path());
+    const QByteArray folder = f.Path();
     QCOMPARE(shown, fileManager == "default" ? QByteArrayList() : QByteArrayList{f.a});
     QCOMPARE(statusWhileOpening, "Abriendo la carpeta " + P(folder) + "...");
     const QByteArrayList expected =
@@ -444,6 +448,7 @@ void ResultsActionsTests::defaultDialogSuggestsTheDocumentsFolder_data() {
 void ResultsActionsTests::defaultDialogSuggestsTheDocumentsFolder() {
     QFETCH(bool, accept);
     QFETCH(bool, documentsExist);
+    TIVOZA_QT_POSIX_ONLY("a documents folder named by the XDG user directories");
     Searched f;
     TForm1& w = *f.form;
     ScratchHome home(documentsExist);
@@ -486,6 +491,7 @@ void ResultsActionsTests::dialogOffersJsonLines_data() {
 void ResultsActionsTests::dialogOffersJsonLines() {
     QFETCH(QString, typed);
     QFETCH(QString, file);
+    TIVOZA_QT_POSIX_ONLY("a documents folder named by the XDG user directories");
     Searched f;
     TForm1& w = *f.form;
     ScratchHome home(true);

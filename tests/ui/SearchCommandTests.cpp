@@ -378,21 +378,26 @@ void SearchCommandTests::closingDuringASearchStopsIt() {
 // its own texts.
 // A listed file that vanished before the search and one on a virtual file
 // system are counted in the summary and listed, in the files' order, with
-// their reasons, from the menu or a click on the summary.
+// their reasons, from the menu or a click on the summary. Windows has no
+// /proc: there the vanished file alone is unread.
 void SearchCommandTests::unreadPlacesAreCountedAndListed() {
     WindowFixture f;
     TForm1& w = *f.form;
     f.Write("a.txt", "hola");
     const QByteArray gone = f.Write("b.txt", "hola");
+    QStringList expected{P(gone) + " | no se pudo abrir: ya no existe"};
+#ifndef _WIN32
     const QByteArray proc = QFile::encodeName(f.dir.filePath("v"));
     QVERIFY(QFile::link("/proc/version", f.dir.filePath("v")));
+    expected << P(proc) + " | sistema de archivos virtual: no se lee";
+#endif
     f.ShowDirectory();
     QVERIFY(!w.Lugaresnoledos1->isEnabled());
     QVERIFY(QFile::remove(QFile::decodeName(gone)));
     f.TypeSearchText("hola");
     ClickSearchAll(f);
     QVERIFY2(w.SummaryText().startsWith("1 coincidencia en 1 archivo · ") &&
-                 w.SummaryText().endsWith(" · 2 sin leer"),
+                 w.SummaryText().endsWith(" · " + QString::number(expected.size()) + " sin leer"),
              qPrintable(w.SummaryText()));
     QVERIFY(w.Lugaresnoledos1->isEnabled());
 
@@ -409,8 +414,6 @@ void SearchCommandTests::unreadPlacesAreCountedAndListed() {
     };
     AnswerNextModal(readList);
     w.Lugaresnoledos1->trigger();
-    const QStringList expected{P(gone) + " | no se pudo abrir: ya no existe",
-                               P(proc) + " | sistema de archivos virtual: no se lee"};
     QCOMPARE(listed, expected);
 
     listed.clear();
@@ -420,7 +423,9 @@ void SearchCommandTests::unreadPlacesAreCountedAndListed() {
 
     // The next search starts the count again.
     f.TypeSearchText("nada");
+#ifndef _WIN32
     QVERIFY(QFile::remove(f.dir.filePath("v")));
+#endif
     f.ShowDirectory();
     ClickSearchAll(f);
     QVERIFY2(!w.SummaryText().contains("sin leer"), qPrintable(w.SummaryText()));
@@ -597,7 +602,7 @@ void SearchCommandTests::doubleClickOpensTheFileWithItsProgram() {
     QFETCH(QString, outcome);
     WindowFixture f;
     TForm1& w = *f.form;
-    const QByteArray path = f.Write("a\xf1o.txt", "x");
+    const QByteArray path = f.Write(NameWithEnye, "x");
     f.ShowDirectory();
     w.SetStatus("Archivos encontrados: 1");
     QByteArrayList opened;
@@ -618,7 +623,7 @@ void SearchCommandTests::doubleClickOpensTheFileWithItsProgram() {
 
     DoubleClick(w.FileListBox1->viewport(), w.FileListBox1->ItemRect(0).center());
     QCOMPARE(opened, QByteArrayList{path});
-    const QString shownPath = QString::fromUtf8(path);  // the byte 0xF1 shows as U+FFFD
+    const QString shownPath = QString::fromUtf8(path);  // on POSIX the byte 0xF1 shows as U+FFFD
     QCOMPARE(statusWhileOpening, "Abriendo el archivo " + shownPath + "...");
     if (outcome == "opened") {
         QCOMPARE(w.StatusText(), QString());
@@ -653,10 +658,9 @@ void SearchCommandTests::f5RereadsTheListsKeepingTheSelectedFile() {
     }
     QCOMPARE(w.FileListBox1->ItemCount(), files.size());
     QCOMPARE(w.FileListBox1->SelectedName(), QByteArray("c.txt"));
-    const QByteArray directory = QFile::encodeName(f.dir.path());
+    const QByteArray directory = f.Path();
     QCOMPARE(w.DirectoryListBox1->Directory(), directory);
-    QCOMPARE(w.DirectoryListBox1->ItemPath(w.DirectoryListBox1->ItemCount() - 1),
-             directory + "/nueva");
+    QCOMPARE(w.DirectoryListBox1->ItemPath(w.DirectoryListBox1->ItemCount() - 1), f.Path("nueva"));
 
     // The selected file gone, nothing is selected.
     QVERIFY(QFile::remove(f.dir.filePath("c.txt")));
@@ -695,7 +699,7 @@ void SearchCommandTests::failingSearchReturnsTheWindowToIdle() {
     window.show();
     const QByteArray a = f.Write("a.txt", "hola");
     f.Write("b.txt", "hola");
-    window.DirectoryListBox1->SetDirectory(QFile::encodeName(f.dir.path()));
+    window.DirectoryListBox1->SetDirectory(f.Path());
     QTest::keyClicks(window.Edit1, "hola");
 
     bool asked = false;
@@ -735,7 +739,7 @@ void SearchCommandTests::failingSearchSettlesACloseAskedMeanwhile() {
     Form1 = &window;
     window.show();
     f.Write("a.txt", "hola");
-    window.DirectoryListBox1->SetDirectory(QFile::encodeName(f.dir.path()));
+    window.DirectoryListBox1->SetDirectory(f.Path());
     QTest::keyClicks(window.Edit1, "hola");
 
     AnswerNextModal(

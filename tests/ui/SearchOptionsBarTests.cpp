@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "WindowTestSupport.h"
+#include "search/Search.h"
 #include "ui/forms/SearchOptionsBar.h"
 #include "ui/forms/SearchOptionsMenu.h"
 
@@ -122,9 +123,11 @@ void SearchOptionsBarTests::accessKeysToggleAndAreTheirOwn() {
         taken << key;
     }
     // At the window's smallest size every button is in sight: none hides
-    // behind the bar's extension, where its key would not reach it.
+    // behind the bar's extension, where its key would not reach it. (A build
+    // that reads inside nothing hides that option.)
     for (QAction* action : BarItems(w)) {
-        QVERIFY2(ButtonOf(w, action)->isVisible(), qPrintable(action->iconText()));
+        QCOMPARE(ButtonOf(w, action)->isVisible(),
+                 action != w.Buscadentro1 || search::InsideAvailable);
     }
     const bool before = w.Incluyesubcarpetas1->isChecked();
     // A key clicks its button the way Qt shows it: a moment later.

@@ -47,7 +47,7 @@ QStringList FilesFound(const WindowFixture& f) {
     for (qint64 row = 1; row < f.form->Results()->GridRowCount(); ++row) {
         const QString path = f.Cell(0, row);
         if (!path.isEmpty()) {
-            names << path.section('/', -1);
+            names << path.section(QDir::separator(), -1);
         }
     }
     return names;
@@ -207,7 +207,11 @@ void SearchOptionsTests::subfoldersFollowTheListsOrderAndMask() {
     f.Write("Árbol/c.bin", "hit");
     f.Write("Árbol/b.txt", "hit");
     f.Write("Árbol/hoja/d.txt", "hit");
+#ifndef _WIN32
+    // Windows has junctions instead, which Wine cannot make; the walk's own
+    // tests show that it does not follow them.
     QVERIFY(QFile::link(f.dir.path(), f.dir.filePath("Árbol/vuelta")));
+#endif
     f.ShowDirectory();
     w.FilterComboBox1->setCurrentIndex(filter);
     w.Incluyesubcarpetas1->setChecked(subfolders);
@@ -218,7 +222,7 @@ void SearchOptionsTests::subfoldersFollowTheListsOrderAndMask() {
     for (qint64 row = 1; row < w.Results()->GridRowCount(); ++row) {
         const QString path = f.Cell(0, row);
         if (!path.isEmpty()) {
-            found << path.mid(f.dir.path().size() + 1);
+            found << QDir::fromNativeSeparators(path.mid(f.dir.path().size() + 1));
         }
     }
     QCOMPARE(found, files);

@@ -1,5 +1,6 @@
 // The path given on the command line: a folder, a file in its folder, or a path
 // that cannot be shown, through the real window.
+#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <filesystem>
@@ -10,7 +11,9 @@
 #endif
 
 #include "WindowTestSupport.h"
+#include "tests/support/QtSystemOnly.h"
 #include "ui/common/DisplayText.h"
+#include "ui/common/NativeBytes.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/DriveComboBox.h"
 #include "ui/filesel/FileListBox.h"
@@ -24,7 +27,7 @@ class CurrentDirectoryScope {
   public:
     explicit CurrentDirectoryScope(const QByteArray& directory)
         : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(directory.toStdString());
+        std::filesystem::current_path(FileSystemPath(directory));
     }
     ~CurrentDirectoryScope() {
         std::error_code ignored;
@@ -45,12 +48,14 @@ class StartPathTests : public QObject {
   private slots:
     void opensTheFolderOrTheFileInIt_data();
     void opensTheFolderOrTheFileInIt();
+    void relativePathFromAFolderWhoseNameIsNotAscii();
     void leavesTheStartDirectoryForPathsItCannotShow_data();
     void leavesTheStartDirectoryForPathsItCannotShow();
 };
 
-// Paths are relative to the fixture's directory, which holds "sub/a.txt" and a
-// file whose name is not UTF-8; "absolute" puts that directory in front.
+// Paths are relative to the fixture's directory, which holds "sub/a.txt", a
+// file whose name is not ASCII and, on POSIX, one whose name is not UTF-8;
+// "absolute" puts that directory in front.
 void StartPathTests::opensTheFolderOrTheFileInIt_data() {
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<bool>("absolute");
@@ -67,6 +72,9 @@ void StartPathTests::opensTheFolderOrTheFileInIt_data() {
     QTest::newRow("file whose name is not UTF-8")
         << QByteArray("sub/caf\xE9.txt") << true << QByteArray("sub")
         << QByteArray("sub/caf\xE9.txt");
+    QTest::newRow("file whose name is not ASCII")
+        << QByteArray("sub/a\xC3\xB1o.txt") << true << QByteArray("sub")
+        << QByteArray("sub/a\xC3\xB1o.txt");
 }
 
 void StartPathTests::opensTheFolderOrTheFileInIt() {
@@ -74,26 +82,46 @@ void StartPathTests::opensTheFolderOrTheFileInIt() {
     QFETCH(bool, absolute);
     QFETCH(QByteArray, folder);
     QFETCH(QByteArray, selected);
+    const bool notUtf8 = path.contains('\xE9');
+    if (notUtf8) {
+        TIVOZA_QT_POSIX_ONLY("a name that is not UTF-8");
+    }
     WindowFixture f;
-    const QByteArray base = QFile::encodeName(f.dir.path());
-    std::filesystem::create_directory((base + "/sub").toStdString());
+    QVERIFY(QDir(f.dir.path()).mkdir("sub"));
     f.Write("sub/a.txt", "a");
     f.Write("sub/b.txt", "b");
-    f.Write("sub/caf\xE9.txt", "c");
+    f.Write("sub/a\xC3\xB1o.txt", "c");
+    if (notUtf8) {
+        f.Write("sub/caf\xE9.txt", "d");
+    }
     TForm1& w = *f.form;
 
     if (absolute) {
-        w.Folders()->ShowStartPath(base + "/" + path);
+        w.Folders()->ShowStartPath(f.Path(path));
     } else {
-        const CurrentDirectoryScope scope(base);
+        const CurrentDirectoryScope scope(f.Path());
         w.Folders()->ShowStartPath(path);
     }
 
-    QCOMPARE(w.DirectoryListBox1->Directory(), base + "/" + folder);
-    QCOMPARE(w.FileListBox1->Directory(), base + "/" + folder);
-    QCOMPARE(w.FileListBox1->ItemCount(), 3);
-    QVERIFY(PathIsUnder(base, w.DriveComboBox1->Drive()));
-    QCOMPARE(w.FileListBox1->FileName(), selected.isEmpty() ? QByteArray() : base + "/" + selected);
+    QCOMPARE(w.DirectoryListBox1->Directory(), f.Path(folder));
+    QCOMPARE(w.FileListBox1->Directory(), f.Path(folder));
+    QCOMPARE(w.FileListBox1->ItemCount(), notUtf8 ? 4 : 3);
+    QVERIFY(PathIsUnder(f.Path(), w.DriveComboBox1->Drive()));
+    QCOMPARE(w.FileListBox1->FileName(), selected.isEmpty() ? QByteArray() : f.Path(selected));
+    QCOMPARE(w.StatusText(), QString());
+}
+
+// The current directory comes from the system whole: on Windows, in UTF-8
+// rather than the ANSI code page, where "ñ" is another byte.
+void StartPathTests::relativePathFromAFolderWhoseNameIsNotAscii() {
+    WindowFixture f;
+    QVERIFY(QDir(f.dir.path()).mkpath(QString::fromUtf8("año/sub")));
+    TForm1& w = *f.form;
+    {
+        const CurrentDirectoryScope scope(f.Path("a\xC3\xB1o"));
+        QVERIFY(w.Folders()->ShowStartPath("sub"));
+    }
+    QCOMPARE(w.DirectoryListBox1->Directory(), f.Path("a\xC3\xB1o/sub"));
     QCOMPARE(w.StatusText(), QString());
 }
 
@@ -116,7 +144,7 @@ void StartPathTests::leavesTheStartDirectoryForPathsItCannotShow() {
     QFETCH(QByteArray, path);
     QFETCH(QString, why);
     WindowFixture f;
-    const QByteArray base = QFile::encodeName(f.dir.path());
+    const QByteArray base = f.Path();
     f.Write("a.txt", "a");
 #ifndef _WIN32
     if (path.startsWith("locked") && geteuid() == 0) {
@@ -131,7 +159,7 @@ void StartPathTests::leavesTheStartDirectoryForPathsItCannotShow() {
 #endif
     TForm1& w = *f.form;
     const QByteArray startDirectory = w.DirectoryListBox1->Directory();
-    const QByteArray full = path.isEmpty() ? path : base + "/" + path;
+    const QByteArray full = path.isEmpty() ? path : f.Path(path);
 
     QVERIFY(!w.Folders()->ShowStartPath(full));
 

@@ -4,17 +4,30 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
 
+#include "walk/JoinPath.h"
+
+#include "ui/common/NativeBytes.h"
 #include "ui/filesel/DirectoryListBox.h"
 #include "ui/filesel/FileListBox.h"
 #include "ui/results/ResultsModel.h"
 
+#ifdef _WIN32
+const QByteArray NameWithEnye = "a\xC3\xB1o.txt";
+#else
+const QByteArray NameWithEnye = "a\xF1o.txt";
+#endif
+
 WindowFixture::WindowFixture()
     : form(std::make_unique<TForm1>()), about(std::make_unique<TForm2>()) {
+    // Counts as the C locale writes them, plain digits, whatever the machine's
+    // locale: Wine's, for one, is English, which writes "1,234".
+    QLocale::setDefault(QLocale::c());
     Form1 = form.get();
     Form2 = about.get();
     form->show();
@@ -29,13 +42,18 @@ WindowFixture::~WindowFixture() {
     // QTemporaryDir cannot name files whose names are not UTF-8; remove them
     // by their bytes first.
     std::error_code ignored;
-    std::filesystem::remove_all(QFile::encodeName(dir.path()).toStdString(), ignored);
+    std::filesystem::remove_all(FileSystemPath(Path()), ignored);
+}
+
+QByteArray WindowFixture::Path(const QByteArray& below) const {
+    const QByteArray folder = NativePath(dir.path());
+    return below.isEmpty() ? folder : folder + walk::NativeSeparator + NativePath(below);
 }
 
 QByteArray WindowFixture::Write(const QByteArray& name, const QByteArray& content) const {
     // Written through the native bytes, so that names which are not UTF-8 work.
-    const QByteArray path = QFile::encodeName(dir.path()) + "/" + name;
-    std::ofstream file(path.toStdString(), std::ios::binary);
+    const QByteArray path = Path(name);
+    std::ofstream file(FileSystemPath(path), std::ios::binary);
     file.write(content.constData(), content.size());
     if (!file) {
         qFatal("cannot write a test file");
@@ -44,7 +62,7 @@ QByteArray WindowFixture::Write(const QByteArray& name, const QByteArray& conten
 }
 
 void WindowFixture::ShowDirectory() const {
-    form->DirectoryListBox1->SetDirectory(QFile::encodeName(dir.path()));
+    form->DirectoryListBox1->SetDirectory(Path());
 }
 
 void WindowFixture::TypeSearchText(const QString& text) const {
@@ -84,7 +102,7 @@ QStringList SortedFilesFound(const WindowFixture& f) {
     for (qint64 row = 1; row < f.form->Results()->GridRowCount(); ++row) {
         const QString path = f.Cell(0, row);
         if (!path.isEmpty()) {
-            files << QDir(f.dir.path()).relativeFilePath(path);
+            files << QDir(f.dir.path()).relativeFilePath(QDir::fromNativeSeparators(path));
         }
     }
     files.sort();

@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <algorithm>
+#include <filesystem>
+#include <string>
 
 inline QByteArray NativeBytes(const QString& path) {
 #ifdef _WIN32
@@ -20,5 +23,36 @@ inline QString FromNativeBytes(const QByteArray& path) {
     return QString::fromUtf8(path);
 #else
     return QFile::decodeName(path);
+#endif
+}
+
+// A path's last part, its file's own name: Windows paths separate their parts
+// with '\\' and also take '/'.
+inline QByteArray PathLastPart(const QByteArray& path) {
+#ifdef _WIN32
+    const qsizetype separator = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
+#else
+    const qsizetype separator = path.lastIndexOf('/');
+#endif
+    return path.mid(separator + 1);
+}
+
+// The path as the standard library's file system calls name files, and back.
+// On Windows a std::string there is in the ANSI code page, not the program's
+// UTF-8, so the path goes as UTF-16 (which, unlike the library's own
+// conversion from char8_t, throws on no stray byte).
+inline std::filesystem::path FileSystemPath(const QByteArray& path) {
+#ifdef _WIN32
+    return std::filesystem::path(QString::fromUtf8(path).toStdWString());
+#else
+    return std::filesystem::path(path.toStdString());
+#endif
+}
+
+inline QByteArray FromFileSystemPath(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return QString::fromStdWString(path.native()).toUtf8();
+#else
+    return QByteArray::fromStdString(path.native());
 #endif
 }

@@ -43,10 +43,11 @@ QByteArray TypedPath(const QString& typed, const QByteArray& shownFolder) {
 }
 
 // The dropped file's exact bytes: a file manager percent-encodes a name that
-// is not UTF-8, and QUrl::toLocalFile would turn those bytes into U+FFFD.
+// is not UTF-8, and QUrl::toLocalFile would turn those bytes into U+FFFD. On
+// Windows, with the '\\' that the status line shows if it cannot be opened.
 QByteArray DroppedPath(const QUrl& url) {
 #ifdef Q_OS_WIN
-    return NativeBytes(url.toLocalFile());
+    return NativeBytes(QDir::toNativeSeparators(url.toLocalFile()));
 #else
     return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
 #endif

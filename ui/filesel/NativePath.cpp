@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "ui/common/NativeBytes.h"
 #include "walk/JoinPath.h"
 
 bool IsSeparator(char c) {
@@ -35,7 +36,7 @@ QByteArray CurrentDirectory() {
     if (error) {
         return QByteArray(1, walk::NativeSeparator);
     }
-    return QByteArray::fromStdString(current.string());
+    return FromFileSystemPath(current);
 }
 
 QByteArray Join(const QByteArray& directory, const QByteArray& name) {

@@ -72,12 +72,33 @@ bool ShowPathInLists(DirectoryListBox& directories, FileListBox& files, const QB
     }
 }
 
+namespace {
+
+// Whether the nearest part above a missing path that exists is not a folder.
+// Windows tells only that such a path is not found, where POSIX tells that a
+// part of it is not a folder.
+bool BelowAFile(const std::filesystem::path& missing) {
+    std::error_code error;
+    for (std::filesystem::path above = missing.parent_path();
+         !above.empty() && above != above.parent_path(); above = above.parent_path()) {
+        const std::filesystem::file_status status = std::filesystem::status(above, error);
+        if (exists(status)) {
+            return !is_directory(status);
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string WhyPathNotShown(const QByteArray& path) {
     std::error_code error;
-    const std::filesystem::file_status status =
-        std::filesystem::status(std::filesystem::path(path.toStdString()), error);
-    if (!error && !exists(status)) {
-        return WhyNotReadable(std::make_error_code(std::errc::no_such_file_or_directory));
+    const std::filesystem::path named = FileSystemPath(path);
+    const std::filesystem::file_status status = std::filesystem::status(named, error);
+    // Not found is an error for the standard library as built for some systems.
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return WhyNotReadable(std::make_error_code(
+            BelowAFile(named) ? std::errc::not_a_directory : std::errc::no_such_file_or_directory));
     }
     if (!error && !is_directory(status) && !is_regular_file(status)) {
         return "no es una carpeta ni un archivo";
@@ -98,7 +119,7 @@ void ShowFolderIfReadable(DirectoryListBox& directories, const QByteArray& folde
 void ShowWorkingFolder(DirectoryListBox& directories, DriveComboBox& volumes) {
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);
-    QByteArray folder = error ? QByteArray("/") : QByteArray::fromStdString(current.string());
+    QByteArray folder = error ? QByteArray("/") : FromFileSystemPath(current);
     try {
         directories.SetDirectory(folder);
     } catch (const std::exception&) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ui/common/DisplayText.h"
+#include "ui/common/NativeBytes.h"
 #include "ui/preview/PreviewView.h"
 
 using preview::PreviewContent;
@@ -102,7 +103,7 @@ QString PreviewPanel::FileText() const {
 // The name in sight, the whole path in the tooltip and for screen readers.
 void PreviewPanel::ShowFile(const QByteArray& path) {
     const QString whole = PathDisplayText(path);
-    file_->setText(PathDisplayText(path.mid(path.lastIndexOf('/') + 1)));
+    file_->setText(PathDisplayText(PathLastPart(path)));
     file_->setToolTip(whole);
     file_->setAccessibleName(whole.isEmpty() ? QString() : "Archivo: " + whole);
 }

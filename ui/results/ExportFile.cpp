@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
 #include <memory>
@@ -16,6 +17,20 @@
 #endif
 
 namespace {
+
+constexpr char kNoFolder[] = "no existe la carpeta";
+constexpr char kNotAFolder[] = "una parte de la ruta no es una carpeta";
+
+// Whether the nearest part of the path that exists is a file. Windows tells
+// only that the folder of such a path is not found, where POSIX tells that a
+// part of it is not a folder.
+bool BelowAFile(const QString& path) {
+    QString above = QFileInfo(path).path();
+    while (!QFileInfo::exists(above) && QFileInfo(above).path() != above) {
+        above = QFileInfo(above).path();
+    }
+    return QFileInfo(above).isFile();
+}
 
 constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
 
@@ -158,6 +173,9 @@ class ExportFile {
                      : file_ != nullptr      ? FileErrorReason(file_->errorString())
                                              : QString();
         }
+        if (reason == QLatin1String(kNoFolder) && BelowAFile(path_)) {
+            reason = QString::fromUtf8(kNotAFolder);
+        }
         Cancel();
         return {ExportOutcome::Failed, QStringLiteral("No se pudo guardar %1: %2")
                                            .arg(QDir::toNativeSeparators(path_), reason)};
@@ -184,7 +202,7 @@ constexpr KnownError kKnownErrors[] = {
     {ERROR_HANDLE_DISK_FULL, "no queda espacio en el dispositivo"},
     {ERROR_ACCESS_DENIED, "permiso denegado"},
     {ERROR_WRITE_PROTECT, "el dispositivo está protegido contra escritura"},
-    {ERROR_PATH_NOT_FOUND, "no existe la carpeta"},
+    {ERROR_PATH_NOT_FOUND, kNoFolder},
     {ERROR_FILENAME_EXCED_RANGE, "el nombre es demasiado largo"},
     {ERROR_SHARING_VIOLATION, "otro programa está usando el archivo"},
     {ERROR_NOT_READY, "el dispositivo no está listo"},
@@ -198,8 +216,8 @@ constexpr KnownError kKnownErrors[] = {
     {EROFS, "el sistema de archivos es de solo lectura"},
     {EFBIG, "el archivo es demasiado grande"},
     {EIO, "error de entrada/salida"},
-    {ENOENT, "no existe la carpeta"},
-    {ENOTDIR, "una parte de la ruta no es una carpeta"},
+    {ENOENT, kNoFolder},
+    {ENOTDIR, kNotAFolder},
     {EISDIR, "es una carpeta"},
     {ENAMETOOLONG, "el nombre es demasiado largo"},
     {EMFILE, "hay demasiados archivos abiertos"},

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ui/common/DisplayText.h"
+#include "ui/common/NativeBytes.h"
 #include "ui/results/GridCells.h"
 #include "ui/results/ResultsModel.h"
 
@@ -257,12 +258,7 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 QByteArray ResultsModel::FileNameOf(const QByteArray& path) {
-#ifdef _WIN32
-    const qsizetype slash = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
-#else
-    const qsizetype slash = path.lastIndexOf('/');
-#endif
-    return path.mid(slash + 1);
+    return PathLastPart(path);
 }
 
 QByteArray ResultsModel::Load(std::uint64_t offset, std::uint32_t length) const {
