@@ -2,6 +2,7 @@
 // probe's options give them, and the bounds a file must keep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -22,7 +23,9 @@ std::vector<std::string> Walked(const std::string& root, bool skipHidden) {
     walk::TreeWalk tree(root, {.skipHidden = skipHidden});
     for (walk::TreeWalk::Step step; (step = tree.Next()) != walk::TreeWalk::Step::End;) {
         if (step == walk::TreeWalk::Step::File) {
-            visited.push_back(tree.DirectoryPath().substr(root.size()) + "/" + tree.FileName());
+            std::string folder = tree.DirectoryPath().substr(root.size());
+            std::replace(folder.begin(), folder.end(), '\\', '/');  // Windows' separators
+            visited.push_back(folder + "/" + tree.FileName());
         }
     }
     return visited;
