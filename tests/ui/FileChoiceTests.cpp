@@ -176,7 +176,10 @@ void FileChoiceTests::hiddenNamesAreLeftOutOnlyWhenAsked() {
     f.Write("src/.env", "hola");
     f.ShowDirectory();
     QVERIFY(!f.form->Omiteocultos1->isChecked());
-    QCOMPARE(ListedFiles(f), (QStringList{".oculto.c", "a.c", "b.h", "build.c", "c.txt"}));
+    // Sorted here: where the dot goes in the list's order is the system's collation.
+    QStringList listed = ListedFiles(f);
+    listed.sort();
+    QCOMPARE(listed, (QStringList{".oculto.c", "a.c", "b.h", "build.c", "c.txt"}));
     f.form->Omiteocultos1->trigger();
     QCOMPARE(ListedFiles(f), (QStringList{"a.c", "b.h", "build.c", "c.txt"}));
     f.form->Incluyesubcarpetas1->setChecked(true);
@@ -188,7 +191,7 @@ void FileChoiceTests::hiddenNamesAreLeftOutOnlyWhenAsked() {
              (QStringList{"a.c", "b.h", "build.c", "c.txt", "node_modules/y.c", "src/Build2/v.h",
                           "src/build1/w.c", "src/d.txt", "src/z.c"}));
     f.form->Omiteocultos1->trigger();
-    QCOMPARE(ListedFiles(f).value(0), QStringLiteral(".oculto.c"));
+    QVERIFY(ListedFiles(f).contains(QStringLiteral(".oculto.c")));
 }
 
 int main(int argc, char** argv) {
