@@ -141,14 +141,13 @@ int RunEngineMode(const Arguments& arguments) {
                         .options = PatternOptionsOf(*options),
                         .quoteRadius = options->radius},
             .inside = options->inside};
-        plan.names =
-            ListedFiles(options->dir, *options,
-                        options->subdirs ? walk::NameSorter(SortNativeNames) : walk::SortByBytes);
+        plan.names = ListedFiles(options->dir, *options,
+                                 options->subdirs ? NativeNameSorter() : walk::SortByBytes);
         plan.limits = options->limits;
         plan.skipHidden = options->skipHidden;
         if (options->subdirs) {
             plan.subfolders = true;
-            plan.sortNames = SortNativeNames;
+            plan.sortNames = NativeNameSorter();
         }
         search::Search search(window, std::move(plan), {.threads = options->threads});
         search.AddRemainingFiles();

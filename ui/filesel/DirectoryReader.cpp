@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <numeric>
 #include <stdexcept>
 #include <string_view>
@@ -82,8 +83,8 @@ void ListEntries(const QByteArray& directory, DirectoryContents& contents) {
 // run the collation again at each of the sort's n log n comparisons. Names whose keys are
 // equal follow their bytes, as NameLess has it.
 template <typename ShownOf, typename NativeOf>
-std::vector<std::size_t> NameOrder(std::size_t count, ShownOf shownOf, NativeOf nativeOf) {
-    const QCollator& collator = NameCollator();
+std::vector<std::size_t> NameOrder(const QCollator& collator, std::size_t count, ShownOf shownOf,
+                                   NativeOf nativeOf) {
     std::vector<QCollatorSortKey> keys;
     keys.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -147,15 +148,25 @@ QString UnreadableDirectory::Why() const {
 void SortByName(std::vector<DirectoryEntry>& entries) {
     const auto shownOf = [&](std::size_t i) -> const QString& { return entries[i].shown; };
     const auto nativeOf = [&](std::size_t i) { return View(entries[i].name); };
-    Reorder(entries, NameOrder(entries.size(), shownOf, nativeOf));
+    Reorder(entries, NameOrder(NameCollator(), entries.size(), shownOf, nativeOf));
 }
 
-void SortNativeNames(std::vector<std::string>& names) {
+void SortNativeNamesBy(const QCollator& collator, std::vector<std::string>& names) {
     const auto shownOf = [&](std::size_t i) {
         return ShownName(QByteArray::fromRawData(names[i].data(), qsizetype(names[i].size())));
     };
     const auto nativeOf = [&](std::size_t i) { return std::string_view(names[i]); };
-    Reorder(names, NameOrder(names.size(), shownOf, nativeOf));
+    Reorder(names, NameOrder(collator, names.size(), shownOf, nativeOf));
+}
+
+void SortNativeNames(std::vector<std::string>& names) {
+    SortNativeNamesBy(NameCollator(), names);
+}
+
+walk::NameSorter NativeNameSorter() {
+    // Made here, used by the one walk that runs the sorter.
+    return [collator = std::make_shared<const QCollator>(MakeNameCollator())](
+               std::vector<std::string>& names) { SortNativeNamesBy(*collator, names); };
 }
 
 bool HasProgramEnding(const QByteArray& name) {

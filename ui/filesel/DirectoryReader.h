@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "walk/TreeWalk.h"
+
 namespace walk {
 class Directory;
 }
@@ -50,9 +52,12 @@ DirectoryContents ReadDirectory(const QByteArray& directory);
 // Sorts entries by NameLess (NativeName.h), each shown text's collation key made once.
 void SortByName(std::vector<DirectoryEntry>& entries);
 
-// Sorts native names (the file system's exact bytes) in the same order, for a walk's
-// walk::NameSorter: a tree is then searched in the order the lists show it.
+// Sorts native names (the file system's exact bytes) in the same order, on the window's
+// thread.
 void SortNativeNames(std::vector<std::string>& names);
+// The same for a walk on a thread of its own, with a collator of its own: a tree is then
+// searched in the order the lists show it.
+walk::NameSorter NativeNameSorter();
 
 // Whether a name ends in one of the program endings ".exe", ".com", ".bat", ".pif",
 // in any letter case.

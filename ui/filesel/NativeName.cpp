@@ -42,23 +42,30 @@ QString ShownName(const QByteArray& name) {
 #endif
 }
 
+QCollator MakeNameCollator() {
+    QCollator spanish(CollationLocale());
+    spanish.setCaseSensitivity(Qt::CaseInsensitive);
+    spanish.setNumericMode(true);
+    return spanish;
+}
+
+// Not one for each thread through thread_local: with MinGW's runtime, a thread that
+// made such an object damages the heap as it ends.
 const QCollator& NameCollator() {
-    // One for each thread: a collator prepares itself at its first comparison,
-    // and the results' sort ranks paths on a thread of its own.
-    thread_local const QCollator collator = [] {
-        QCollator spanish(CollationLocale());
-        spanish.setCaseSensitivity(Qt::CaseInsensitive);
-        spanish.setNumericMode(true);
-        return spanish;
-    }();
+    static const QCollator collator = MakeNameCollator();
     return collator;
 }
 
-bool NameLess(const QString& leftShown, const QByteArray& leftNative, const QString& rightShown,
-              const QByteArray& rightNative) {
-    const int order = NameCollator().compare(leftShown, rightShown);
+bool NameLess(const QCollator& collator, const QString& leftShown, const QByteArray& leftNative,
+              const QString& rightShown, const QByteArray& rightNative) {
+    const int order = collator.compare(leftShown, rightShown);
     if (order != 0) {
         return order < 0;
     }
     return leftNative < rightNative;
+}
+
+bool NameLess(const QString& leftShown, const QByteArray& leftNative, const QString& rightShown,
+              const QByteArray& rightNative) {
+    return NameLess(NameCollator(), leftShown, leftNative, rightShown, rightNative);
 }

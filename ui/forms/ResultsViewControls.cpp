@@ -1,10 +1,12 @@
 #include "ui/forms/ResultsViewControls.h"
 
 #include <QBoxLayout>
+#include <QCollator>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
+#include <memory>
 
 #include "ui/common/DesignScale.h"
 #include "ui/filesel/NativeName.h"
@@ -13,24 +15,34 @@
 #include "ui/results/ResultsModel.h"
 #include "ui/results/ResultsOrder.h"
 
-bool PathLessByNames(const QByteArray& left, const QByteArray& right) {
+bool PathLessByNames(const QByteArray& left, const QByteArray& right, const QCollator& collator) {
     const QList<QByteArray> leftParts = left.split('/');
     const QList<QByteArray> rightParts = right.split('/');
     const qsizetype common = std::min(leftParts.size(), rightParts.size());
     for (qsizetype i = 0; i < common; ++i) {
         if (leftParts[i] != rightParts[i]) {
-            return NameLess(ShownName(leftParts[i]), leftParts[i], ShownName(rightParts[i]),
-                            rightParts[i]);
+            return NameLess(collator, ShownName(leftParts[i]), leftParts[i],
+                            ShownName(rightParts[i]), rightParts[i]);
         }
     }
     return leftParts.size() < rightParts.size();
+}
+
+bool PathLessByNames(const QByteArray& left, const QByteArray& right) {
+    return PathLessByNames(left, right, NameCollator());
 }
 
 ResultsViewControls::ResultsViewControls(const Parts& parts, QObject* parent)
     : QObject(parent), parts_(parts) {
     order_ = new ResultsOrder(*parts.results, this);
     order_->setObjectName("ResultsOrder");
-    order_->SetPathLess(PathLessByNames);
+    // Each sort ranks paths on its own thread, with a collator of its own.
+    order_->SetPathLess([] {
+        return [collator = std::make_shared<const QCollator>(MakeNameCollator())](
+                   const QByteArray& left, const QByteArray& right) {
+            return PathLessByNames(left, right, *collator);
+        };
+    });
 
     row_ = new QWidget(parts.window);
     row_->setObjectName("ResultsFilterRow");

@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+class QCollator;
+
 class QHeaderView;
 class QLabel;
 class QLineEdit;
@@ -43,4 +45,6 @@ class ResultsViewControls final : public QObject {
 
 // Paths in the order of the file lists: folder by folder, each part's name
 // as the lists sort names.
+bool PathLessByNames(const QByteArray& left, const QByteArray& right, const QCollator& collator);
+// The same by the window thread's collator.
 bool PathLessByNames(const QByteArray& left, const QByteArray& right);

@@ -70,7 +70,7 @@ search::SearchPlan SearchCommands::PlanFor(int count, const std::function<QByteA
     plan.limits = files->Limits().ForWalk();
     if (subfolders) {
         plan.subfolders = true;
-        plan.sortNames = SortNativeNames;
+        plan.sortNames = NativeNameSorter();
     }
     return plan;
 }

@@ -48,7 +48,7 @@ struct ResultsOrder::SortJob {
 };
 
 ResultsOrder::ResultsOrder(ResultsModel& model, QObject* parent)
-    : QObject(parent), model_(model), pathLess_(DefaultPathLess) {
+    : QObject(parent), model_(model), pathLessMaker_([] { return PathLess(DefaultPathLess); }) {
     connect(&model_, &ResultsModel::StoredRowsPublished, this, &ResultsOrder::AppendPublished);
 
     connect(&model_, &QAbstractItemModel::modelReset, this, &ResultsOrder::ModelReset);
@@ -229,7 +229,7 @@ void ResultsOrder::FinishScan() {
         sortColumn_ == 2 ? model_.SnapshotQuotes() : nullptr;
     auto shown = std::make_shared<std::vector<std::uint32_t>>();
     RunAside(
-        [rows, files, less = pathLess_, descending, quotes, shown] {
+        [rows, files, less = pathLessMaker_(), descending, quotes, shown] {
             if (!files->empty()) {
                 const std::vector<std::uint32_t> ranks = FileRanks(*files, less);
                 *files = {};

@@ -52,9 +52,11 @@ class ResultsOrder final : public QObject {
     bool IsBusy() const { return busy_; }
 
     // How two paths compare for the path column (native bytes); by default
-    // their shown texts, ignoring case. Called on the sort's own thread.
+    // their shown texts, ignoring case. The maker runs on the window's thread
+    // for each sort; what it makes runs on that sort's own thread alone.
     using PathLess = std::function<bool(const QByteArray&, const QByteArray&)>;
-    void SetPathLess(PathLess less) { pathLess_ = std::move(less); }
+    using PathLessMaker = std::function<PathLess()>;
+    void SetPathLess(PathLessMaker maker) { pathLessMaker_ = std::move(maker); }
 
     // One row's sort key with its stored row: 12 bytes, as 10 million rows
     // take 120 MB of them while they sort.
@@ -111,7 +113,7 @@ class ResultsOrder final : public QObject {
                                                 const PathLess& less);
 
     ResultsModel& model_;
-    PathLess pathLess_;
+    PathLessMaker pathLessMaker_;
     int sortColumn_ = -1;
     SortDirection direction_ = SortDirection::None;
     RowFilter filter_{QString()};
